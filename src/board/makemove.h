@@ -1,0 +1,19 @@
+// Making and taking back moves (and null moves) with incremental updates of every field.
+#pragma once
+
+#include "board/types.h"
+
+void make_move(Position* pos, UndoRecord* undo, Move move);
+void unmake_move(Position* pos, UndoRecord* undo);
+
+struct NullUndo {
+    int32_t ep;
+    int32_t fifty;
+    Move last_move;
+};
+void make_null_move(Position* pos, NullUndo* undo);
+void unmake_null_move(Position* pos, const NullUndo* undo);
+
+// Appends the current key to the key history. When the history is full it is shifted so
+// that the most recent entries (at least the last 100) are kept.
+void push_key_history(Position* pos);

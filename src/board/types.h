@@ -1,0 +1,134 @@
+// Core vocabulary of the engine: squares, colours, pieces, the position record,
+// the 32-bit move word, the undo record and the generators' move list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using Bitboard = uint64_t;
+using Move = uint32_t;
+
+// Squares a1 = 0 .. h8 = 63; file = sq & 7, rank = sq >> 3.
+enum : int {
+    A1, B1, C1, D1, E1, F1, G1, H1,
+    A2, B2, C2, D2, E2, F2, G2, H2,
+    A3, B3, C3, D3, E3, F3, G3, H3,
+    A4, B4, C4, D4, E4, F4, G4, H4,
+    A5, B5, C5, D5, E5, F5, G5, H5,
+    A6, B6, C6, D6, E6, F6, G6, H6,
+    A7, B7, C7, D7, E7, F7, G7, H7,
+    A8, B8, C8, D8, E8, F8, G8, H8,
+};
+
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+
+// Piece types; the colour is never part of the type.
+constexpr int EMPTY = 0;
+constexpr int PAWN = 1;
+constexpr int KNIGHT = 2;
+constexpr int BISHOP = 3;
+constexpr int ROOK = 4;
+constexpr int QUEEN = 5;
+constexpr int KING = 6;
+
+// Castling rights bits.
+constexpr int CASTLE_WK = 1;  // white short, king to g1
+constexpr int CASTLE_WQ = 2;  // white long, king to c1
+constexpr int CASTLE_BK = 4;  // black short, king to g8
+constexpr int CASTLE_BQ = 8;  // black long, king to c8
+
+constexpr int KEY_HISTORY_SIZE = 230;
+constexpr int MAX_PLY = 128;
+
+// Material signature weights.
+constexpr int SIG_PAWN = 1;
+constexpr int SIG_KNIGHT = 9;
+constexpr int SIG_BISHOP = 27;
+constexpr int SIG_ROOK = 81;
+constexpr int SIG_QUEEN = 243;
+
+struct Position {
+    Bitboard pawns;
+    Bitboard knights;
+    Bitboard bishops;
+    Bitboard rooks;
+    Bitboard queens;
+    Bitboard kings;
+    Bitboard colors[2];
+    Bitboard occupied;
+    int32_t board[64];
+    int16_t king_sq[2];
+    // last_move .. pawn_key are the five words of the undo record, kept contiguous.
+    alignas(8) Move last_move;
+    int32_t castle;
+    int32_t fifty;
+    int32_t ep;
+    int16_t psq_open[2];
+    int16_t psq_end[2];
+    int32_t mat_sig[2];
+    uint64_t pawn_key;
+    int16_t side;
+    int16_t ply;
+    uint64_t key;
+    int32_t key_count;
+    uint64_t key_history[KEY_HISTORY_SIZE];
+};
+
+// Move word layout.
+constexpr Move MOVE_CASTLE = 1u << 15;
+constexpr Move MOVE_DOUBLE_PUSH = 1u << 16;
+constexpr Move MOVE_PROMOTION = 1u << 17;
+constexpr Move MOVE_EN_PASSANT = 1u << 21;
+constexpr Move MOVE_TACTICAL_MASK = 0x1fe0000;  // bits 17-24: captures and promotions
+
+constexpr Move MOVE_WK_CASTLE = 0xE184;  // e1g1
+constexpr Move MOVE_WQ_CASTLE = 0xE084;  // e1c1
+constexpr Move MOVE_BK_CASTLE = 0xEFBC;  // e8g8
+constexpr Move MOVE_BQ_CASTLE = 0xEEBC;  // e8c8
+
+constexpr int move_from(Move m) { return int(m & 63); }
+constexpr int move_to(Move m) { return int((m >> 6) & 63); }
+constexpr int move_piece(Move m) { return int((m >> 12) & 7); }
+constexpr int move_captured(Move m) { return int((m >> 18) & 7); }
+constexpr int move_promoted(Move m) { return int((m >> 22) & 7); }
+constexpr bool move_is_tactical(Move m) { return (m & MOVE_TACTICAL_MASK) != 0; }
+
+constexpr Move make_move_word(int from, int to, int piece, int captured = 0, int promoted = 0,
+                              Move flags = 0) {
+    return Move(from) | (Move(to) << 6) | (Move(piece) << 12) | (Move(captured) << 18) |
+           (Move(promoted) << 22) | flags;
+}
+
+// Five 64-bit words saved by make_move and restored by unmake_move.
+struct UndoRecord {
+    uint64_t words[5];
+};
+
+static_assert(offsetof(Position, pawn_key) - offsetof(Position, last_move) == 32,
+              "the undo words must be contiguous in Position");
+
+struct MoveItem {
+    Move move;
+    int32_t score;
+};
+
+struct MoveList {
+    int32_t stage;
+    Move hash_move;
+    Move killer1;
+    Move killer2;
+    int32_t node_score;
+    int32_t aux;
+    int32_t depth;
+    int32_t side;
+    int32_t cursor;
+    int32_t count;
+    int32_t bad_index;
+    Bitboard pinned;
+    MoveItem items[256];
+};
+
+constexpr int file_of(int sq) { return sq & 7; }
+constexpr int rank_of(int sq) { return sq >> 3; }
+constexpr int make_square(int file, int rank) { return rank * 8 + file; }

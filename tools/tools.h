@@ -1,0 +1,14 @@
+// Developer tools: each subcommand takes the arguments after its name and returns the exit code.
+#pragma once
+
+int tool_key(int argc, char** argv);
+int tool_fen(int argc, char** argv);
+int tool_perft(int argc, char** argv);
+int tool_eval(int argc, char** argv);
+int tool_bench(int argc, char** argv);
+
+// Builds every start-up table (as the engine does) with all output silenced.
+void tools_init();
+
+// Joins argv[0..argc) with blanks, so a FEN may be passed quoted or as separate words.
+const char* tools_join(int argc, char** argv);

@@ -1,0 +1,63 @@
+// corvinet-tools: developer commands over the engine's core library.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/tools.h"
+
+// Subcommands still being written are declared weak so the program links without them.
+#pragma weak tool_key
+#pragma weak tool_fen
+#pragma weak tool_perft
+#pragma weak tool_eval
+#pragma weak tool_bench
+#pragma weak tools_init
+
+namespace {
+
+struct ToolCommand {
+    const char* name;
+    int (*run)(int, char**);
+    const char* usage;
+};
+
+const ToolCommand commands[] = {
+    {"key", tool_key, "key <FEN>            position key and pawn key"},
+    {"fen", tool_fen, "fen <FEN>            the position written back as FEN"},
+    {"perft", tool_perft, "perft <depth> [FEN]  legal move tree counts"},
+    {"eval", tool_eval, "eval <FEN>           static evaluation and board dump"},
+    {"bench", tool_bench, "bench [depth]        fixed-depth search over the bench positions"},
+};
+
+void usage() {
+    std::fprintf(stderr, "usage: corvinet-tools <command> [arguments]\n");
+    for (const ToolCommand& c : commands)
+        if (c.run) std::fprintf(stderr, "  %s\n", c.usage);
+}
+
+}  // namespace
+
+const char* tools_join(int argc, char** argv) {
+    static std::string joined;
+    joined.clear();
+    for (int i = 0; i < argc; i++) {
+        if (i) joined += ' ';
+        joined += argv[i];
+    }
+    return joined.c_str();
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    for (const ToolCommand& c : commands) {
+        if (c.run && std::strcmp(argv[1], c.name) == 0) {
+            if (tools_init) tools_init();
+            return c.run(argc - 2, argv + 2);
+        }
+    }
+    usage();
+    return 2;
+}
