@@ -32,7 +32,9 @@ TEST_F(KeyTablesTest, CastleAndEnPassantKeys) {
     EXPECT_EQ(castle_key[CASTLE_BQ], polyglot_random64[771]);
     for (int rights = 0; rights < 16; rights++)
         for (int bit = 1; bit < 16; bit <<= 1)
-            if (!(rights & bit)) EXPECT_EQ(castle_key[rights | bit], castle_key[rights] ^ castle_key[bit]);
+            if (!(rights & bit)) {
+                EXPECT_EQ(castle_key[rights | bit], castle_key[rights] ^ castle_key[bit]);
+            }
     for (int f = 0; f < 8; f++) EXPECT_EQ(ep_key[f], polyglot_random64[772 + f]);
     EXPECT_EQ(side_key, polyglot_random64[780]);
 }
