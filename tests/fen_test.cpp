@@ -75,7 +75,9 @@ TEST_F(FenTest, WriteFenGivesTheFourFields) {
         EXPECT_STREQ(write_fen(&pos), fen);
         expect_consistent(pos, fen);
         const std::string written = write_fen(&pos);
-        const Position again = position_from(written.c_str());
+        Position again;
+        copy_position(&again, &pos);
+        ASSERT_EQ(read_fen(&again, written.c_str()), 1);
         EXPECT_EQ(std::memcmp(&pos, &again, sizeof pos), 0) << fen;
     }
 }
@@ -176,7 +178,7 @@ TEST_F(FenTest, RefusedFenKeepsThePreviousPosition) {
     for (const Case& c : cases) {
         Position pos = position_from("r3k2r/8/8/8/4Pp2/8/8/R3K2R b KQkq e3 7 40");
         Position before;
-        std::memcpy(&before, &pos, sizeof pos);
+        copy_position(&before, &pos);
         ::testing::internal::CaptureStdout();
         const int accepted = read_fen(&pos, c.fen);
         const std::string output = ::testing::internal::GetCapturedStdout();

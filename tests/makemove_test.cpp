@@ -158,7 +158,8 @@ TEST_F(MakeMoveTest, PromotionsAndCapturesKeepTheMaterialSignatures) {
                                {"g7h8n", KNIGHT}, {"g7h8b", BISHOP}, {"g7h8r", ROOK}, {"g7h8q", QUEEN}};
     for (const Case& c : promotions) {
         pos = position_from("1k5r/6P1/8/8/8/8/8/4K3 w - - 3 40");
-        Position before = pos;
+        Position before;
+        copy_position(&before, &pos);
         make_move(&pos, &undo, move_from_text(pos, c.move));
         EXPECT_EQ(pos.board[move_to(pos.last_move)], c.type) << c.move;
         EXPECT_EQ(pos.pawns, 0u) << c.move;
@@ -173,7 +174,8 @@ TEST_F(MakeMoveTest, PromotionsAndCapturesKeepTheMaterialSignatures) {
 // is taken back to the start.
 void check_line(const char* fen, const char* moves) {
     Position pos = position_from(fen);
-    Position start = pos;
+    Position start;
+    copy_position(&start, &pos);
     PlayedLine line;
     std::string text = moves;
     size_t i = 0;
@@ -183,7 +185,8 @@ void check_line(const char* fen, const char* moves) {
         const std::string token = text.substr(i, j - i);
         i = j + 1;
         if (token.empty()) continue;
-        Position before = pos;
+        Position before;
+        copy_position(&before, &pos);
         UndoRecord undo;
         const Move move = move_from_text(pos, token.c_str());
         make_move(&pos, &undo, move);
@@ -228,7 +231,8 @@ TEST_F(MakeMoveTest, LongLinesRecountAndRestoreExactly) {
 
 TEST_F(MakeMoveTest, NullMovePassesTheTurn) {
     Position pos = position_from("r3k2r/8/8/8/4Pp2/8/8/R3K2R b KQkq e3 7 40");
-    const Position before = pos;
+    Position before;
+    copy_position(&before, &pos);
     NullUndo undo;
     make_null_move(&pos, &undo);
     EXPECT_EQ(pos.side, WHITE);
@@ -255,7 +259,8 @@ TEST_F(MakeMoveTest, NullMovePassesTheTurn) {
 
 TEST_F(MakeMoveTest, KingCaptureIsTakenBackExactly) {
     Position pos = position_from("7k/8/8/8/8/8/8/K6R w - - 0 1");
-    const Position before = pos;
+    Position before;
+    copy_position(&before, &pos);
     const Move move = move_from_text(pos, "h1h8");
     ASSERT_EQ(move_captured(move), KING);
     UndoRecord undo;
@@ -292,7 +297,9 @@ TEST_F(MakeMoveTest, LongReversibleGameKeepsRepetitionDetection) {
         play_moves(&pos, &scratch, SHUFFLE[i % 4]);
         ASSERT_LT(pos.key_count, KEY_HISTORY_SIZE);
         ASSERT_EQ(pos.key_history[pos.key_count], pos.key);
-        if (i >= 99) ASSERT_EQ(is_draw_by_rule(&pos), 1);
+        if (i >= 99) {
+            ASSERT_EQ(is_draw_by_rule(&pos), 1);
+        }
     }
     expect_consistent(pos, "after 300 shuffles");
     scratch.count = 0;
@@ -314,7 +321,9 @@ TEST_F(MakeMoveTest, SearchLineAcrossAShiftComesBackToItsRoot) {
     PlayedLine game;
     for (int i = 0; i < 200; i++) play_moves(&pos, &game, SHUFFLE[i % 4]);
     game.count = 0;  // game moves are never taken back
-    const Position root = pos;
+    pos.ply = 0;     // the search counts plies from its root
+    Position root;
+    copy_position(&root, &pos);
 
     // A 127-ply line with null moves mixed in, as a deep search could play it.
     PlayedLine line;

@@ -114,6 +114,9 @@ inline void expect_consistent(const Position& pos, const std::string& where) {
     EXPECT_EQ(pos.key_history[pos.key_count], pos.key);
 }
 
+// Snapshots copy the padding bytes too, so positions can be compared with memcmp.
+inline void copy_position(Position* dst, const Position* src) { std::memcpy(dst, src, sizeof *dst); }
+
 inline Position position_from(const char* fen) {
     ensure_tables();
     Position pos;

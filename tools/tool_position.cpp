@@ -5,6 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "eval/material.h"
 #include "eval/psq.h"
 #include "tools/tools.h"
 
@@ -12,6 +13,7 @@ void tools_init() {
     init_tables();
     psq_init();
     region_init();
+    material_init();
     edge_init();
 }
 

@@ -1,5 +1,7 @@
 // Making and taking back moves: every field of the position is updated incrementally from the
-// move word alone, without looking at what stands on the board.
+// move word alone, without looking at what stands on the board. Entries of the key history above
+// key_count are kept at zero (taking a move back clears its entry), so a position made and
+// unmade is the same record byte for byte.
 #include "board/makemove.h"
 
 #include <cstring>
@@ -79,6 +81,8 @@ void push_key_history(Position* pos) {
         // Full: keep the newest KEY_HISTORY_KEEP keys, moved down to the start.
         std::memmove(pos->key_history, pos->key_history + (KEY_HISTORY_SIZE - KEY_HISTORY_KEEP),
                      KEY_HISTORY_KEEP * sizeof pos->key_history[0]);
+        std::memset(pos->key_history + KEY_HISTORY_KEEP, 0,
+                    (KEY_HISTORY_SIZE - KEY_HISTORY_KEEP) * sizeof pos->key_history[0]);
         pos->key_count = KEY_HISTORY_KEEP - 1;
     }
     pos->key_count++;
@@ -107,6 +111,43 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
     key ^= castle_key[(old_castle ^ pos->castle) & 15];
     pos->pawn_key ^= castle_key[(old_castle ^ pos->castle) & 15];
     key ^= side_key;
+
+    // The victim leaves first, so a piece arriving on its square is never toggled away
+    // with it (a rook promoting by taking a rook).
+    const int captured = move_captured(move);
+    switch (move_capture_kind(move)) {
+        case PAWN:
+        case KNIGHT:
+        case BISHOP:
+        case ROOK:
+        case QUEEN:
+            pos->*TYPE_BOARD[captured] ^= square_bit[to];
+            pos->colors[opp] ^= square_bit[to];
+            pos->fifty = 0;
+            psq_sub(pos, opp, captured, to);
+            pos->mat_sig[opp] -= SIG_WEIGHT[captured];
+            key ^= piece_key[opp][captured][to];
+            if (captured == PAWN) pos->pawn_key ^= piece_key[opp][PAWN][to];
+            break;
+        case CAPTURE_EN_PASSANT: {
+            const int victim = side == WHITE ? to - 8 : to + 8;
+            pos->board[victim] = EMPTY;
+            pos->pawns ^= square_bit[victim];
+            pos->colors[opp] ^= square_bit[victim];
+            pos->fifty = 0;
+            psq_sub(pos, opp, PAWN, victim);
+            pos->mat_sig[opp] -= SIG_PAWN;
+            key ^= piece_key[opp][PAWN][victim];
+            pos->pawn_key ^= piece_key[opp][PAWN][victim];
+            break;
+        }
+        case KING:
+            // The king is left where it stands; unmake_move puts it back on the square array.
+            report_king_capture(pos, move);
+            break;
+        default:
+            break;
+    }
 
     switch (move_kind(move)) {
         case KIND_PAWN:
@@ -173,41 +214,6 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
             break;
     }
 
-    const int captured = move_captured(move);
-    switch (move_capture_kind(move)) {
-        case PAWN:
-        case KNIGHT:
-        case BISHOP:
-        case ROOK:
-        case QUEEN:
-            pos->*TYPE_BOARD[captured] ^= square_bit[to];
-            pos->colors[opp] ^= square_bit[to];
-            pos->fifty = 0;
-            psq_sub(pos, opp, captured, to);
-            pos->mat_sig[opp] -= SIG_WEIGHT[captured];
-            key ^= piece_key[opp][captured][to];
-            if (captured == PAWN) pos->pawn_key ^= piece_key[opp][PAWN][to];
-            break;
-        case CAPTURE_EN_PASSANT: {
-            const int victim = side == WHITE ? to - 8 : to + 8;
-            pos->board[victim] = EMPTY;
-            pos->pawns ^= square_bit[victim];
-            pos->colors[opp] ^= square_bit[victim];
-            pos->fifty = 0;
-            psq_sub(pos, opp, PAWN, victim);
-            pos->mat_sig[opp] -= SIG_PAWN;
-            key ^= piece_key[opp][PAWN][victim];
-            pos->pawn_key ^= piece_key[opp][PAWN][victim];
-            break;
-        }
-        case KING:
-            // The king is left where it stands; unmake_move puts it back on the square array.
-            report_king_capture(pos, move);
-            break;
-        default:
-            break;
-    }
-
     pos->board[from] = EMPTY;
     pos->colors[side] ^= from_to;
     pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
@@ -219,6 +225,7 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
 }
 
 void unmake_move(Position* pos, UndoRecord* undo) {
+    pos->key_history[pos->key_count] = 0;
     pos->key_count--;
     pos->ply--;
     const Move move = pos->last_move;
@@ -312,6 +319,7 @@ void make_null_move(Position* pos, NullUndo* undo) {
 }
 
 void unmake_null_move(Position* pos, const NullUndo* undo) {
+    pos->key_history[pos->key_count] = 0;
     pos->key_count--;
     pos->ply--;
     pos->side ^= 1;
