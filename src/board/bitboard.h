@@ -9,6 +9,9 @@ constexpr int NO_DIRECTION = 8;
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 constexpr Bitboard RANK_1 = 0xFFULL;
 
+constexpr int BISHOP_TABLE_SIZE = 5248;   // bishop blocks start at 0
+constexpr int SLIDER_TABLE_SIZE = 107648; // rook blocks follow from 5248
+
 extern const Bitboard square_bit[64];
 extern const Bitboard file_mask[8];
 extern const Bitboard rank_mask[8];
@@ -28,7 +31,7 @@ extern Bitboard passed_mask[2][64];
 extern Bitboard king_zone[2][64];
 extern Bitboard king_shield[2][64];
 extern int margin_table[16][64];
-extern Bitboard slider_attacks[107648];
+extern Bitboard slider_attacks[SLIDER_TABLE_SIZE];
 
 struct MagicEntry {
     Bitboard mask;
@@ -38,6 +41,10 @@ struct MagicEntry {
 };
 extern MagicEntry bishop_magics[64];
 extern MagicEntry rook_magics[64];
+
+// The stored multipliers (magics.cpp); init_tables copies them into the entries above.
+extern const Bitboard bishop_magic[64];
+extern const Bitboard rook_magic[64];
 
 void init_tables();
 

@@ -1,0 +1,62 @@
+// Transposition table: 16-byte entries in overlapping four-entry buckets, with separate
+// upper and lower bounds, each remembered with the depth that established it.
+#pragma once
+
+#include "board/types.h"
+#include "search/state.h"
+
+struct TransEntry {
+    uint32_t lock;        // upper 32 bits of the position key
+    uint32_t data;        // bits 0-24 move, bit 25 reserved, bits 26-31 age
+    int16_t upper;        // SCORE_INF: no upper bound
+    int16_t lower;        // -SCORE_INF: no lower bound
+    uint8_t depth;        // largest depth stored here
+    uint8_t move_depth;   // depth at which the move was found
+    uint8_t upper_depth;  // depth of the upper bound
+    uint8_t lower_depth;  // depth of the lower bound
+};
+static_assert(sizeof(TransEntry) == 16, "a table entry is 16 bytes");
+
+constexpr uint32_t TT_MOVE_MASK = 0x1FFFFFF;
+constexpr uint32_t TT_RESERVED_BIT = 1u << 25;
+constexpr int TT_AGE_SHIFT = 26;
+constexpr int TT_BUCKET_SIZE = 4;
+
+struct TransTable {
+    // entry_count entries plus TT_BUCKET_SIZE - 1 spare ones behind the last index, so that
+    // the bucket of any index lies inside the array. Never null: when no heap table could be
+    // had it points at a small static table.
+    TransEntry* entries;
+    uint64_t entry_count;  // a power of two
+    uint64_t index_mask;   // entry_count - 1
+    int current_age;       // 0..15
+    int age_distance[16];  // (current_age - age) mod 16
+    uint32_t written_count;
+};
+
+extern TransTable trans_table;
+
+// Replaces the table by one sized from the "Hash" value in megabytes (below 16 counts as 16).
+void tt_allocate(uint64_t megabytes);
+// Releases the heap table (at exit); the small static table takes its place.
+void tt_free();
+void tt_clear();
+void tt_new_search();
+TransEntry* tt_probe(uint64_t key);
+void tt_store(uint64_t key, Move move, int depth, int lower, int upper);
+void tt_store_quiescence(uint64_t key, Move move, int lower, int upper);
+void tt_store_pv(Position* pos, const PvLine* pv, int depth);
+int tt_hashfull();
+
+// First entry of the bucket of a key; the bucket is this entry and the three after it.
+inline TransEntry* tt_bucket(uint64_t key) {
+    return trans_table.entries + (uint32_t(key) & trans_table.index_mask);
+}
+inline uint32_t tt_lock(uint64_t key) { return uint32_t(key >> 32); }
+inline int tt_entry_age(const TransEntry* e) { return int(e->data >> TT_AGE_SHIFT) & 15; }
+inline Move tt_entry_move(const TransEntry* e) { return e->data & TT_MOVE_MASK; }
+// Gives the entry the current age, keeping the move and the reserved bit.
+inline void tt_refresh_age(TransEntry* e) {
+    e->data = (e->data & (TT_MOVE_MASK | TT_RESERVED_BIT)) |
+              (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
+}
