@@ -139,6 +139,7 @@ TEST_F(Protocol, QuitExitsCleanlyAndTheLogHoldsTheCommands) {
 }
 
 TEST_F(Protocol, EndOfInputExitsLikeQuitAndCarriageReturnsBelongToTheLineEnd) {
+    expect_reply("position startpos moves e2e4 e7e5\r", {});
     ASSERT_TRUE(engine_send(&engine, "isready\r"));
     ASSERT_TRUE(engine_send(&engine, "setoption name Contempt value 3\r"));
     ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));

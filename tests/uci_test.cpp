@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "uci/uci.h"
 
 namespace {
@@ -136,6 +137,81 @@ TEST_F(SetOption, IgnoredLinesChangeNothing) {
         setoption_command(text);
         EXPECT_EQ(std::memcmp(&before, options, sizeof before), 0) << text;
     }
+}
+
+// The command works on the loop's own position, game_position.
+class PositionCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { build_startup_tables(); }
+    void SetUp() override { position_command(&game_position, "startpos"); }
+
+    // Runs the command and returns what it printed.
+    static std::string run(const char* text) {
+        testing::internal::CaptureStdout();
+        position_command(&game_position, text);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // Expects game_position to be the position of fen as far as the board, the side, the
+    // rights, the en passant square, the keys and the fifty-move counter go.
+    static void expect_position(const char* fen, const std::string& context) {
+        static Position expected;
+        ASSERT_TRUE(read_fen(&expected, fen)) << fen;
+        std::string expected_fen = write_fen(&expected);
+        EXPECT_EQ(write_fen(&game_position), expected_fen) << context;
+        EXPECT_EQ(game_position.key, expected.key) << context;
+        EXPECT_EQ(game_position.pawn_key, expected.pawn_key) << context;
+        EXPECT_EQ(game_position.fifty, expected.fifty) << context;
+        EXPECT_EQ(game_position.key_history[game_position.key_count], game_position.key) << context;
+    }
+};
+
+TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
+    struct Case {
+        const char* command;
+        const char* fen;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"startpos", START_FEN, ""},
+        {"  startpos   moves   e2e4  e7e5 ", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", ""},
+        {"startpos moves e2e4 e7e5 e1e2 xx g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPPKPPP/RNBQ1BNR b kq - 1 3",
+         "info string Illegal move: xx\n"},
+        {"startpos moves e2e5 e2e4", START_FEN, "info string Illegal move: e2e5\n"},
+        {"startpos moves e2e4xxxxxxxxxxxx e2e4", START_FEN, "info string Illegal move: e2e4xxxxxxxxxxxx\n"},
+        {"fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", ""},
+        {"fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8r", "R3k3/8/8/8/8/8/8/4K3 b - - 0 1", ""},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2", ""},
+        {"fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", ""},
+        // Neither startpos nor fen: the moves are played on the current position.
+        {"moves d2d4", "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1", ""},
+        {"", START_FEN, ""},
+        // A refused FEN keeps the previous position, and its moves are not played.
+        {"fen rnbqkbnr/pppppppp/8/8/9/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4", START_FEN,
+         "info string FEN Error 1!\n"},
+    };
+    for (const Case& c : cases) {
+        position_command(&game_position, "startpos");
+        EXPECT_EQ(run(c.command), c.output) << c.command;
+        expect_position(c.fen, c.command);
+    }
+}
+
+TEST_F(PositionCommand, KeyHistoryRestartsAfterIrreversibleMoves) {
+    // Knights out and back: the start position repeats within the history.
+    run("startpos moves g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(game_position.key_count, 4);
+    EXPECT_EQ(game_position.key_history[0], game_position.key);
+    EXPECT_EQ(is_draw_by_rule(&game_position), 1);
+
+    // A pawn move restarts the history at the position after it.
+    run("startpos moves g1f3 g8f6 f3g1 f6g8 e2e4");
+    EXPECT_EQ(game_position.key_count, 0);
+    EXPECT_EQ(game_position.key_history[0], game_position.key);
+    run("startpos moves g1f3 g8f6 e2e4 b8c6");
+    EXPECT_EQ(game_position.key_count, 1);
+    EXPECT_EQ(game_position.fifty, 1);
 }
 
 }  // namespace

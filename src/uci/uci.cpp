@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/material.h"
+#include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
 #include "uci/log.h"
@@ -91,13 +92,12 @@ void set_book_file(const char* name) {
     (void)name;
 }
 
-// Looks a move token up among the legal moves of pos; 0 when none has that text.
-Move find_game_move(Position* pos, const char* token) {
-    // Connected to the legal move list (gen_legal with under-promotions, then find_move)
-    // once move generation exists; until then no token names a legal move.
-    (void)pos;
-    (void)token;
-    return 0;
+// Looks a move token up among the legal moves of pos, under-promotions included; 0 when
+// none has that text.
+Move find_game_move(const Position* pos, const char* token) {
+    static MoveList legal;
+    gen_legal(pos, &legal, 1);
+    return find_move(&legal, token);
 }
 
 // Setoption names in the order they are compared; only as many characters as the name has.
