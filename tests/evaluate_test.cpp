@@ -1,7 +1,13 @@
 // The evaluation driver: tempo, cache, material fallback, draw pull, sign and clamp.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "board/bitboard.h"
+#include "board/dump.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
@@ -187,6 +193,47 @@ TEST_F(Evaluate, ScoresBeyondTheLimitAreClampedAndCachedSo) {
         EXPECT_EQ(evaluate(&pos), t.expected) << t.fen << " " << t.white_psq;
         EXPECT_EQ(cache_slot(pos)->score, t.expected) << t.fen << " " << t.white_psq;
     }
+}
+
+// Runs corvinet-tools in a fresh temporary directory; returns its standard output.
+std::string run_tool(const std::string& arguments, int* status) {
+    char dir[] = "/tmp/corvinet_evaltool_XXXXXX";
+    if (!mkdtemp(dir)) return "";
+    const std::string command = std::string("cd ") + dir + " && '" + CORVINET_TOOLS_PATH + "' " + arguments;
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+        *status = pclose(pipe);
+    }
+    std::system((std::string("rm -rf ") + dir).c_str());
+    return out;
+}
+
+TEST_F(Evaluate, EvalToolPrintsTheScoreAndTheDump) {
+    int status = -1;
+    const std::string out = run_tool("eval rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", &status);
+    EXPECT_EQ(status, 0);
+    Position pos = setup(START_FEN);
+    EXPECT_EQ(out, "eval 20\n" + std::string(dump_text(&pos)));
+
+    // Black to move after 1. e4: the score is Black's view, as evaluate returns it.
+    const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    const std::string black = run_tool("eval '" + fen + "'", &status);
+    EXPECT_EQ(status, 0);
+    Position after = setup(fen.c_str());
+    EXPECT_EQ(black, "eval " + std::to_string(evaluate(&after)) + "\n" + dump_text(&after));
+}
+
+TEST_F(Evaluate, EvalToolRefusesAMissingOrBadFen) {
+    int status = -1;
+    run_tool("eval", &status);
+    EXPECT_NE(status, 0);
+    const std::string out = run_tool("eval 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -'", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(out.find("eval "), std::string::npos) << out;
 }
 
 }  // namespace
