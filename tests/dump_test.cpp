@@ -105,22 +105,43 @@ TEST_F(Dump, MoveNumberAndCheckFlag) {
     EXPECT_NE(text.find(", Ch = T,\n"), std::string::npos) << text;
 }
 
-TEST_F(Dump, DumpBoardWritesTheTextToTheDumpFile) {
-    char dir_template[] = "/tmp/corvinet_dump_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
+// Runs an action with the log files opened in a fresh temporary directory and returns what
+// it wrote to the dump file.
+template <typename Action>
+std::string dump_file_after(Action action) {
+    char dir[] = "/tmp/corvinet_dump_XXXXXX";
+    if (!mkdtemp(dir)) return "mkdtemp failed";
     char old_dir[4096];
-    ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-    ASSERT_EQ(chdir(dir_template), 0);
+    if (!getcwd(old_dir, sizeof old_dir) || chdir(dir) != 0) return "chdir failed";
     log_open_files();
-    dump_board(&pos);
+    action();
     log_close_files();
     std::ifstream in("dumpfile.txt");
     std::stringstream content;
     content << in.rdbuf();
-    EXPECT_EQ(content.str(), std::string(dump_text(&pos)));
     for (const char* name : {"logfile.txt", "errfile.txt", "dumpfile.txt"}) std::remove(name);
-    ASSERT_EQ(chdir(old_dir), 0);
-    rmdir(dir_template);
+    if (chdir(old_dir) != 0) return "chdir back failed";
+    rmdir(dir);
+    return content.str();
+}
+
+TEST_F(Dump, DumpBoardWritesTheTextToTheDumpFile) {
+    EXPECT_EQ(dump_file_after([&] { dump_board(&pos); }), std::string(dump_text(&pos)));
+}
+
+TEST_F(Dump, MoveCapturingTheKingIsReportedWithADump) {
+    ASSERT_EQ(read_fen(&pos, "4k2R/8/8/8/8/8/8/4K3 w - -"), 1);
+    const Position before = pos;
+    UndoRecord undo;
+    const std::string written = dump_file_after([&] {
+        make_move(&pos, &undo, make_move_word(H8, E8, ROOK, KING));
+        unmake_move(&pos, &undo);
+    });
+    const std::string head = "Move capturing the King: h8e8\n\n8  ";
+    EXPECT_EQ(written.substr(0, head.size()), head) << written;
+    EXPECT_NE(written.find("\nFEN "), std::string::npos) << written;
+    EXPECT_NE(written.find("PH = 0x"), std::string::npos) << written;
+    EXPECT_EQ(pos.key, before.key);
 }
 
 TEST(KeyHex, SixteenUpperCaseDigits) {
