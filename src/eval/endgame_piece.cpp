@@ -12,7 +12,6 @@
 
 namespace {
 
-inline int promotion_square_of(int c, int q) { return c == WHITE ? (q | 56) : (q & 7); }
 inline int ranks_to_go(int c, int q) { return 7 - relative_rank(c, q); }
 
 // 1 when the king on k stands on a rank beyond the pawn on p (seen by colour c) and on the
@@ -39,7 +38,7 @@ void eg_rook_ending(int s, const Position* pos, EvalInfo* ei, int* score, int* p
     if (mw == SIG_ROOK && passers) {
         if (ms == SIG_ROOK + SIG_PAWN && own_pawns) {
             const int p = lsb(own_pawns);
-            const int promo = promotion_square_of(s, p);
+            const int promo = promotion_square(s, p);
             if (square_distance(kw, promo) < square_distance(ks, promo)) {
                 *pct = 95;
                 return;
@@ -87,7 +86,7 @@ void eg_rook_ending(int s, const Position* pos, EvalInfo* ei, int* score, int* p
             const int q = pop_lsb(b);
             const int df = file_of(q) - file_of(ks);
             if (df < -1 || df > 1) continue;
-            const int promo = promotion_square_of(s, q);
+            const int promo = promotion_square(s, q);
             if (square_distance(ks, promo) <= square_distance(kw, promo)) {
                 *pct /= 2;
                 *score += sign * 100;
@@ -169,7 +168,7 @@ void eg_rook_vs_pawns(int s, const Position* pos, EvalInfo*, int* score, int* pc
     for (Bitboard b = pos->pawns & pos->colors[w]; b;) {
         const int pawn = pop_lsb(b);
         if (square_distance(kw, pawn) - w_to_move >= 3) continue;
-        const int promo = promotion_square_of(w, pawn);
+        const int promo = promotion_square(w, pawn);
         const int a = square_distance(ks, promo);
         const int bd = square_distance(pawn, promo);
         const int c = square_distance(kw, promo) - w_to_move;

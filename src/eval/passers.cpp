@@ -39,8 +39,6 @@ int front_score(const Position* pos, const EvalInfo* ei, int c, int q, Bitboard 
     return v;
 }
 
-inline int promotion_square(int c, int q) { return c == WHITE ? (q | 56) : (q & 7); }
-
 }  // namespace
 
 void eval_passers(const Position* pos, EvalInfo* ei, int c, Bitboard passers) {

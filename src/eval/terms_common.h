@@ -33,6 +33,16 @@ inline int castle_rights_of(const Position* pos, int c) {
     return pos->castle & (c == WHITE ? (CASTLE_WK | CASTLE_WQ) : (CASTLE_BK | CASTLE_BQ));
 }
 
+// The square offset from sq by the given files and ranks, or -1 off the board.
+inline int square_offset(int sq, int files, int ranks) {
+    const int f = file_of(sq) + files, r = rank_of(sq) + ranks;
+    if (f < 0 || f > 7 || r < 0 || r > 7) return -1;
+    return make_square(f, r);
+}
+
+// The last square of the file of sq in the forward direction of colour c.
+inline int promotion_square(int c, int sq) { return c == WHITE ? (sq | 56) : (sq & 7); }
+
 // Pieces of colour c other than king and pawns.
 inline Bitboard pieces_of(const Position* pos, int c) {
     return pos->colors[c] & ~(pos->pawns | pos->kings);
