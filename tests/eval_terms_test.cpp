@@ -9,6 +9,7 @@
 #include "eval/king_safety.h"
 #include "eval/passers.h"
 #include "eval/pieces.h"
+#include "eval/terms_common.h"
 #include "eval/threats.h"
 #include "eval/trapped.h"
 #include "eval_terms_fixture.h"
@@ -285,8 +286,17 @@ TEST(EvalKingSafety, ProtectedQueenContactMate) {
     ASSERT_TRUE(threat.prepare("6k1/8/1b6/8/3q4/8/6PP/7K w - -"));
     eval_king_safety(&threat.pos, &threat.ei, WHITE);
     EXPECT_EQ(threat.ei.score_end[WHITE], 0);
-    EXPECT_GT(threat.ei.score_open[WHITE], -CONTACT_MATE_PENALTY);
-    EXPECT_LT(threat.ei.score_open[WHITE], mate.ei.score_open[WHITE] + CONTACT_MATE_PENALTY);
+
+    // The danger counts, worked out by hand: ring hits h = 4 (the queen and the bishop each hit
+    // g1, and their pawn-frame reach counts it again), weight 7, n = 2; one attacked undefended
+    // ring square, king_danger 1, 7 x 2 / 2: 13. The contact check adds 3, plus 3 with Black to
+    // move (mate) or plus 10 with White to move; the queen's safe checks on d1 and a1 add 4.
+    // White to move: d = 30, penalty 174. Black to move: d = 23, penalty 101, and the mate.
+    // The shelter part is the same for both.
+    EXPECT_EQ(threat.ei.score_open[WHITE] - mate.ei.score_open[WHITE],
+              -king_danger_penalty(30) + king_danger_penalty(23) + CONTACT_MATE_PENALTY);
+    EXPECT_EQ(king_danger_penalty(30), 174);
+    EXPECT_EQ(king_danger_penalty(23), 101);
 }
 
 // ---- passers -----------------------------------------------------------------------------
@@ -359,6 +369,20 @@ TEST(EvalPassers, RooksBehindThePasser) {
     // and defended, 80: v = 230, eg 61 + 10.
     EXPECT_EQ(enemy_rook.ei.score_end[WHITE], 60);
     EXPECT_EQ(own_rook.ei.score_end[WHITE], 71);
+}
+
+// The 16-bit accumulators stop at their limits: several mate patterns at once must not wrap
+// round into a large score for the defender.
+TEST(EvalScores, AccumulatorsSaturateInsteadOfWrapping) {
+    EvalInfo ei{};
+    ei.score_open[WHITE] = -25000;
+    ei.score_end[WHITE] = 100;
+    for (int i = 0; i < 3; i++) add_score(&ei, WHITE, -CONTACT_MATE_PENALTY, -CONTACT_MATE_PENALTY);
+    EXPECT_EQ(ei.score_open[WHITE], -32768);
+    EXPECT_EQ(ei.score_end[WHITE], 100 - 3 * CONTACT_MATE_PENALTY);
+    add_score(&ei, BLACK, 40000, 5);
+    EXPECT_EQ(ei.score_open[BLACK], 32767);
+    EXPECT_EQ(ei.score_end[BLACK], 5);
 }
 
 // ---- the whole evaluation and the tool ---------------------------------------------------
