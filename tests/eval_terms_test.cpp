@@ -434,8 +434,10 @@ TEST_F(EvaluateWithTerms, ToolAgrees) {
     };
     for (const char* fen : fens) {
         const int expected = eval_fen(fen);
-        const std::string cmd = std::string("cd \"$(mktemp -d)\" && \"") + CORVINET_TOOLS_PATH +
-                                "\" eval \"" + fen + "\"";
+        // Run in a fresh folder, removed afterwards, so no stray files are left behind.
+        const std::string cmd = std::string("d=$(mktemp -d) && cd \"$d\" && \"") +
+                                CORVINET_TOOLS_PATH + "\" eval \"" + fen +
+                                "\"; s=$?; rm -rf \"$d\"; exit $s";
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char line[256];
