@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "eval/pawns.h"
+#include "search/tt.h"
 #include "uci/uci.h"
 
 namespace {
@@ -73,7 +75,12 @@ TEST(ReadInputLine, OverlongLinesKeepTheirStartAndDropTheRest) {
 class SetOption : public ::testing::Test {
 protected:
     void SetUp() override { set_option_defaults(); }
-    void TearDown() override { set_option_defaults(); }
+    void TearDown() override {
+        // Leave the options and the table sizes as the engine starts with them.
+        set_option_defaults();
+        tt_allocate(32);
+        pawn_table_alloc(32);
+    }
 };
 
 TEST_F(SetOption, DefaultsAreTheAnnouncedOnes) {
@@ -137,6 +144,28 @@ TEST_F(SetOption, IgnoredLinesChangeNothing) {
         setoption_command(text);
         EXPECT_EQ(std::memcmp(&before, options, sizeof before), 0) << text;
     }
+}
+
+TEST_F(SetOption, TableOptionsResizeAndClearTheTables) {
+    setoption_command("name Hash value 16");
+    uint64_t entries16 = trans_table.entry_count;
+    setoption_command("name Hash value 64");
+    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
+    setoption_command("name Hash value -5");  // taken as the smallest table
+    EXPECT_EQ(trans_table.entry_count, entries16);
+
+    setoption_command("name Pawn Hash value 4");
+    uint64_t pawn_entries4 = pawn_table_entries();
+    setoption_command("name Pawn Hash value 16");
+    EXPECT_EQ(pawn_table_entries(), 4 * pawn_entries4);
+
+    tt_new_search();
+    tt_store(0x123456789ABCDEF0ULL, 0, 5, -100, 100);
+    EXPECT_GT(trans_table.written_count, 1u);
+    EXPECT_NE(trans_table.current_age, 0);
+    setoption_command("name Clear Hash");
+    EXPECT_EQ(trans_table.written_count, 1u);
+    EXPECT_EQ(trans_table.current_age, 0);
 }
 
 // The command works on the loop's own position, game_position.

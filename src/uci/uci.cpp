@@ -9,7 +9,9 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "eval/evaluate.h"
 #include "eval/material.h"
+#include "eval/pawns.h"
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
@@ -22,9 +24,6 @@ EngineOptions engine_options;
 constexpr const char* BOOK_FILE_DEFAULT = "CorvinetBookSmall.bin";
 constexpr int HASH_MB_DEFAULT = 32;
 constexpr int PAWN_HASH_MB_DEFAULT = 32;
-
-// The pawn table size as last requested; the pawn table itself is connected here later.
-int pawn_hash_mb = PAWN_HASH_MB_DEFAULT;
 
 char line[LINE_BUFFER_SIZE];
 
@@ -85,7 +84,7 @@ void clear_hash() { tt_clear(); }
 // A negative size is taken as the smallest table.
 void set_hash_size(int megabytes) { tt_allocate(uint64_t(megabytes < 0 ? 0 : megabytes)); }
 
-void set_pawn_hash_size(int megabytes) { pawn_hash_mb = megabytes; }
+void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
 void set_book_file(const char* name) {
     // The book is reopened here (book_open with name) once it exists.
@@ -155,19 +154,19 @@ void set_option_defaults() {
     engine_options.book_move_limit = 128;
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
-    pawn_hash_mb = PAWN_HASH_MB_DEFAULT;
 }
 
-// The start-up tables in the order they depend on each other. Still to be added here as
-// their modules land: book_open with the default book after edge_init, pawn_table_alloc
-// with 32 MB before tt_allocate, eval_cache_alloc after it.
+// The start-up tables in the order they depend on each other. Still to be added here when
+// the book lands: book_open with the default book after edge_init.
 void build_startup_tables() {
     init_tables();
     psq_init();
     region_init();
     material_init();
     edge_init();
+    pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
     tt_allocate(HASH_MB_DEFAULT);
+    eval_cache_alloc();
 }
 
 void engine_startup() {
@@ -288,8 +287,10 @@ void command_loop() {
 }
 
 void engine_exit() {
-    // Later also: close the book and free the pawn table.
+    // Later also: close the book.
     log_close_files();
     tt_free();
+    pawn_table_free();
+    eval_cache_free();
     std::exit(0);
 }
