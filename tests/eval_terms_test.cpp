@@ -9,6 +9,7 @@
 #include "eval/king_safety.h"
 #include "eval/passers.h"
 #include "eval/pieces.h"
+#include "eval/terms_common.h"
 #include "eval/threats.h"
 #include "eval/trapped.h"
 #include "eval_terms_fixture.h"
@@ -232,7 +233,33 @@ TEST(EvalTrapped, QueenNearTheEnemyKingIsNeverTrapped) {
     }
 }
 
-TEST(EvalTrapped, KnightWithoutRetreat) {
+TEST(EvalTrapped, MinorPiecesWithoutRetreat) {
+    struct {
+        const char* fen;
+        int open;
+    } cases[] = {
+        // The a7 bishop: b6 holds a Black pawn, b8 is covered by the c8 king: no safe square,
+        // not covered by White, not on rank 4 or 5: the full 147.
+        {"2k5/B1p5/1p6/8/8/8/8/4K3 w - -", -147},
+        // The a1 rook covers the bishop: half, 73.
+        {"2k5/B1p5/1p6/8/8/8/8/R3K3 w - -", -73},
+        // The h8 knight: f7 holds a pawn and g6 is attacked by pawns: 147.
+        {"4k2N/5p1p/8/8/8/8/8/4K3 w - -", -147},
+        // Without the f7 pawn, f7 is covered by the e8 king and g6 by the h7 pawn.
+        {"4k2N/7p/8/8/8/8/8/4K3 w - -", -147},
+        // A knight on g5 in the region with a safe square back in its own half costs nothing.
+        {"4k3/8/8/6N1/8/8/8/4K3 w - -", 0},
+    };
+    for (const auto& t : cases) {
+        TermBoard b;
+        ASSERT_TRUE(b.prepare(t.fen)) << t.fen;
+        eval_trapped(&b.pos, &b.ei, WHITE);
+        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
+        EXPECT_EQ(b.ei.score_end[WHITE], 0) << t.fen;
+    }
+}
+
+TEST(EvalTrapped, PenaltyBySafeSquares) {
     EXPECT_EQ(trapped_penalty_for(0), 147);
     EXPECT_EQ(trapped_penalty_for(3), 4);
     EXPECT_EQ(trapped_penalty_for(4), 0);
@@ -270,6 +297,27 @@ TEST(EvalKingSafety, DangerPenalty) {
     EXPECT_EQ(king_danger_penalty(20), 76);
 }
 
+TEST(EvalKingSafety, DiscoveredCheckBlockers) {
+    struct {
+        const char* fen;
+        Bitboard expected;  // Black pieces masking a Black slider aimed at the h1 king
+    } cases[] = {
+        {"4k3/8/8/8/8/8/6PP/r2n3K w - -", square_bit[D1]},  // knight before a rook
+        {"q3k3/8/8/3p4/8/8/7P/7K w - -", square_bit[D5]},  // a pawn before a queen (the term
+                                                            // leaves pawns out later)
+        {"4k3/8/8/8/8/8/6PP/r1nn3K w - -", 0},             // two pieces in between
+        {"4k3/8/8/8/8/8/6PP/r2N3K w - -", 0},              // a White piece masks it
+        {"b3k3/8/8/8/4n3/8/8/7K w - -", square_bit[E4]},   // knight before a bishop
+        {"b3k3/8/8/8/4n3/8/6PP/7K w - -", 0},              // the g2 pawn is the first layer
+        {"4k3/8/8/8/8/5B2/6n1/7K w - -", 0},               // no Black slider behind
+    };
+    for (const auto& t : cases) {
+        TermBoard b;
+        ASSERT_TRUE(b.prepare(t.fen)) << t.fen;
+        EXPECT_EQ(discovered_blockers(&b.pos, H1, BLACK), t.expected) << t.fen;
+    }
+}
+
 // Qd4 backed through the queen by the b6 bishop checks on g1; h1's king is walled in by its
 // own g2 and h2 pawns. With Black to move that is mate in one.
 TEST(EvalKingSafety, ProtectedQueenContactMate) {
@@ -285,8 +333,17 @@ TEST(EvalKingSafety, ProtectedQueenContactMate) {
     ASSERT_TRUE(threat.prepare("6k1/8/1b6/8/3q4/8/6PP/7K w - -"));
     eval_king_safety(&threat.pos, &threat.ei, WHITE);
     EXPECT_EQ(threat.ei.score_end[WHITE], 0);
-    EXPECT_GT(threat.ei.score_open[WHITE], -CONTACT_MATE_PENALTY);
-    EXPECT_LT(threat.ei.score_open[WHITE], mate.ei.score_open[WHITE] + CONTACT_MATE_PENALTY);
+
+    // The danger counts, worked out by hand: ring hits h = 4 (the queen and the bishop each hit
+    // g1, and their pawn-frame reach counts it again), weight 7, n = 2; one attacked undefended
+    // ring square, king_danger 1, 7 x 2 / 2: 13. The contact check adds 3, plus 3 with Black to
+    // move (mate) or plus 10 with White to move; the queen's safe checks on d1 and a1 add 4.
+    // White to move: d = 30, penalty 174. Black to move: d = 23, penalty 101, and the mate.
+    // The shelter part is the same for both.
+    EXPECT_EQ(threat.ei.score_open[WHITE] - mate.ei.score_open[WHITE],
+              -king_danger_penalty(30) + king_danger_penalty(23) + CONTACT_MATE_PENALTY);
+    EXPECT_EQ(king_danger_penalty(30), 174);
+    EXPECT_EQ(king_danger_penalty(23), 101);
 }
 
 // ---- passers -----------------------------------------------------------------------------
@@ -361,6 +418,20 @@ TEST(EvalPassers, RooksBehindThePasser) {
     EXPECT_EQ(own_rook.ei.score_end[WHITE], 71);
 }
 
+// The 16-bit accumulators stop at their limits: several mate patterns at once must not wrap
+// round into a large score for the defender.
+TEST(EvalScores, AccumulatorsSaturateInsteadOfWrapping) {
+    EvalInfo ei{};
+    ei.score_open[WHITE] = -25000;
+    ei.score_end[WHITE] = 100;
+    for (int i = 0; i < 3; i++) add_score(&ei, WHITE, -CONTACT_MATE_PENALTY, -CONTACT_MATE_PENALTY);
+    EXPECT_EQ(ei.score_open[WHITE], -32768);
+    EXPECT_EQ(ei.score_end[WHITE], 100 - 3 * CONTACT_MATE_PENALTY);
+    add_score(&ei, BLACK, 40000, 5);
+    EXPECT_EQ(ei.score_open[BLACK], 32767);
+    EXPECT_EQ(ei.score_end[BLACK], 5);
+}
+
 // ---- the whole evaluation and the tool ---------------------------------------------------
 
 class EvaluateWithTerms : public ::testing::Test {
@@ -410,8 +481,10 @@ TEST_F(EvaluateWithTerms, ToolAgrees) {
     };
     for (const char* fen : fens) {
         const int expected = eval_fen(fen);
-        const std::string cmd = std::string("cd \"$(mktemp -d)\" && \"") + CORVINET_TOOLS_PATH +
-                                "\" eval \"" + fen + "\"";
+        // Run in a fresh folder, removed afterwards, so no stray files are left behind.
+        const std::string cmd = std::string("d=$(mktemp -d) && cd \"$d\" && \"") +
+                                CORVINET_TOOLS_PATH + "\" eval \"" + fen +
+                                "\"; s=$?; rm -rf \"$d\"; exit $s";
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char line[256];
