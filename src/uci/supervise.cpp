@@ -41,11 +41,8 @@ int64_t time_extension() {
 
 }  // namespace
 
-void search_tick(const Position* /*pos*/) {
+void search_poll_tick() {
     SearchInfo& si = search_info;
-    si.nodes++;
-    si.poll_count++;
-    if (si.poll_count < si.poll_interval) return;
     si.poll_count = 0;
     poll_input();
 

@@ -12,10 +12,17 @@ constexpr int64_t POLL_INTERVAL = 8192;  // nodes between two input polls
 // Milliseconds of a clock that only moves forward.
 int64_t now_ms();
 
-// Called first by every search routine: counts the node and, every POLL_INTERVAL nodes, reads
-// pending input, prints a plain progress line at most once a second and applies the time
-// limits. The caller returns at once when the status has become ABORTED.
-void search_tick(const Position* pos);
+// The work of every POLL_INTERVAL-th node: reads pending input, prints a plain progress line
+// at most once a second and applies the time limits.
+void search_poll_tick();
+
+// Called first by every search routine: counts the node, and polls every POLL_INTERVAL nodes.
+// The caller returns at once when the status has become ABORTED.
+inline void search_tick(const Position* /*pos*/) {
+    search_info.nodes++;
+    if (++search_info.poll_count < search_info.poll_interval) return;
+    search_poll_tick();
+}
 
 // Reads and acts on one waiting command line, if any: "quit", "stop", "ponderhit", "isready".
 void poll_input();
