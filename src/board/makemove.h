@@ -17,3 +17,9 @@ void unmake_null_move(Position* pos, const NullUndo* undo);
 // Appends the current key to the key history. When the history is full it is shifted so
 // that the most recent entries (at least the last 100) are kept.
 void push_key_history(Position* pos);
+
+// Keys kept when a full history is shifted down. More than the 100 half-moves that repetition
+// detection can look back, and more than the deepest search line (127 plies), so a line that
+// shifted the history can be taken back to its root without running below the start.
+constexpr int KEY_HISTORY_KEEP = 150;
+static_assert(KEY_HISTORY_KEEP > 128 && KEY_HISTORY_KEEP < KEY_HISTORY_SIZE);

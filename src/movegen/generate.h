@@ -10,3 +10,17 @@ void gen_captures(const Position* pos, MoveList* list);
 void gen_quiets(const Position* pos, MoveList* list);
 // The moves of gen_quiets whose gain entry reaches the threshold.
 void gen_quiets_above(const Position* pos, MoveList* list, int threshold);
+
+// Helpers shared by the generators of this folder.
+
+// Attack set of a knight, bishop, rook, queen or king on sq (0 for other types).
+Bitboard piece_attacks(int type, int sq, Bitboard occ);
+// 1 if the side to move may castle now on that wing (0 king side, 1 queen side): the right,
+// the king and rook on their squares, the squares between empty, and the king's start, passage
+// and target squares not attacked.
+int castle_can_move(const Position* pos, int queen_side);
+// The castling move word of a side and wing.
+Move castle_move(int side, int queen_side);
+// 1 if ep names a square that an en-passant capture can go to: empty, on the sixth rank of
+// the side to move, with an enemy pawn just behind it.
+int en_passant_ready(const Position* pos);

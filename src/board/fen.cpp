@@ -1,0 +1,255 @@
+// Setting up a position from FEN text, writing it back, and the Polyglot position keys.
+#include "board/fen.h"
+
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "eval/psq.h"
+#include "uci/log.h"
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+namespace {
+
+constexpr const char* PIECE_LETTERS = "PNBRQK";  // types 1..6; lower case for Black
+
+// Largest half-move count the reader accepts; a larger one is ignored.
+constexpr int MAX_FEN_FIFTY = 100;
+
+int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+const char* skip_blanks(const char* s) {
+    while (is_blank(*s)) s++;
+    return s;
+}
+
+Bitboard* type_board(Position* pos, int type) {
+    switch (type) {
+        case PAWN: return &pos->pawns;
+        case KNIGHT: return &pos->knights;
+        case BISHOP: return &pos->bishops;
+        case ROOK: return &pos->rooks;
+        case QUEEN: return &pos->queens;
+        default: return &pos->kings;
+    }
+}
+
+// Puts a piece on an empty square of a position being set up, with its keys and psq values.
+void put_piece(Position* pos, int color, int type, int sq) {
+    const Bitboard bit = square_bit[sq];
+    *type_board(pos, type) |= bit;
+    pos->colors[color] |= bit;
+    pos->occupied |= bit;
+    pos->board[sq] = type;
+    if (type == KING) pos->king_sq[color] = int16_t(sq);
+    pos->psq_open[color] = int16_t(pos->psq_open[color] + psq_table[color][type][sq].open);
+    pos->psq_end[color] = int16_t(pos->psq_end[color] + psq_table[color][type][sq].end);
+    pos->key ^= piece_key[color][type][sq];
+    if (type == PAWN || type == KING) pos->pawn_key ^= piece_key[color][type][sq];
+}
+
+int material_signature(const Position* pos, int color) {
+    const Bitboard own = pos->colors[color];
+    return popcount(pos->pawns & own) * SIG_PAWN + popcount(pos->knights & own) * SIG_KNIGHT +
+           popcount(pos->bishops & own) * SIG_BISHOP + popcount(pos->rooks & own) * SIG_ROOK +
+           popcount(pos->queens & own) * SIG_QUEEN;
+}
+
+// The board must be one the rest of the engine can hold: one king a side, at most 16 men and
+// 8 pawns a side, and no pawn on the first or last rank. Prints the reason and returns 0 if not.
+int board_is_sound(const Position* pos) {
+    for (int color = WHITE; color <= BLACK; color++) {
+        if (popcount(pos->kings & pos->colors[color]) != 1) {
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: each side needs exactly one king\n");
+            return 0;
+        }
+        if (popcount(pos->colors[color]) > 16 || popcount(pos->pawns & pos->colors[color]) > 8) {
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: too many pieces for one side\n");
+            return 0;
+        }
+    }
+    if (pos->pawns & (rank_mask[0] | rank_mask[7])) {
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: pawn on the first or last rank\n");
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int read_fen(Position* pos, const char* text) {
+    // Everything is read into a scratch record first, so a refused text leaves pos untouched.
+    Position p;
+    std::memset(&p, 0, sizeof p);
+    p.ep = -1;
+    const char* s = text ? text : "";
+
+    // Board, from a8 rank by rank down to a1.
+    int rank_start = 56;
+    int file = 0;
+    while (*s) {
+        const char c = *s++;
+        if (c == '/' || c == ' ') {
+            rank_start -= 8;
+            file = 0;
+            if (rank_start < 0) break;
+            continue;
+        }
+        if (c >= '1' && c <= '8') {
+            file += c - '0';
+            if (file > 8) {
+                log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: more than 8 squares on a rank\n");
+                return 0;
+            }
+            continue;
+        }
+        const char* letter = std::strchr(PIECE_LETTERS, c);
+        int color = WHITE;
+        if (!letter && c >= 'a' && c <= 'z') {
+            letter = std::strchr(PIECE_LETTERS, c - 'a' + 'A');
+            color = BLACK;
+        }
+        if (!letter) {
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error 1!\n");
+            return 0;
+        }
+        if (file >= 8) {
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: more than 8 squares on a rank\n");
+            return 0;
+        }
+        put_piece(&p, color, int(letter - PIECE_LETTERS) + 1, rank_start + file);
+        file++;
+    }
+    if (!board_is_sound(&p)) return 0;
+
+    // Side to move.
+    s = skip_blanks(s);
+    const char side = *s;
+    if (side == 'w' || side == 'W') {
+        p.side = WHITE;
+    } else if (side == 'b' || side == 'B') {
+        p.side = BLACK;
+    } else if (side == '\0') {
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: no side to move\n");
+        return 0;
+    } else {
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: %c\n", side);
+        return 0;
+    }
+    s = skip_blanks(s + 1);
+
+    // Castling rights, taken as written.
+    for (; *s && !is_blank(*s); s++) {
+        if (*s == 'K') p.castle |= CASTLE_WK;
+        if (*s == 'Q') p.castle |= CASTLE_WQ;
+        if (*s == 'k') p.castle |= CASTLE_BK;
+        if (*s == 'q') p.castle |= CASTLE_BQ;
+    }
+    s = skip_blanks(s);
+
+    // En passant square, taken as written.
+    if (*s) {
+        if (s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8') p.ep = make_square(s[0] - 'a', s[1] - '1');
+        while (*s && !is_blank(*s)) s++;
+        s = skip_blanks(s);
+    }
+
+    // Half-move counter; the key history starts with that many empty entries.
+    if (*s >= '0' && *s <= '9') {
+        int fifty = 0;
+        for (; *s >= '0' && *s <= '9'; s++)
+            if (fifty <= MAX_FEN_FIFTY) fifty = fifty * 10 + (*s - '0');
+        if (fifty <= MAX_FEN_FIFTY) {
+            p.fifty = fifty;
+            p.key_count = fifty;
+        }
+    }
+
+    p.mat_sig[WHITE] = material_signature(&p, WHITE);
+    p.mat_sig[BLACK] = material_signature(&p, BLACK);
+
+    if (p.ep != -1) p.key ^= ep_key[file_of(p.ep)];
+    if (p.side == WHITE) p.key ^= side_key;
+    p.key ^= castle_key[p.castle];
+    p.pawn_key ^= castle_key[p.castle];
+    p.key_history[p.key_count] = p.key;
+
+    std::memcpy(pos, &p, sizeof p);
+    return 1;
+}
+
+const char* write_fen(const Position* pos) {
+    static char buffer[128];
+    char* out = buffer;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            const int sq = make_square(file, rank);
+            const int type = pos->board[sq];
+            if (type < PAWN || type > KING) {
+                empty++;
+                continue;
+            }
+            if (empty) *out++ = char('0' + empty);
+            empty = 0;
+            const char letter = PIECE_LETTERS[type - 1];
+            *out++ = (pos->colors[BLACK] & square_bit[sq]) ? char(letter - 'A' + 'a') : letter;
+        }
+        if (empty) *out++ = char('0' + empty);
+        *out++ = rank ? '/' : ' ';
+    }
+    *out++ = pos->side == WHITE ? 'w' : 'b';
+    *out++ = ' ';
+    if (pos->castle == 0) *out++ = '-';
+    if (pos->castle & CASTLE_WK) *out++ = 'K';
+    if (pos->castle & CASTLE_WQ) *out++ = 'Q';
+    if (pos->castle & CASTLE_BK) *out++ = 'k';
+    if (pos->castle & CASTLE_BQ) *out++ = 'q';
+    *out++ = ' ';
+    if (pos->ep < 0 || pos->ep > 63) {
+        *out++ = '-';
+    } else {
+        *out++ = char('a' + file_of(pos->ep));
+        *out++ = char('1' + rank_of(pos->ep));
+    }
+    *out = '\0';
+    return buffer;
+}
+
+uint64_t compute_key(const Position* pos) {
+    uint64_t key = 0;
+    const Bitboard by_type[7] = {0, pos->pawns, pos->knights, pos->bishops, pos->rooks, pos->queens, pos->kings};
+    for (int color = WHITE; color <= BLACK; color++) {
+        for (int type = PAWN; type <= KING; type++) {
+            Bitboard b = by_type[type] & pos->colors[color];
+            while (b) key ^= piece_key[color][type][pop_lsb(b)];
+        }
+    }
+    key ^= castle_key[pos->castle & 15];
+    if (pos->ep != -1) key ^= ep_key[file_of(pos->ep)];
+    if (pos->side == WHITE) key ^= side_key;
+    return key;
+}
+
+uint64_t compute_pawn_key(const Position* pos) {
+    uint64_t key = 0;
+    for (int color = WHITE; color <= BLACK; color++) {
+        Bitboard b = pos->pawns & pos->colors[color];
+        while (b) key ^= piece_key[color][PAWN][pop_lsb(b)];
+        b = pos->kings & pos->colors[color];
+        while (b) key ^= piece_key[color][KING][pop_lsb(b)];
+    }
+    return key ^ castle_key[pos->castle & 15];
+}
+
+int is_draw_by_rule(const Position* pos) {
+    if (pos->fifty >= 100) return 1;
+    // Same side to move only; never further back than the last irreversible move, nor below
+    // the start of the history (which a shifted history can bring within the window).
+    int stop = pos->key_count - pos->fifty;
+    if (stop < 0) stop = 0;
+    for (int i = pos->key_count - 4; i >= stop; i -= 2)
+        if (pos->key_history[i] == pos->key) return 1;
+    return 0;
+}

@@ -1,0 +1,151 @@
+// Attack, check and pin queries.
+#include "movegen/attacks.h"
+
+#include "board/bitboard.h"
+
+int is_attacked(const Position* pos, Bitboard occ, int sq, int by) {
+    const Bitboard them = pos->colors[by];
+    if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
+    if (knight_attacks[sq] & pos->knights & them) return 1;
+    if (king_attacks[sq] & pos->kings & them) return 1;
+    if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
+    if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
+    return 0;
+}
+
+int in_check(const Position* pos) {
+    const int us = pos->side;
+    return is_attacked(pos, pos->occupied, pos->king_sq[us], us ^ 1);
+}
+
+int is_legal(const Position* pos, Move move, Bitboard pinned) {
+    if (move & MOVE_CASTLE) return 1;
+    const int us = pos->side;
+    const int them = us ^ 1;
+    const int king = pos->king_sq[us];
+    const int from = move_from(move);
+    const int to = move_to(move);
+    if (move & MOVE_EN_PASSANT) {
+        // Both pawns leave their squares: look for a slider behind either of them.
+        const int victim = make_square(file_of(to), rank_of(from));
+        const Bitboard occ = pos->occupied ^ square_bit[from] ^ square_bit[to] ^ square_bit[victim];
+        const Bitboard enemy = pos->colors[them];
+        if (rook_attacks(king, occ) & (pos->rooks | pos->queens) & enemy) return 0;
+        if (bishop_attacks(king, occ) & (pos->bishops | pos->queens) & enemy) return 0;
+        return 1;
+    }
+    if (from == king) return is_attacked(pos, pos->occupied ^ square_bit[king], to, them) ? 0 : 1;
+    if (pinned & square_bit[from]) return direction[from][king] == direction[to][king] ? 1 : 0;
+    return 1;
+}
+
+int any_attacked(const Position* pos, int by, Bitboard squares) {
+    const Bitboard them = pos->colors[by];
+    const Bitboard occ = pos->occupied;
+    while (squares) {
+        const int sq = pop_lsb(squares);
+        if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
+        if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
+        if (knight_attacks[sq] & pos->knights & them) return 1;
+        if (king_attacks[sq] & pos->kings & them) return 1;
+        if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Pieces of `collect` standing alone between king and a slider of `sliders`, looking through
+// the first blocker on every line (rook-like rays) and diagonal.
+Bitboard xray_blockers(const Position* pos, int king, Bitboard sliders_side, Bitboard collect) {
+    Bitboard result = 0;
+    const Bitboard occ = pos->occupied;
+    const Bitboard lines = (pos->rooks | pos->queens) & sliders_side;
+    if (lines) {
+        const Bitboard first = rook_attacks(king, occ);
+        Bitboard behind = rook_attacks(king, occ & ~first) & lines;
+        while (behind) {
+            const int s = pop_lsb(behind);
+            result |= between[s][king] & collect;
+        }
+    }
+    const Bitboard diagonals = (pos->bishops | pos->queens) & sliders_side;
+    if (diagonals) {
+        const Bitboard first = bishop_attacks(king, occ);
+        Bitboard behind = bishop_attacks(king, occ & ~first) & diagonals;
+        while (behind) {
+            const int s = pop_lsb(behind);
+            result |= between[s][king] & collect;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+Bitboard pinned_pieces(const Position* pos, int side) {
+    return xray_blockers(pos, pos->king_sq[side], pos->colors[side ^ 1], pos->colors[side]);
+}
+
+Bitboard discovered_candidates(const Position* pos, int side) {
+    return xray_blockers(pos, pos->king_sq[side ^ 1], pos->colors[side], pos->colors[side]);
+}
+
+int gives_check(const Position* pos, Move move, Bitboard candidates) {
+    const int us = pos->side;
+    const int enemy_king = pos->king_sq[us ^ 1];
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const Bitboard to_bit = square_bit[to];
+    const Bitboard occ = pos->occupied;
+    switch (move_piece(move)) {
+    case KNIGHT:
+        if (candidates & square_bit[from]) return 1;
+        return (knight_attacks[enemy_king] & to_bit) ? 1 : 0;
+    case BISHOP:
+        if (candidates & square_bit[from]) return 1;
+        return (bishop_attacks(enemy_king, occ) & to_bit) ? 1 : 0;
+    case ROOK:
+        if (candidates & square_bit[from]) return 1;
+        return (rook_attacks(enemy_king, occ) & to_bit) ? 1 : 0;
+    case QUEEN:
+        return (queen_attacks(enemy_king, occ) & to_bit) ? 1 : 0;
+    case KING: {
+        if ((candidates & square_bit[from]) &&
+            direction[to][enemy_king] != direction[from][enemy_king])
+            return 1;
+        const Bitboard moved = occ ^ square_bit[from] ^ to_bit;
+        if (from - to == 2 && (rook_attacks(enemy_king, moved) & square_bit[from - 1])) return 1;
+        if (from - to == -2 && (rook_attacks(enemy_king, moved) & square_bit[from + 1])) return 1;
+        return 0;
+    }
+    case PAWN: {
+        if (pawn_attacks[enemy_king][us ^ 1] & to_bit) return 1;
+        if ((candidates & square_bit[from]) &&
+            direction[to][enemy_king] != direction[from][enemy_king])
+            return 1;
+        Bitboard moved = occ ^ square_bit[from] ^ to_bit;
+        switch (move_promoted(move)) {
+        case KNIGHT:
+            return (knight_attacks[enemy_king] & to_bit) ? 1 : 0;
+        case BISHOP:
+            return (bishop_attacks(enemy_king, moved) & to_bit) ? 1 : 0;
+        case ROOK:
+            return (rook_attacks(enemy_king, moved) & to_bit) ? 1 : 0;
+        case QUEEN:
+            return (queen_attacks(enemy_king, moved) & to_bit) ? 1 : 0;
+        default:
+            break;
+        }
+        if (move & MOVE_EN_PASSANT) {
+            moved ^= square_bit[make_square(file_of(to), rank_of(from))];
+            const Bitboard own = pos->colors[us];
+            if (rook_attacks(enemy_king, moved) & (pos->rooks | pos->queens) & own) return 1;
+            if (bishop_attacks(enemy_king, moved) & (pos->bishops | pos->queens) & own) return 1;
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}

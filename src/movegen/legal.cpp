@@ -1,0 +1,136 @@
+// The legal move list, move lookup by text and move text.
+#include "movegen/legal.h"
+
+#include "board/bitboard.h"
+#include "movegen/attacks.h"
+#include "movegen/evasions.h"
+#include "movegen/generate.h"
+
+namespace {
+
+constexpr int LIST_CAPACITY = 256;
+
+inline void add(MoveList* list, Move m) {
+    if (list->count < LIST_CAPACITY) list->items[list->count++].move = m;
+}
+
+// The same promotion with another piece.
+inline Move with_promotion(Move m, int piece) { return (m & ~(Move(7) << 22)) | (Move(piece) << 22); }
+
+inline int is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Square named by a file letter and a rank digit, or -1.
+int square_of(char file, char rank) {
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
+    return (file - 'a') + 8 * (rank - '1');
+}
+
+}  // namespace
+
+void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
+    if (in_check(pos)) {
+        gen_evasions(pos, list);
+        if (underpromotions) {
+            for (int i = 0; i < list->count; i++) {
+                const Move m = list->items[i].move;
+                if (move_promoted(m) == QUEEN && move_captured(m) == 0) {
+                    add(list, with_promotion(m, ROOK));
+                    add(list, with_promotion(m, BISHOP));
+                }
+            }
+        }
+        return;
+    }
+    const Bitboard pinned = pinned_pieces(pos, pos->side);
+    list->count = 0;
+    MoveList scratch;
+    gen_captures(pos, &scratch);
+    for (int i = 0; i < scratch.count; i++) {
+        const Move m = scratch.items[i].move;
+        if (!is_legal(pos, m, pinned)) continue;
+        add(list, m);
+        if (underpromotions && move_promoted(m) == QUEEN) {
+            add(list, with_promotion(m, ROOK));
+            add(list, with_promotion(m, BISHOP));
+        }
+    }
+    gen_quiets(pos, &scratch);
+    for (int i = 0; i < scratch.count; i++) {
+        const Move m = scratch.items[i].move;
+        if (is_legal(pos, m, pinned)) add(list, m);
+    }
+}
+
+Move find_move(const MoveList* list, const char* text) {
+    if (!text) return 0;
+    // Read character by character so that a short text is never read past its end.
+    int len = 0;
+    while (len < 5 && text[len]) len++;
+    if (len < 4) return 0;
+    const int from = square_of(text[0], text[1]);
+    const int to = square_of(text[2], text[3]);
+    if (from < 0 || to < 0) return 0;
+    int wanted_promotion = QUEEN;
+    switch (len > 4 ? text[4] : '\0') {
+    case 'n': case 'N': wanted_promotion = KNIGHT; break;
+    case 'b': case 'B': wanted_promotion = BISHOP; break;
+    case 'r': case 'R': wanted_promotion = ROOK; break;
+    default: break;
+    }
+    const int count = list->count < LIST_CAPACITY ? list->count : LIST_CAPACITY;
+    for (int i = 0; i < count; i++) {
+        const Move m = list->items[i].move;
+        if (move_from(m) != from || move_to(m) != to) continue;
+        const int wanted = (m & MOVE_PROMOTION) ? wanted_promotion : 0;
+        if (move_promoted(m) == wanted) return m;
+    }
+    return 0;
+}
+
+void parse_move_list(const MoveList* list, const char* text, Move* out, int capacity) {
+    if (capacity <= 0) return;
+    int written = 0;
+    if (text) {
+        const char* p = text;
+        while (is_space(*p)) p++;
+        while (*p) {
+            char token[10];
+            int len = 0;
+            while (len < 9 && p[len] && !is_space(p[len])) {
+                token[len] = p[len];
+                len++;
+            }
+            token[len] = '\0';
+            p += len;
+            if (len < 4) break;
+            if (square_of(token[0], token[1]) < 0 || square_of(token[2], token[3]) < 0) break;
+            const Move m = find_move(list, token);
+            if (m && written < capacity - 1) out[written++] = m;
+            while (is_space(*p)) p++;
+        }
+    }
+    out[written] = 0;
+}
+
+const char* move_to_text(Move move) {
+    static char text[6];
+    if (move == 0) {
+        text[0] = text[1] = text[2] = text[3] = '0';
+        text[4] = '\0';
+        return text;
+    }
+    const int from = move_from(move);
+    const int to = move_to(move);
+    text[0] = char('a' + file_of(from));
+    text[1] = char('1' + rank_of(from));
+    text[2] = char('a' + file_of(to));
+    text[3] = char('1' + rank_of(to));
+    const int promoted = move_promoted(move);
+    if (promoted >= KNIGHT && promoted <= QUEEN) {
+        text[4] = "pnbrqk"[promoted - 1];
+        text[5] = '\0';
+    } else {
+        text[4] = '\0';
+    }
+    return text;
+}

@@ -1,0 +1,168 @@
+// The legal move list, move lookup by text, move lists and move text.
+#include <cstring>
+#include <memory>
+
+#include "movegen_test_support.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST(LegalList, PromotionsQueenRookBishopKnight) {
+    Position pos;
+    load(&pos, "8/4P3/8/8/8/8/8/k3K3 w - - 0 1");
+    MoveList list;
+    gen_legal(&pos, &list, 1);
+    ASSERT_GE(list.count, 4);
+    Texts texts = move_texts(list);
+    EXPECT_EQ(Texts(texts.begin(), texts.begin() + 4), (Texts{"e7e8q", "e7e8r", "e7e8b", "e7e8n"}));
+    const Move rook = list.items[1].move;
+    EXPECT_EQ(rook, make_move_word(E7, E8, PAWN, 0, ROOK, MOVE_PROMOTION));
+    gen_legal(&pos, &list, 0);
+    texts = move_texts(list);
+    EXPECT_EQ(Texts(texts.begin(), texts.begin() + 2), (Texts{"e7e8q", "e7e8n"}));
+    EXPECT_NE(texts[2].size(), 5u);
+
+    // A capturing promotion carries the captured piece into every promotion word.
+    load(&pos, "3r4/4P3/8/8/8/8/8/k3K3 w - - 0 1");
+    gen_legal(&pos, &list, 1);
+    EXPECT_EQ(list.items[4].move, make_move_word(E7, D8, PAWN, ROOK, QUEEN, MOVE_PROMOTION));
+    EXPECT_EQ(list.items[5].move, make_move_word(E7, D8, PAWN, ROOK, ROOK, MOVE_PROMOTION));
+    EXPECT_EQ(list.items[6].move, make_move_word(E7, D8, PAWN, ROOK, BISHOP, MOVE_PROMOTION));
+    EXPECT_EQ(list.items[7].move, make_move_word(E7, D8, PAWN, ROOK, KNIGHT, MOVE_PROMOTION));
+}
+
+TEST(LegalList, MateAndStalemateGiveAnEmptyList) {
+    for (const char* fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/8/6QK/8/8/8/8/8 b - - 0 1"}) {
+        Position pos;
+        load(&pos, fen);
+        MoveList list;
+        gen_legal(&pos, &list, 1);
+        EXPECT_EQ(list.count, 0) << fen;
+    }
+}
+
+TEST(FindMove, TextsAndPromotionLetters) {
+    Position pos;
+    load(&pos, "k7/4P3/8/8/8/8/8/4K2R w K - 0 1");
+    MoveList list;
+    gen_legal(&pos, &list, 1);
+    struct Case {
+        const char* text;
+        Move expected;
+    } cases[] = {
+        {"e7e8", make_move_word(E7, E8, PAWN, 0, QUEEN, MOVE_PROMOTION)},
+        {"e7e8q", make_move_word(E7, E8, PAWN, 0, QUEEN, MOVE_PROMOTION)},
+        {"e7e8Q", make_move_word(E7, E8, PAWN, 0, QUEEN, MOVE_PROMOTION)},
+        {"e7e8x", make_move_word(E7, E8, PAWN, 0, QUEEN, MOVE_PROMOTION)},
+        {"e7e8N", make_move_word(E7, E8, PAWN, 0, KNIGHT, MOVE_PROMOTION)},
+        {"e7e8n", make_move_word(E7, E8, PAWN, 0, KNIGHT, MOVE_PROMOTION)},
+        {"e7e8r", make_move_word(E7, E8, PAWN, 0, ROOK, MOVE_PROMOTION)},
+        {"e7e8B", make_move_word(E7, E8, PAWN, 0, BISHOP, MOVE_PROMOTION)},
+        {"e1g1", MOVE_WK_CASTLE},
+        {"e1g1q", MOVE_WK_CASTLE},  // a letter after a plain move is ignored
+        {"h1h5", make_move_word(H1, H5, ROOK)},
+        {"e1e2", make_move_word(E1, E2, KING)},
+        {"e1e3", 0},
+        {"", 0},
+        {"e", 0},
+        {"e7", 0},
+        {"e7e", 0},
+        {"e7e9", 0},
+        {"i7e8", 0},
+        {"e0e8", 0},
+        {"E7E8", 0},
+        {"0000", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find_move(&list, c.text), c.expected) << c.text;
+    EXPECT_EQ(find_move(&list, nullptr), 0u);
+    // Short texts in buffers of their exact size: nothing past the terminator is read.
+    for (const char* text : {"", "e", "e7", "e7e", "e7e8"}) {
+        const size_t n = std::strlen(text) + 1;
+        std::unique_ptr<char[]> exact(new char[n]);
+        std::memcpy(exact.get(), text, n);
+        EXPECT_EQ(find_move(&list, exact.get()), n == 5 ? cases[0].expected : 0u) << text;
+    }
+}
+
+TEST(ParseMoveList, ListsStopAtTheFirstWordThatIsNoMove) {
+    Position pos;
+    load(&pos, START_FEN);
+    MoveList list;
+    gen_legal(&pos, &list, 1);
+    const Move e2e4 = make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
+    const Move d2d4 = make_move_word(D2, D4, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
+    struct Case {
+        const char* text;
+        std::vector<Move> expected;
+    } cases[] = {
+        {"e2e4 d2d4 wtime 1000", {e2e4, d2d4}},
+        {"   e2e4\t d2d4  ", {e2e4, d2d4}},
+        {"e2e5 e2e4", {e2e4}},
+        {"e2e4 e2e", {e2e4}},
+        {"e2e4 x2e4 d2d4", {e2e4}},
+        {"e2e4e2e4e2e4", {e2e4}},  // cut after nine characters; the rest is too short
+        {"", {}},
+        {"   ", {}},
+        {"depth 5", {}},
+    };
+    for (const Case& c : cases) {
+        Move out[16];
+        std::fill(std::begin(out), std::end(out), Move(0xdeadbeef));
+        parse_move_list(&list, c.text, out, 16);
+        std::vector<Move> got;
+        for (int i = 0; i < 16 && out[i]; i++) got.push_back(out[i]);
+        EXPECT_EQ(got, c.expected) << c.text;
+        EXPECT_EQ(out[c.expected.size()], 0u) << c.text;
+    }
+
+    load(&pos, "k7/3PP3/8/8/8/8/8/4K3 w - - 0 1");
+    gen_legal(&pos, &list, 1);
+    Move out[4];
+    parse_move_list(&list, "e7e8n d7d8", out, 4);
+    EXPECT_EQ(out[0], make_move_word(E7, E8, PAWN, 0, KNIGHT, MOVE_PROMOTION));
+    EXPECT_EQ(out[1], make_move_word(D7, D8, PAWN, 0, QUEEN, MOVE_PROMOTION));
+    EXPECT_EQ(out[2], 0u);
+}
+
+TEST(ParseMoveList, NeverWritesPastItsCapacity) {
+    Position pos;
+    load(&pos, START_FEN);
+    MoveList list;
+    gen_legal(&pos, &list, 1);
+    std::string text;
+    for (int i = 0; i < 400; i++) text += "e2e4 g1f3 ";
+    // The array sits between guard words that must survive.
+    std::vector<Move> buffer(258, Move(0xdeadbeef));
+    parse_move_list(&list, text.c_str(), buffer.data() + 1, 256);
+    EXPECT_EQ(buffer[0], Move(0xdeadbeef));
+    EXPECT_EQ(buffer[257], Move(0xdeadbeef));
+    EXPECT_EQ(buffer[1 + 255], 0u);
+    EXPECT_EQ(buffer[1], make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+    EXPECT_EQ(buffer[2], make_move_word(G1, F3, KNIGHT));
+    for (int i = 1; i <= 255; i++) EXPECT_NE(buffer[i], 0u) << i;
+
+    Move one = Move(0xdeadbeef);
+    parse_move_list(&list, "e2e4", &one, 1);
+    EXPECT_EQ(one, 0u);
+}
+
+TEST(MoveText, LongAlgebraic) {
+    struct Case {
+        Move move;
+        const char* text;
+    } cases[] = {
+        {0, "0000"},
+        {make_move_word(B7, A8, PAWN, ROOK, KNIGHT, MOVE_PROMOTION), "b7a8n"},
+        {make_move_word(E7, E8, PAWN, 0, QUEEN, MOVE_PROMOTION), "e7e8q"},
+        {make_move_word(E2, E1, PAWN, 0, ROOK, MOVE_PROMOTION), "e2e1r"},
+        {make_move_word(H2, G1, PAWN, KNIGHT, BISHOP, MOVE_PROMOTION), "h2g1b"},
+        {MOVE_WK_CASTLE, "e1g1"},
+        {MOVE_BQ_CASTLE, "e8c8"},
+        {make_move_word(A1, H8, BISHOP), "a1h8"},
+        {make_move_word(E5, D6, PAWN, PAWN, 0, MOVE_EN_PASSANT), "e5d6"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(move_to_text(c.move), c.text);
+}
+
+}  // namespace

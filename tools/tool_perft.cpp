@@ -1,0 +1,77 @@
+// perft: counts the leaves of the legal move tree, with one line per root move.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "movegen/legal.h"
+#include "tools/tools.h"
+
+namespace {
+
+constexpr int MAX_PERFT_DEPTH = 32;
+
+uint64_t perft(Position* pos, int depth) {
+    MoveList list;
+    gen_legal(pos, &list, 1);
+    if (depth <= 1) return uint64_t(list.count);
+    uint64_t nodes = 0;
+    for (int i = 0; i < list.count; i++) {
+        UndoRecord undo;
+        make_move(pos, &undo, list.items[i].move);
+        nodes += perft(pos, depth - 1);
+        unmake_move(pos, &undo);
+    }
+    return nodes;
+}
+
+}  // namespace
+
+int tool_perft(int argc, char** argv) {
+    if (argc < 1) {
+        std::fprintf(stderr, "usage: corvinet-tools perft <depth> [FEN]\n");
+        return 2;
+    }
+    char* end = nullptr;
+    const long depth = std::strtol(argv[0], &end, 10);
+    if (end == argv[0] || *end || depth < 0 || depth > MAX_PERFT_DEPTH) {
+        std::fprintf(stderr, "perft: depth must be a number from 0 to %d\n", MAX_PERFT_DEPTH);
+        return 2;
+    }
+    static Position pos;
+    const char* fen = argc > 1 ? tools_join(argc - 1, argv + 1) : START_FEN;
+    if (!read_fen(&pos, fen)) {
+        std::fprintf(stderr, "perft: cannot read the FEN\n");
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t total = 1;
+    if (depth > 0) {
+        total = 0;
+        MoveList root;
+        gen_legal(&pos, &root, 1);
+        for (int i = 0; i < root.count; i++) {
+            const Move m = root.items[i].move;
+            uint64_t count = 1;
+            if (depth > 1) {
+                UndoRecord undo;
+                make_move(&pos, &undo, m);
+                count = perft(&pos, int(depth) - 1);
+                unmake_move(&pos, &undo);
+            }
+            std::printf("%s %llu\n", move_to_text(m), (unsigned long long)count);
+            total += count;
+        }
+    }
+    std::printf("total %llu\n", (unsigned long long)total);
+    std::fflush(stdout);
+
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    const long long nps = ms > 0 ? (long long)(total * 1000 / uint64_t(ms)) : 0;
+    std::fprintf(stderr, "time %lld ms, %lld nodes per second\n", ms, nps);
+    return 0;
+}
