@@ -4,6 +4,13 @@
 
 #include <string>
 
+#include <cstddef>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/psq.h"
 #include "search/tt.h"
 
 namespace {
@@ -294,6 +301,54 @@ TEST_F(TransTableTest, ClearKeepsEveryEntryButTheFirst) {
     EXPECT_EQ(tt_entry_move(kept), MOVE_B);
     EXPECT_EQ(tt_entry_age(kept), 0);
     ASSERT_NE(tt_probe(key_at(900, 0x72)), nullptr);
+}
+
+TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
+    static const bool built = (init_tables(), psq_init(), true);
+    (void)built;
+    Position pos;
+    std::memset(&pos, 0, sizeof pos);
+    ASSERT_EQ(read_fen(&pos, START_FEN), 1);
+    // 1. e4 e5 2. Nf3 Nc6 3. Bb5
+    PvLine line{};
+    const Move moves[5] = {make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH),
+                           make_move_word(E7, E5, PAWN, 0, 0, MOVE_DOUBLE_PUSH), make_move_word(G1, F3, KNIGHT),
+                           make_move_word(B8, C6, KNIGHT), make_move_word(F1, B5, BISHOP)};
+    for (int i = 0; i < 5; i++) line.moves[i] = moves[i];
+    line.length = 5;
+
+    // Keys along the line; the third position already holds a deeper move of its own.
+    uint64_t keys[5];
+    UndoRecord undo[5];
+    for (int i = 0; i < 5; i++) {
+        keys[i] = pos.key;
+        make_move(&pos, &undo[i], line.moves[i]);
+    }
+    for (int i = 4; i >= 0; i--) unmake_move(&pos, &undo[i]);
+    const Move deeper = make_move_word(B1, C3, KNIGHT);
+    tt_store(keys[2], deeper, 6, -SCORE_INF, SCORE_INF);
+
+    Position before = pos;
+    tt_store_pv(&pos, &line, 2);
+    // The position comes back unchanged (the key history beyond its count is scratch space).
+    EXPECT_EQ(std::memcmp(&pos, &before, offsetof(Position, key_history)), 0);
+    EXPECT_EQ(std::memcmp(pos.key_history, before.key_history, (pos.key_count + 1) * sizeof(uint64_t)), 0);
+    const Move want_move[5] = {line.moves[0], line.moves[1], deeper, line.moves[3], line.moves[4]};
+    const int want_depth[5] = {2, 1, 6, 0, 0};
+    for (int i = 0; i < 5; i++) {
+        TransEntry* e = tt_probe(keys[i]);
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(tt_entry_move(e), want_move[i]) << i;
+        EXPECT_EQ(e->depth, want_depth[i]) << i;
+        EXPECT_EQ(e->lower_depth | e->upper_depth, 0) << "only the move is offered";
+    }
+    // A zero word ends the line.
+    tt_allocate(16);
+    line.moves[2] = 0;
+    tt_store_pv(&pos, &line, 9);
+    EXPECT_NE(tt_probe(keys[1]), nullptr);
+    EXPECT_EQ(tt_probe(keys[2]), nullptr);
+    EXPECT_EQ(tt_probe(keys[3]), nullptr);
 }
 
 }  // namespace

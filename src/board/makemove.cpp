@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/dump.h"
 #include "board/keys.h"
 #include "eval/psq.h"
+#include "movegen/legal.h"
+#include "uci/log.h"
 
 namespace {
 
@@ -66,12 +69,8 @@ void psq_move(Position* pos, int color, int type, int from, int to) {
 
 // A move that captures a king can only come from an illegal position or a broken move.
 void report_king_capture(const Position* pos, Move move) {
-    // CONNECT (move text, board dump): once move_to_text and dump_board are in the library,
-    // this reports the move and the board to the dump file:
-    //     log_printf(LOG_DUMP, "Move capturing the King: %s\n", move_to_text(move));
-    //     dump_board(pos);
-    (void)pos;
-    (void)move;
+    log_printf(LOG_DUMP, "Move capturing the King: %s\n", move_to_text(move));
+    dump_board(pos);
 }
 
 }  // namespace

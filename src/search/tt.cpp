@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "board/makemove.h"
 #include "uci/log.h"
 
 namespace {
@@ -209,6 +210,19 @@ void tt_store_quiescence(uint64_t key, Move move, int lower, int upper) {
     e->move_depth = 0;
     e->lower_depth = 0;
     e->upper_depth = 0;
+}
+
+void tt_store_pv(Position* pos, const PvLine* pv, int depth) {
+    // Offers each move of the line to the position it is played from, one depth less per ply.
+    UndoRecord undo[MAX_PLY + 1];
+    int length = pv->length < 0 ? 0 : (pv->length > MAX_PLY + 1 ? MAX_PLY + 1 : pv->length);
+    int made = 0;
+    for (int n = 0; n < length && pv->moves[n] != 0; n++) {
+        tt_store(pos->key, pv->moves[n], depth, -SCORE_INF, SCORE_INF);
+        make_move(pos, &undo[made++], pv->moves[n]);
+        if (depth > 0) depth--;
+    }
+    while (made > 0) unmake_move(pos, &undo[--made]);
 }
 
 int tt_hashfull() {

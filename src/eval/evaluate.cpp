@@ -1,0 +1,237 @@
+// The evaluation driver: cache, material, piece-square sums, tempo, pawn structure, piece
+// terms, the phase blend and the pull of drawish positions toward the draw score.
+#include "eval/evaluate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "search/state.h"
+
+EvalCacheEntry* eval_cache = nullptr;
+
+namespace {
+
+constexpr Bitboard FILES_A_TO_D = 0x0F0F0F0F0F0F0F0FULL;
+constexpr Bitboard FILES_E_TO_H = 0xF0F0F0F0F0F0F0F0ULL;
+constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
+constexpr Bitboard NOT_FILE_A = ~FILE_A;
+constexpr Bitboard NOT_FILE_H = ~(FILE_A << 7);
+
+// The opposite-coloured bishops adjustment of an id 8 ending (rooks and one bishop each).
+void opposite_bishops_adjustment(int s, const Position* pos, const EvalInfo* ei, int* pct) {
+    if (!(ei->flags & FLAG_OPPOSITE_BISHOPS)) return;
+    *pct += 5;
+    if (!(ei->pawn_entry->passed & pos->colors[s])) *pct += 10;
+    if (popcount(pos->pawns & pos->colors[s]) <= 1) *pct += 30;
+}
+
+}  // namespace
+
+// Endgame routines by id, in the order they run. The routines themselves are still to be
+// written; an empty slot runs nothing.
+//   1 eg_kpk, eg_rook_pawn             8 inline opposite-bishops adjustment
+//   2 eg_rook_ending                   9 eg_rook_pawn
+//   3 eg_bishop_ending, eg_rook_pawn  10 eg_rook_pawn, eg_rook_pawn_pair
+//   4 eg_rook_vs_pawns                11 eg_rook_vs_knight
+//   5 eg_knight_pawn                  12 nothing
+//   6 eg_queen_vs_rook                13 eg_queen_vs_pawn
+//   7 eg_kbnk                         14 eg_mop_up
+const EndgameRoutine endgame_dispatch[EG_ID_COUNT][2] = {
+    {nullptr, nullptr},  // 0 none
+    {nullptr, nullptr},  // 1 a lone pawn: eg_kpk, eg_rook_pawn
+    {nullptr, nullptr},  // 2 rook and pawns against rook: eg_rook_ending
+    {nullptr, nullptr},  // 3 one bishop and pawns each: eg_bishop_ending, eg_rook_pawn
+    {nullptr, nullptr},  // 4 lone rook against pawns: eg_rook_vs_pawns
+    {nullptr, nullptr},  // 5 knight and one pawn: eg_knight_pawn
+    {nullptr, nullptr},  // 6 lone queen against rook and pawns: eg_queen_vs_rook
+    {nullptr, nullptr},  // 7 bishop and knight against bare king: eg_kbnk
+    {nullptr, nullptr},  // 8 rooks and one bishop each: handled in the driver
+    {nullptr, nullptr},  // 9 pawns and one bishop: eg_rook_pawn
+    {nullptr, nullptr},  // 10 pawns only, at least two: eg_rook_pawn, eg_rook_pawn_pair
+    {nullptr, nullptr},  // 11 rook against knight: eg_rook_vs_knight
+    {nullptr, nullptr},  // 12 queen and pawns each: nothing
+    {nullptr, nullptr},  // 13 queen against one pawn: eg_queen_vs_pawn
+    {nullptr, nullptr},  // 14 no pawns and a clear lead: eg_mop_up
+};
+
+void eval_cache_free() {
+    std::free(eval_cache);
+    eval_cache = nullptr;
+}
+
+void eval_cache_alloc() {
+    eval_cache_free();
+    // Without memory for the cache the evaluation simply runs without it.
+    eval_cache = static_cast<EvalCacheEntry*>(std::calloc(EVAL_CACHE_SIZE, sizeof(EvalCacheEntry)));
+}
+
+int material_fallback(EvalInfo* ei, int white_sig, int black_sig) {
+    int q[2], r[2], b[2], n[2], p[2];
+    const int sig[2] = {white_sig, black_sig};
+    for (int c = WHITE; c <= BLACK; c++) {
+        q[c] = sig[c] / 243;
+        r[c] = (sig[c] % 243) / 81;
+        b[c] = (sig[c] % 81) / 27;
+        n[c] = (sig[c] % 27) / 9;
+        p[c] = sig[c] % 9;
+    }
+    int phase = 6 * (q[0] + q[1]) + 3 * (r[0] + r[1]) + (b[0] + b[1]) + (n[0] + n[1]);
+    if (phase > 32) phase = 32;
+    ei->phase = int8_t(phase);
+    for (int c = WHITE; c <= BLACK; c++) {
+        ei->draw_pct[c] = 0;
+        ei->endgame_id[c] = 0;
+    }
+    return 102 * (p[0] - p[1]) + 316 * (n[0] - n[1]) + 322 * (b[0] - b[1]) + 523 * (r[0] - r[1]) +
+           985 * (q[0] - q[1]);
+}
+
+void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
+    const Bitboard wp = pos->pawns & pos->colors[WHITE];
+    const Bitboard bp = pos->pawns & pos->colors[BLACK];
+    ei->att_pawn[WHITE] = ((wp << 9) & NOT_FILE_A) | ((wp << 7) & NOT_FILE_H);
+    ei->att_pawn[BLACK] = ((bp >> 7) & NOT_FILE_A) | ((bp >> 9) & NOT_FILE_H);
+    ei->king_attack[BLACK] += popcount(ei->att_pawn[WHITE] & ei->king_ring[BLACK]);
+    ei->king_attack[WHITE] += popcount(ei->att_pawn[BLACK] & ei->king_ring[WHITE]);
+    ei->pawn_span[WHITE] = fill_north(ei->att_pawn[WHITE]);
+    ei->pawn_span[BLACK] = fill_south(ei->att_pawn[BLACK]);
+    ei->pawns_of[WHITE] = wp;
+    ei->pawns_of[BLACK] = bp;
+}
+
+int evaluate(const Position* pos) {
+    const uint64_t key = pos->key;
+    const uint32_t lock = uint32_t(key >> 32);
+    EvalCacheEntry* slot = nullptr;
+    if (eval_cache) {
+        slot = &eval_cache[uint32_t(key) & (EVAL_CACHE_SIZE - 1)];
+        if (slot->lock == lock) return slot->score;
+    }
+
+    // Every attack set, both king-attack words, the flags and the passer verdict start empty.
+    EvalInfo ei;
+    std::memset(&ei, 0, sizeof ei);
+
+    // Material.
+    const int ws = int16_t(pos->mat_sig[WHITE]);
+    const int bs = int16_t(pos->mat_sig[BLACK]);
+    int material;
+    if (ws >= MAT_SIG_COUNT || bs >= MAT_SIG_COUNT || ws < 0 || bs < 0) {
+        material = material_fallback(&ei, ws, bs);
+    } else {
+        const MaterialEntry& me = material_entry(ws, bs);
+        material = me.value;
+        ei.phase = me.phase;
+        for (int c = WHITE; c <= BLACK; c++) {
+            ei.draw_pct[c] = me.draw_pct[c];
+            ei.endgame_id[c] = me.endgame_id[c];
+        }
+    }
+
+    for (int c = WHITE; c <= BLACK; c++) {
+        ei.score_open[c] = pos->psq_open[c];
+        ei.score_end[c] = pos->psq_end[c];
+    }
+    ei.mat_sig[WHITE] = int16_t(ws);
+    ei.mat_sig[BLACK] = int16_t(bs);
+
+    for (int c = WHITE; c <= BLACK; c++) {
+        const Bitboard ring = king_attacks[pos->king_sq[c] & 63];
+        ei.king_ring[c] = ring;
+        ei.danger_zone[c] = ring | ring << 8 | ring >> 8;
+    }
+
+    // Tempo for the side to move.
+    const int side = pos->side & 1;
+    ei.score_open[side] = int16_t(ei.score_open[side] + TEMPO_OPEN);
+    ei.score_end[side] = int16_t(ei.score_end[side] + TEMPO_END);
+
+    eval_pawn_sets(pos, &ei);
+
+    // Pawn structure, from the pawn table when it knows this pawn key.
+    PawnEntry* pe = pawn_slot(pos->pawn_key);
+    ei.pawn_entry = pe;
+    const uint32_t pawn_lock = uint32_t(pos->pawn_key >> 32);
+    if (pe->lock == pawn_lock) {
+        ei.score_open[WHITE] = int16_t(ei.score_open[WHITE] + pe->open_diff);
+        ei.score_end[WHITE] = int16_t(ei.score_end[WHITE] + pe->end_diff);
+    } else {
+        const int16_t open_before[2] = {ei.score_open[WHITE], ei.score_open[BLACK]};
+        const int16_t end_before[2] = {ei.score_end[WHITE], ei.score_end[BLACK]};
+        pe->passed = 0;
+        eval_pawns(pos, &ei, WHITE);
+        eval_pawns(pos, &ei, BLACK);
+        pe->lock = pawn_lock;
+        pe->open_diff = int16_t((ei.score_open[WHITE] - open_before[WHITE]) -
+                                (ei.score_open[BLACK] - open_before[BLACK]));
+        pe->end_diff = int16_t((ei.score_end[WHITE] - end_before[WHITE]) -
+                               (ei.score_end[BLACK] - end_before[BLACK]));
+    }
+
+    // Flags.
+    if (!(pos->pawns & FILES_A_TO_D) || !(pos->pawns & FILES_E_TO_H)) ei.flags |= FLAG_ONE_WING;
+    const Bitboard wb = pos->bishops & pos->colors[WHITE];
+    const Bitboard bb = pos->bishops & pos->colors[BLACK];
+    if (popcount(wb) == 1 && popcount(bb) == 1 && !(wb & DARK_SQUARES) != !(bb & DARK_SQUARES)) {
+        ei.flags |= FLAG_OPPOSITE_BISHOPS;
+        ei.draw_pct[WHITE] += 12;
+        ei.draw_pct[BLACK] += 12;
+    }
+    if (ei.mat_sig[WHITE] >= SIG_QUEEN_AND_PIECE) ei.flags |= FLAG_WHITE_QUEEN_AND_PIECE;
+    if (ei.mat_sig[BLACK] >= SIG_QUEEN_AND_PIECE) ei.flags |= FLAG_BLACK_QUEEN_AND_PIECE;
+
+    // Pieces of both colours; afterwards every attack set is complete.
+    // TERM eval_pieces: eval_pieces(pos, &ei, WHITE); eval_pieces(pos, &ei, BLACK);
+
+    ei.passer_decided = 0;
+    for (int c = WHITE; c <= BLACK; c++) {
+        const int them = c ^ 1;
+        const Bitboard passers_them = pe->passed & pos->colors[them];
+        const uint8_t queen_flag = c == WHITE ? FLAG_WHITE_QUEEN_AND_PIECE : FLAG_BLACK_QUEEN_AND_PIECE;
+        const int has_piece = (pos->colors[c] & ~(pos->pawns | pos->kings)) != 0;
+        if (has_piece) {
+            if (passers_them) {
+                // TERM eval_passers: eval_passers(pos, &ei, them, passers_them);
+            }
+            // TERM eval_threats: eval_threats(pos, &ei, c);
+            if (ei.flags & queen_flag) {
+                // TERM eval_king_safety: eval_king_safety(pos, &ei, them);
+            }
+            // TERM eval_trapped: eval_trapped(pos, &ei, c);
+        } else if (passers_them) {
+            // TERM eval_passers_pawn_ending: eval_passers_pawn_ending(pos, &ei, them, passers_them);
+        }
+    }
+
+    // Blend the opening and endgame scores by the phase.
+    const int phase = ei.phase;
+    int score = material + ((ei.score_end[WHITE] - ei.score_end[BLACK]) * (32 - phase) +
+                            phase * (ei.score_open[WHITE] - ei.score_open[BLACK])) /
+                               32;
+
+    // Pull drawish material toward the draw score, seen from the side treated as ahead.
+    if (!ei.passer_decided) {
+        const int draw = draw_score[WHITE];
+        const int s = score >= draw ? WHITE : BLACK;
+        int pct = ei.draw_pct[s];
+        const int id = ei.endgame_id[s];
+        if (id == EG_ROOKS_BISHOP) {
+            opposite_bishops_adjustment(s, pos, &ei, &pct);
+        } else if (id > 0 && id < EG_ID_COUNT) {
+            for (EndgameRoutine routine : endgame_dispatch[id])
+                if (routine) routine(s, pos, &ei, &score, &pct);
+        }
+        if (pct > 100) pct = 100;
+        score = (pct * draw + (100 - pct) * score) / 100;
+    }
+
+    if (side == BLACK) score = -score;
+    if (score > EVAL_LIMIT) score = EVAL_LIMIT;
+    if (score < -EVAL_LIMIT) score = -EVAL_LIMIT;
+    if (slot) {
+        slot->lock = lock;
+        slot->score = score;
+    }
+    return score;
+}

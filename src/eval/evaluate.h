@@ -1,0 +1,78 @@
+// The static evaluation: driver, scratch record, evaluation cache and the endgame dispatch.
+#pragma once
+
+#include "board/types.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+
+// EvalInfo::flags bits.
+constexpr uint8_t FLAG_BLACK_QUEEN_AND_PIECE = 1;  // Black has a queen and one more piece
+constexpr uint8_t FLAG_WHITE_QUEEN_AND_PIECE = 2;  // White has a queen and one more piece
+constexpr uint8_t FLAG_ONE_WING = 4;               // all pawns stand on one wing (or none)
+constexpr uint8_t FLAG_OPPOSITE_BISHOPS = 8;       // one bishop each, on different colours
+
+// Signature at which a side counts as holding a queen and at least a knight more.
+constexpr int SIG_QUEEN_AND_PIECE = 252;
+
+constexpr int EVAL_LIMIT = 32000;
+constexpr int TEMPO_OPEN = 20;
+constexpr int TEMPO_END = 10;
+
+// Scratch record of one evaluate call, shared by every term. Scores are from White's view.
+struct EvalInfo {
+    Bitboard att_all[2];      // every square attacked by the colour
+    Bitboard att_pawn[2];     // squares attacked by the colour's pawns
+    Bitboard att_knight[2];
+    Bitboard att_bishop[2];   // with the real occupancy
+    Bitboard xray_bishop[2];  // with every queen removed from the occupancy
+    Bitboard att_rook[2];     // with the real occupancy
+    Bitboard xray_rook[2];    // with every rook and queen removed from the occupancy
+    Bitboard att_queen[2];
+    Bitboard att_king[2];
+    Bitboard danger_zone[2];  // king ring and the ring shifted a rank up and down
+    Bitboard king_ring[2];    // king_attacks of the king square
+    Bitboard pawn_span[2];    // pawn attacks filled towards the far side of the board
+    Bitboard pawns_of[2];
+    int16_t score_open[2];
+    int16_t score_end[2];
+    int32_t draw_pct[2];      // draw percentage used when that colour is ahead
+    int32_t king_attack[2];   // ring hits (bits 0-9), weight (10-19), attackers (20 up)
+    int8_t phase;             // 0..32, weight of the opening score
+    int16_t mat_sig[2];
+    uint8_t flags;
+    int32_t passer_decided;   // a passer was judged unstoppable: no draw scaling
+    uint8_t endgame_id[2];    // endgame routine per colour (0 none, 1..14)
+    PawnEntry* pawn_entry;
+};
+
+struct EvalCacheEntry {
+    uint32_t lock;  // upper 32 bits of key
+    int32_t score;  // the final score evaluate returned
+};
+
+constexpr int EVAL_CACHE_BITS = 22;
+constexpr uint32_t EVAL_CACHE_SIZE = 1u << EVAL_CACHE_BITS;
+
+// Null when the cache could not be allocated; the evaluation then works without it.
+extern EvalCacheEntry* eval_cache;
+
+// Static evaluation from the side to move's view, in -32000..32000.
+int evaluate(const Position* pos);
+
+// Allocates (or reallocates) and clears the evaluation cache.
+void eval_cache_alloc();
+void eval_cache_free();
+
+// Material for signatures outside the material table: fills phase, draw_pct and endgame_id
+// of ei from the signatures and returns the material score.
+int material_fallback(EvalInfo* ei, int white_sig, int black_sig);
+
+// Pawn attacks, pawn spans and pawns_of of both colours; adds the pawn hits on the enemy
+// king ring to king_attack (king_ring must be filled).
+void eval_pawn_sets(const Position* pos, EvalInfo* ei);
+
+// Endgame routines run when the side s is ahead: they may change the working score (White's
+// view) and the draw percentage.
+using EndgameRoutine = void (*)(int s, const Position* pos, EvalInfo* ei, int* score, int* pct);
+// Up to two routines per id, run in order; id 8 is handled inside the driver.
+extern const EndgameRoutine endgame_dispatch[EG_ID_COUNT][2];

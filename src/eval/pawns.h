@@ -1,0 +1,83 @@
+// Pawn structure and the pawn table: everything that depends only on the pawns, the two
+// king squares and the castling rights, cached by pawn_key.
+#pragma once
+
+#include "board/types.h"
+
+struct EvalInfo;
+
+struct PawnEntry {
+    uint32_t lock;             // upper 32 bits of pawn_key
+    Bitboard passed;           // passed pawns of both colours
+    int16_t open_diff;         // opening pawn score, White's minus Black's
+    int16_t end_diff;          // endgame pawn score, White's minus Black's
+    int8_t shelter[2];         // shelter count of each king on its current square
+    int8_t shelter_short[2];   // shelter count at g1 / g8, 0 without the short right
+    int8_t shelter_long[2];    // shelter count at c1 / c8, 0 without the long right
+};
+
+constexpr int PAWN_HASH_DEFAULT_MB = 32;
+constexpr int PAWN_HASH_MIN_MB = 4;
+constexpr uint64_t PAWN_ENTRY_BYTES = 32;  // sizing unit of one entry
+
+// The table in use and its index mask (entries - 1). Never null: before the first
+// successful allocation it is a one-entry table in static storage.
+extern PawnEntry* pawn_table;
+extern uint64_t pawn_table_mask;
+
+// Replaces the table by one of the largest power-of-two size that fits in mb megabytes
+// (mb raised to at least 4). When the memory cannot be had (or the table would exceed the
+// machine's memory), prints the allocation message and keeps the table in use; with no table
+// yet, it takes the smallest one that can be had.
+void pawn_table_alloc(int mb);
+void pawn_table_free();
+inline uint64_t pawn_table_entries() { return pawn_table_mask + 1; }
+
+// The table slot of a pawn key; a hit when its lock equals the key's upper half.
+inline PawnEntry* pawn_slot(uint64_t pawn_key) {
+    return &pawn_table[uint32_t(pawn_key) & pawn_table_mask];
+}
+
+// Scores the pawn structure of colour c into ei->score_open[c] and ei->score_end[c], and
+// fills the passed set and the shelter counts of c in ei->pawn_entry.
+void eval_pawns(const Position* pos, EvalInfo* ei, int c);
+
+extern const int passer_rank_base[8];
+extern const int weak_file_penalty[8];
+extern const int weak_rank_penalty[8];
+extern const int weak_king_penalty[8];
+
+// Direction helpers for colour c: forward is north for White, south for Black.
+inline Bitboard shift_forward(int c, Bitboard b) { return c == WHITE ? b << 8 : b >> 8; }
+inline Bitboard shift_backward(int c, Bitboard b) { return c == WHITE ? b >> 8 : b << 8; }
+
+inline Bitboard fill_north(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    return b;
+}
+inline Bitboard fill_south(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b;
+}
+
+// The set united with every square ahead of (behind) its members on the same files.
+inline Bitboard fill_forward(int c, Bitboard b) { return c == WHITE ? fill_north(b) : fill_south(b); }
+inline Bitboard fill_backward(int c, Bitboard b) { return c == WHITE ? fill_south(b) : fill_north(b); }
+// Only the squares strictly ahead of (behind) the members.
+inline Bitboard span_forward(int c, Bitboard b) { return shift_forward(c, fill_forward(c, b)); }
+inline Bitboard span_backward(int c, Bitboard b) { return shift_backward(c, fill_backward(c, b)); }
+
+inline int relative_rank(int c, int sq) { return c == WHITE ? rank_of(sq) : 7 - rank_of(sq); }
+
+// King distance: the larger of the file and rank differences.
+inline int square_distance(int a, int b) {
+    int df = file_of(a) - file_of(b);
+    int dr = rank_of(a) - rank_of(b);
+    if (df < 0) df = -df;
+    if (dr < 0) dr = -dr;
+    return df > dr ? df : dr;
+}

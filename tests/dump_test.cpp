@@ -1,0 +1,168 @@
+// The diagnostic board dump, key_hex and is_black_piece.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/dump.h"
+#include "board/fen.h"
+#include "board/keys.h"
+#include "board/makemove.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/psq.h"
+#include "search/state.h"
+#include "uci/log.h"
+
+namespace {
+
+void ensure_tables() {
+    static const bool built = (init_tables(), psq_init(), region_init(), material_init(), edge_init(), true);
+    (void)built;
+}
+
+std::string hex(uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIX64, value);
+    return text;
+}
+
+// Pawn key of the start position built from the key tables: pawns, kings, all rights.
+uint64_t start_pawn_key() {
+    uint64_t k = castle_key[15] ^ piece_key[WHITE][KING][E1] ^ piece_key[BLACK][KING][E8];
+    for (int file = 0; file < 8; file++)
+        k ^= piece_key[WHITE][PAWN][make_square(file, 1)] ^ piece_key[BLACK][PAWN][make_square(file, 6)];
+    return k;
+}
+
+const char* const START_BOARD =
+    "\n8  r n b q k b n r "
+    "\n7  p p p p p p p p "
+    "\n6  . . . . . . . . "
+    "\n5  . . . . . . . . "
+    "\n4  . . . . . . . . "
+    "\n3  . . . . . . . . "
+    "\n2  P P P P P P P P "
+    "\n1  R N B Q K B N R "
+    "\n\n   a b c d e f g h \n\n";
+
+const char* const E4_BOARD =
+    "\n8  r n b q k b n r "
+    "\n7  p p p p p p p p "
+    "\n6  . . . . . . . . "
+    "\n5  . . . . . . . . "
+    "\n4  . . . . P . . . "
+    "\n3  . . . . . . . . "
+    "\n2  P P P P . P P P "
+    "\n1  R N B Q K B N R "
+    "\n\n   a b c d e f g h \n\n";
+
+class Dump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_tables();
+        draw_score[WHITE] = draw_score[BLACK] = 0;
+        ASSERT_EQ(read_fen(&pos, START_FEN), 1);
+    }
+    Position pos{};
+};
+
+TEST_F(Dump, StartPositionText) {
+    const std::string expected = std::string(START_BOARD) +
+                                 "FEN rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"
+                                 "0. ..0000 WHITE, Castle = 15, Ep = -1, Fifty = 0, Ev = 20, Ch = F,\n"
+                                 "H = 0x463B96181691FC9C, PH = " +
+                                 hex(start_pawn_key()) + "\n";
+    EXPECT_EQ(std::string(dump_text(&pos)), expected);
+}
+
+TEST_F(Dump, TextAfterE2E4) {
+    UndoRecord undo;
+    make_move(&pos, &undo, make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+    const uint64_t pawn_key = start_pawn_key() ^ piece_key[WHITE][PAWN][E2] ^ piece_key[WHITE][PAWN][E4];
+    const std::string expected = std::string(E4_BOARD) +
+                                 "FEN rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n"
+                                 "1. e2e4 BLACK, Castle = 15, Ep = -1, Fifty = 0, Ev = " +
+                                 std::to_string(evaluate(&pos)) +
+                                 ", Ch = F,\n"
+                                 "H = 0x823C9B50FD114196, PH = " +
+                                 hex(pawn_key) + "\n";
+    EXPECT_EQ(std::string(dump_text(&pos)), expected);
+}
+
+TEST_F(Dump, MoveNumberAndCheckFlag) {
+    // After 1. f3 e5 2. g4 Qh4 White is to move and in check.
+    ASSERT_EQ(read_fen(&pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"), 1);
+    const std::string text = dump_text(&pos);
+    // key_count is 1 (taken from the half-move field), White to move.
+    EXPECT_NE(text.find("\n0. ..0000 WHITE, Castle = 15, Ep = -1, Fifty = 1, Ev = "), std::string::npos) << text;
+    EXPECT_NE(text.find(", Ch = T,\n"), std::string::npos) << text;
+}
+
+// Runs an action with the log files opened in a fresh temporary directory and returns what
+// it wrote to the dump file.
+template <typename Action>
+std::string dump_file_after(Action action) {
+    char dir[] = "/tmp/corvinet_dump_XXXXXX";
+    if (!mkdtemp(dir)) return "mkdtemp failed";
+    char old_dir[4096];
+    if (!getcwd(old_dir, sizeof old_dir) || chdir(dir) != 0) return "chdir failed";
+    log_open_files();
+    action();
+    log_close_files();
+    std::ifstream in("dumpfile.txt");
+    std::stringstream content;
+    content << in.rdbuf();
+    for (const char* name : {"logfile.txt", "errfile.txt", "dumpfile.txt"}) std::remove(name);
+    if (chdir(old_dir) != 0) return "chdir back failed";
+    rmdir(dir);
+    return content.str();
+}
+
+TEST_F(Dump, DumpBoardWritesTheTextToTheDumpFile) {
+    EXPECT_EQ(dump_file_after([&] { dump_board(&pos); }), std::string(dump_text(&pos)));
+}
+
+TEST_F(Dump, MoveCapturingTheKingIsReportedWithADump) {
+    ASSERT_EQ(read_fen(&pos, "4k2R/8/8/8/8/8/8/4K3 w - -"), 1);
+    const Position before = pos;
+    UndoRecord undo;
+    const std::string written = dump_file_after([&] {
+        make_move(&pos, &undo, make_move_word(H8, E8, ROOK, KING));
+        unmake_move(&pos, &undo);
+    });
+    const std::string head = "Move capturing the King: h8e8\n\n8  ";
+    EXPECT_EQ(written.substr(0, head.size()), head) << written;
+    EXPECT_NE(written.find("\nFEN "), std::string::npos) << written;
+    EXPECT_NE(written.find("PH = 0x"), std::string::npos) << written;
+    EXPECT_EQ(pos.key, before.key);
+}
+
+TEST(KeyHex, SixteenUpperCaseDigits) {
+    const struct {
+        uint64_t key;
+        const char* text;
+    } cases[] = {
+        {0, "0x0000000000000000"},
+        {0x463B96181691FC9CULL, "0x463B96181691FC9C"},
+        {0xABCULL, "0x0000000000000ABC"},
+        {~0ULL, "0xFFFFFFFFFFFFFFFF"},
+    };
+    for (const auto& t : cases) EXPECT_STREQ(key_hex(t.key), t.text);
+}
+
+TEST_F(Dump, IsBlackPiece) {
+    const struct {
+        int sq;
+        int black;
+    } cases[] = {{E8, 1}, {A7, 1}, {H8, 1}, {E1, 0}, {A2, 0}, {E4, 0}, {D5, 0}};
+    for (const auto& t : cases) EXPECT_EQ(is_black_piece(&pos, t.sq), t.black) << t.sq;
+}
+
+}  // namespace
