@@ -236,4 +236,74 @@ TEST_F(Evaluate, EvalToolRefusesAMissingOrBadFen) {
     EXPECT_EQ(out.find("eval "), std::string::npos) << out;
 }
 
+// FEN board field of a 64-square array of piece letters (0 for empty), a8 first.
+std::string board_field(const char* board) {
+    std::string fen;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            const char c = board[rank * 8 + file];
+            if (!c) {
+                empty++;
+                continue;
+            }
+            if (empty) fen += char('0' + empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty) fen += char('0' + empty);
+        if (rank) fen += '/';
+    }
+    return fen;
+}
+
+// Random placements, many unreachable in a game (extra queens, three rooks): every score lies
+// in the limits, and the colour-mirrored position scores the same for its side to move. The
+// one deliberate asymmetry, the unmasked neighbour shifts of the unsupported-pawn test that
+// wrap between the a- and h-files, is left out by keeping pawns off one of those files.
+TEST_F(Evaluate, RandomPlacementsAreInRangeAndColourSymmetric) {
+    uint64_t seed = 20261215;
+    auto next = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((seed >> 33) % uint64_t(n));
+    };
+    const char pieces[] = "PNBRQpnbrq";
+    int compared = 0;
+    for (int trial = 0; trial < 400; trial++) {
+        char board[64] = {};
+        board[next(64)] = 'K';
+        int black_king;
+        do black_king = next(64);
+        while (board[black_king]);
+        board[black_king] = 'k';
+        const int count = next(30);
+        for (int i = 0; i < count; i++) {
+            const int sq = next(64);
+            const char piece = pieces[next(10)];
+            const bool pawn = piece == 'P' || piece == 'p';
+            if (board[sq] || (pawn && (sq < 8 || sq >= 56 || file_of(sq) == 7))) continue;
+            board[sq] = piece;
+        }
+        char mirror[64] = {};
+        for (int sq = 0; sq < 64; sq++) {
+            const char c = board[sq];
+            if (c) mirror[sq ^ 56] = char(c >= 'a' ? c - 'a' + 'A' : c - 'A' + 'a');
+        }
+        const bool white = next(2) == 0;
+        const std::string fen = board_field(board) + (white ? " w - -" : " b - -");
+        const std::string mirrored = board_field(mirror) + (white ? " b - -" : " w - -");
+        Position pos{}, other{};
+        testing::internal::CaptureStdout();  // refused placements print their reason
+        const int accepted = read_fen(&pos, fen.c_str()) && read_fen(&other, mirrored.c_str());
+        testing::internal::GetCapturedStdout();
+        if (!accepted) continue;
+        const int score = evaluate(&pos);
+        EXPECT_GE(score, -EVAL_LIMIT) << fen;
+        EXPECT_LE(score, EVAL_LIMIT) << fen;
+        EXPECT_EQ(evaluate(&other), score) << fen << " mirrored " << mirrored;
+        compared++;
+    }
+    EXPECT_GT(compared, 200);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the generators checked at every node of small trees.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "movegen/attacks.h"
 #include "movegen/evasions.h"
@@ -278,6 +279,84 @@ TEST(GeneratorProperties, HoldAtEveryNodeOfSmallTrees) {
     EXPECT_GT(walk.in_check_nodes, 100u);
     EXPECT_GT(walk.quiet_checks, 100u);
     EXPECT_GT(walk.foreign_valid, 100u);
+}
+
+// Random placements that read_fen accepts, many of them unreachable in a game (extra queens,
+// castling rights without the rook, en-passant squares without a pawn): nothing may read or write
+// outside its tables, no list may overflow, and where the side not to move is not in check the
+// legal list must still be exactly the moves that keep the king safe.
+TEST(GeneratorProperties, RandomPlacementsStaySafe) {
+    uint64_t seed = 987654321;
+    auto next = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((seed >> 33) % uint64_t(n));
+    };
+    const char pieces[] = "PNBRQpnbrq";
+    int accepted = 0, legal_positions = 0;
+    for (int trial = 0; trial < (FULL_DEPTH ? 3000 : 600); trial++) {
+        char board[64] = {};
+        board[next(64)] = 'K';
+        int black_king;
+        do black_king = next(64); while (board[black_king]);
+        board[black_king] = 'k';
+        const int count = next(24);
+        for (int i = 0; i < count; i++) {
+            const int sq = next(64);
+            const char piece = next(3) == 0 ? (next(2) ? 'Q' : 'q') : pieces[next(10)];
+            if (!board[sq] && !((piece == 'P' || piece == 'p') && (sq < 8 || sq >= 56))) board[sq] = piece;
+        }
+        std::string fen;
+        for (int rank = 7; rank >= 0; rank--) {
+            int empty = 0;
+            for (int file = 0; file < 8; file++) {
+                const char c = board[rank * 8 + file];
+                if (!c) {
+                    empty++;
+                    continue;
+                }
+                if (empty) fen += char('0' + empty);
+                empty = 0;
+                fen += c;
+            }
+            if (empty) fen += char('0' + empty);
+            if (rank) fen += '/';
+        }
+        fen += next(2) ? " w " : " b ";
+        fen += next(2) ? "KQkq " : "- ";
+        fen += next(2) ? std::string(1, char('a' + next(8))) + (next(2) ? "6" : "3") : std::string("-");
+        Position pos;
+        movegen_tables();
+        pos = Position{};
+        if (!read_fen(&pos, fen.c_str())) continue;
+        accepted++;
+
+        MoveList list;
+        gen_captures(&pos, &list);
+        ASSERT_LE(list.count, 256);
+        for (Move m : move_words(list)) see(&pos, m);
+        gen_quiets(&pos, &list);
+        ASSERT_LE(list.count, 256);
+        gen_quiet_checks(&pos, &list);
+        ASSERT_LE(list.count, 256);
+        gen_evasions(&pos, &list);
+        ASSERT_LE(list.count, 256);
+        gen_legal(&pos, &list, 1);
+        ASSERT_LE(list.count, 256);
+        const Bitboard pinned = pinned_pieces(&pos, pos.side);
+        const Bitboard candidates = discovered_candidates(&pos, pos.side);
+        for (Move m : move_words(list)) gives_check(&pos, m, candidates);
+        for (int i = 0; i < 32; i++) is_move_valid(&pos, Move(next(1 << 25)), pinned);
+
+        const int them = pos.side ^ 1;
+        if (is_attacked(&pos, pos.occupied, pos.king_sq[them], pos.side)) continue;
+        legal_positions++;
+        ASSERT_EQ(sorted(move_words(list)), sorted(legal_by_making(&pos))) << fen;
+        Walk walk;
+        walk_tree(&pos, 1, &walk);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(legal_positions, 50);
 }
 
 }  // namespace

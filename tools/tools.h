@@ -6,6 +6,7 @@ int tool_fen(int argc, char** argv);
 int tool_perft(int argc, char** argv);
 int tool_eval(int argc, char** argv);
 int tool_bench(int argc, char** argv);
+int tool_evalbench(int argc, char** argv);
 
 // Builds every start-up table (as the engine does) with all output silenced.
 void tools_init();

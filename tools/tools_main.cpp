@@ -11,6 +11,7 @@
 #pragma weak tool_perft
 #pragma weak tool_eval
 #pragma weak tool_bench
+#pragma weak tool_evalbench
 #pragma weak tools_init
 
 namespace {
@@ -27,6 +28,7 @@ const ToolCommand commands[] = {
     {"perft", tool_perft, "perft <depth> [FEN]  legal move tree counts"},
     {"eval", tool_eval, "eval <FEN>           static evaluation and board dump"},
     {"bench", tool_bench, "bench [depth]        fixed-depth search over the bench positions"},
+    {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off"},
 };
 
 void usage() {

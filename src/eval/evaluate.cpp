@@ -6,6 +6,13 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "eval/endgame_pawn.h"
+#include "eval/endgame_piece.h"
+#include "eval/king_safety.h"
+#include "eval/passers.h"
+#include "eval/pieces.h"
+#include "eval/threats.h"
+#include "eval/trapped.h"
 #include "search/state.h"
 
 EvalCacheEntry* eval_cache = nullptr;
@@ -28,31 +35,23 @@ void opposite_bishops_adjustment(int s, const Position* pos, const EvalInfo* ei,
 
 }  // namespace
 
-// Endgame routines by id, in the order they run. The routines themselves are still to be
-// written; an empty slot runs nothing.
-//   1 eg_kpk, eg_rook_pawn             8 inline opposite-bishops adjustment
-//   2 eg_rook_ending                   9 eg_rook_pawn
-//   3 eg_bishop_ending, eg_rook_pawn  10 eg_rook_pawn, eg_rook_pawn_pair
-//   4 eg_rook_vs_pawns                11 eg_rook_vs_knight
-//   5 eg_knight_pawn                  12 nothing
-//   6 eg_queen_vs_rook                13 eg_queen_vs_pawn
-//   7 eg_kbnk                         14 eg_mop_up
+// Endgame routines by id, in the order they run; an empty slot runs nothing.
 const EndgameRoutine endgame_dispatch[EG_ID_COUNT][2] = {
-    {nullptr, nullptr},  // 0 none
-    {nullptr, nullptr},  // 1 a lone pawn: eg_kpk, eg_rook_pawn
-    {nullptr, nullptr},  // 2 rook and pawns against rook: eg_rook_ending
-    {nullptr, nullptr},  // 3 one bishop and pawns each: eg_bishop_ending, eg_rook_pawn
-    {nullptr, nullptr},  // 4 lone rook against pawns: eg_rook_vs_pawns
-    {nullptr, nullptr},  // 5 knight and one pawn: eg_knight_pawn
-    {nullptr, nullptr},  // 6 lone queen against rook and pawns: eg_queen_vs_rook
-    {nullptr, nullptr},  // 7 bishop and knight against bare king: eg_kbnk
-    {nullptr, nullptr},  // 8 rooks and one bishop each: handled in the driver
-    {nullptr, nullptr},  // 9 pawns and one bishop: eg_rook_pawn
-    {nullptr, nullptr},  // 10 pawns only, at least two: eg_rook_pawn, eg_rook_pawn_pair
-    {nullptr, nullptr},  // 11 rook against knight: eg_rook_vs_knight
-    {nullptr, nullptr},  // 12 queen and pawns each: nothing
-    {nullptr, nullptr},  // 13 queen against one pawn: eg_queen_vs_pawn
-    {nullptr, nullptr},  // 14 no pawns and a clear lead: eg_mop_up
+    {nullptr, nullptr},                 // 0 none
+    {eg_kpk, eg_rook_pawn},             // 1 a lone pawn
+    {eg_rook_ending, nullptr},          // 2 rook and pawns against rook
+    {eg_bishop_ending, eg_rook_pawn},   // 3 one bishop and pawns each
+    {eg_rook_vs_pawns, nullptr},        // 4 lone rook against pawns
+    {eg_knight_pawn, nullptr},          // 5 knight and one pawn
+    {eg_queen_vs_rook, nullptr},        // 6 lone queen against rook and pawns
+    {eg_kbnk, nullptr},                 // 7 bishop and knight against bare king
+    {nullptr, nullptr},                 // 8 rooks and one bishop each: handled in the driver
+    {eg_rook_pawn, nullptr},            // 9 pawns and one bishop
+    {eg_rook_pawn, eg_rook_pawn_pair},  // 10 pawns only, at least two
+    {eg_rook_vs_knight, nullptr},       // 11 rook against knight
+    {nullptr, nullptr},                 // 12 queen and pawns each: nothing
+    {eg_queen_vs_pawn, nullptr},        // 13 queen against one pawn
+    {eg_mop_up, nullptr},               // 14 no pawns and a clear lead
 };
 
 void eval_cache_free() {
@@ -182,7 +181,8 @@ int evaluate(const Position* pos) {
     if (ei.mat_sig[BLACK] >= SIG_QUEEN_AND_PIECE) ei.flags |= FLAG_BLACK_QUEEN_AND_PIECE;
 
     // Pieces of both colours; afterwards every attack set is complete.
-    // TERM eval_pieces: eval_pieces(pos, &ei, WHITE); eval_pieces(pos, &ei, BLACK);
+    eval_pieces(pos, &ei, WHITE);
+    eval_pieces(pos, &ei, BLACK);
 
     ei.passer_decided = 0;
     for (int c = WHITE; c <= BLACK; c++) {
@@ -191,16 +191,12 @@ int evaluate(const Position* pos) {
         const uint8_t queen_flag = c == WHITE ? FLAG_WHITE_QUEEN_AND_PIECE : FLAG_BLACK_QUEEN_AND_PIECE;
         const int has_piece = (pos->colors[c] & ~(pos->pawns | pos->kings)) != 0;
         if (has_piece) {
-            if (passers_them) {
-                // TERM eval_passers: eval_passers(pos, &ei, them, passers_them);
-            }
-            // TERM eval_threats: eval_threats(pos, &ei, c);
-            if (ei.flags & queen_flag) {
-                // TERM eval_king_safety: eval_king_safety(pos, &ei, them);
-            }
-            // TERM eval_trapped: eval_trapped(pos, &ei, c);
+            if (passers_them) eval_passers(pos, &ei, them, passers_them);
+            eval_threats(pos, &ei, c);
+            if (ei.flags & queen_flag) eval_king_safety(pos, &ei, them);
+            eval_trapped(pos, &ei, c);
         } else if (passers_them) {
-            // TERM eval_passers_pawn_ending: eval_passers_pawn_ending(pos, &ei, them, passers_them);
+            eval_passers_pawn_ending(pos, &ei, them, passers_them);
         }
     }
 

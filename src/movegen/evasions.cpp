@@ -7,12 +7,10 @@
 
 namespace {
 
-inline void add(MoveList* list, Move m) { list->items[list->count++].move = m; }
-
 // Appends the four promotions of a capturing pawn: queen, knight, rook, bishop.
 void add_promotion_captures(MoveList* list, int from, int to, int captured) {
     static const int pieces[4] = {QUEEN, KNIGHT, ROOK, BISHOP};
-    for (int p : pieces) add(list, make_move_word(from, to, PAWN, captured, p, MOVE_PROMOTION));
+    for (int p : pieces) list_add(list, make_move_word(from, to, PAWN, captured, p, MOVE_PROMOTION));
 }
 
 // Moves of the unpinned pieces of one type onto the target set.
@@ -23,7 +21,7 @@ void add_piece_moves(const Position* pos, MoveList* list, int type, Bitboard mov
         Bitboard reach = piece_attacks(type, from, pos->occupied) & targets;
         while (reach) {
             const int to = pop_lsb(reach);
-            add(list, make_move_word(from, to, type, pos->board[to]));
+            list_add(list, make_move_word(from, to, type, pos->board[to]));
         }
     }
 }
@@ -57,7 +55,7 @@ void gen_evasions(const Position* pos, MoveList* list) {
         if (king_attacks[to] & pos->kings & enemy) continue;
         if (bishop_attacks(to, lifted) & (pos->bishops | pos->queens) & enemy) continue;
         if (rook_attacks(to, lifted) & (pos->rooks | pos->queens) & enemy) continue;
-        add(list, make_move_word(king, to, KING, pos->board[to]));
+        list_add(list, make_move_word(king, to, KING, pos->board[to]));
     }
 
     if (checkers == 0 || (checkers & (checkers - 1))) return;
@@ -74,14 +72,14 @@ void gen_evasions(const Position* pos, MoveList* list) {
         if (square_bit[from] & rank7_mask[us])
             add_promotion_captures(list, from, checker, checker_type);
         else
-            add(list, make_move_word(from, checker, PAWN, checker_type));
+            list_add(list, make_move_word(from, checker, PAWN, checker_type));
     }
     if (checker_type == PAWN && pos->ep == (us == WHITE ? checker + 8 : checker - 8) &&
         en_passant_ready(pos)) {
         Bitboard capturers = pawn_attacks[pos->ep][them] & pos->pawns & free;
         while (capturers) {
             const int from = pop_lsb(capturers);
-            add(list, make_move_word(from, pos->ep, PAWN, PAWN, 0, MOVE_EN_PASSANT));
+            list_add(list, make_move_word(from, pos->ep, PAWN, PAWN, 0, MOVE_EN_PASSANT));
         }
     }
     add_piece_moves(pos, list, KNIGHT, pos->knights & free, target);
@@ -101,10 +99,10 @@ void gen_evasions(const Position* pos, MoveList* list) {
         const int from = to - push;
         if (from < 0 || from > 63 || !(own_pawns & square_bit[from])) continue;
         if (square_bit[from] & rank7_mask[us]) {
-            add(list, make_move_word(from, to, PAWN, 0, QUEEN, MOVE_PROMOTION));
-            add(list, make_move_word(from, to, PAWN, 0, KNIGHT, MOVE_PROMOTION));
+            list_add(list, make_move_word(from, to, PAWN, 0, QUEEN, MOVE_PROMOTION));
+            list_add(list, make_move_word(from, to, PAWN, 0, KNIGHT, MOVE_PROMOTION));
         } else {
-            add(list, make_move_word(from, to, PAWN));
+            list_add(list, make_move_word(from, to, PAWN));
         }
     }
     const Bitboard second_rank = us == WHITE ? rank_mask[1] : rank_mask[6];
@@ -115,7 +113,7 @@ void gen_evasions(const Position* pos, MoveList* list) {
         if (from < 0 || from > 63) continue;
         if (!(own_pawns & second_rank & square_bit[from])) continue;
         if (occ & square_bit[from + push]) continue;
-        add(list, make_move_word(from, to, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+        list_add(list, make_move_word(from, to, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
     }
     add_piece_moves(pos, list, KNIGHT, pos->knights & free, gap);
     add_piece_moves(pos, list, BISHOP, pos->bishops & free, gap);

@@ -7,8 +7,6 @@
 
 namespace {
 
-inline void add(MoveList* list, Move m) { list->items[list->count++].move = m; }
-
 // Squares the king passes for each castling move must be empty and unattacked.
 struct CastleRule {
     Move move;
@@ -34,7 +32,7 @@ void quiets(const Position* pos, MoveList* list, int threshold) {
     const Bitboard empty = ~pos->occupied;
     const int32_t* gains = gain[us];
     auto emit = [&](Move m) {
-        if (!FILTER || gains[stat_index(m)] >= threshold) add(list, m);
+        if (!FILTER || gains[stat_index(m)] >= threshold) list_add(list, m);
     };
     list->count = 0;
 
@@ -130,14 +128,14 @@ void gen_captures(const Position* pos, MoveList* list) {
         const int from = pop_lsb(promoting);
         const int ahead = from + (us == WHITE ? 8 : -8);
         if (!(pos->occupied & square_bit[ahead])) {
-            add(list, make_move_word(from, ahead, PAWN, 0, QUEEN, MOVE_PROMOTION));
-            add(list, make_move_word(from, ahead, PAWN, 0, KNIGHT, MOVE_PROMOTION));
+            list_add(list, make_move_word(from, ahead, PAWN, 0, QUEEN, MOVE_PROMOTION));
+            list_add(list, make_move_word(from, ahead, PAWN, 0, KNIGHT, MOVE_PROMOTION));
         }
         Bitboard caps = pawn_attacks[from][us] & targets;
         while (caps) {
             const int to = pop_lsb(caps);
-            add(list, make_move_word(from, to, PAWN, pos->board[to], QUEEN, MOVE_PROMOTION));
-            add(list, make_move_word(from, to, PAWN, pos->board[to], KNIGHT, MOVE_PROMOTION));
+            list_add(list, make_move_word(from, to, PAWN, pos->board[to], QUEEN, MOVE_PROMOTION));
+            list_add(list, make_move_word(from, to, PAWN, pos->board[to], KNIGHT, MOVE_PROMOTION));
         }
     }
 
@@ -147,7 +145,7 @@ void gen_captures(const Position* pos, MoveList* list) {
         Bitboard caps = pawn_attacks[from][us] & targets;
         while (caps) {
             const int to = pop_lsb(caps);
-            add(list, make_move_word(from, to, PAWN, pos->board[to]));
+            list_add(list, make_move_word(from, to, PAWN, pos->board[to]));
         }
     }
 
@@ -155,7 +153,7 @@ void gen_captures(const Position* pos, MoveList* list) {
         Bitboard capturers = pawn_attacks[pos->ep][them] & pawns;
         while (capturers) {
             const int from = pop_lsb(capturers);
-            add(list, make_move_word(from, pos->ep, PAWN, PAWN, 0, MOVE_EN_PASSANT));
+            list_add(list, make_move_word(from, pos->ep, PAWN, PAWN, 0, MOVE_EN_PASSANT));
         }
     }
 
@@ -174,7 +172,7 @@ void gen_captures(const Position* pos, MoveList* list) {
             Bitboard caps = piece_attacks(type, from, pos->occupied) & targets;
             while (caps) {
                 const int to = pop_lsb(caps);
-                add(list, make_move_word(from, to, type, pos->board[to]));
+                list_add(list, make_move_word(from, to, type, pos->board[to]));
             }
         }
     }

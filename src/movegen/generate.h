@@ -13,6 +13,14 @@ void gen_quiets_above(const Position* pos, MoveList* list, int threshold);
 
 // Helpers shared by the generators of this folder.
 
+constexpr int MOVE_LIST_CAPACITY = 256;
+
+// Appends a move. A reachable position never has more moves than the list holds, but a FEN may
+// set up one that does (many queens); the surplus is dropped rather than written past the list.
+inline void list_add(MoveList* list, Move m) {
+    if (list->count < MOVE_LIST_CAPACITY) list->items[list->count++].move = m;
+}
+
 // Attack set of a knight, bishop, rook, queen or king on sq (0 for other types).
 Bitboard piece_attacks(int type, int sq, Bitboard occ);
 // 1 if the side to move may castle now on that wing (0 king side, 1 queen side): the right,

@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr int LIST_CAPACITY = 256;
-
-inline void add(MoveList* list, Move m) {
-    if (list->count < LIST_CAPACITY) list->items[list->count++].move = m;
-}
-
 // The same promotion with another piece.
 inline Move with_promotion(Move m, int piece) { return (m & ~(Move(7) << 22)) | (Move(piece) << 22); }
 
@@ -34,8 +28,8 @@ void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
             for (int i = 0; i < list->count; i++) {
                 const Move m = list->items[i].move;
                 if (move_promoted(m) == QUEEN && move_captured(m) == 0) {
-                    add(list, with_promotion(m, ROOK));
-                    add(list, with_promotion(m, BISHOP));
+                    list_add(list, with_promotion(m, ROOK));
+                    list_add(list, with_promotion(m, BISHOP));
                 }
             }
         }
@@ -48,16 +42,16 @@ void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
     for (int i = 0; i < scratch.count; i++) {
         const Move m = scratch.items[i].move;
         if (!is_legal(pos, m, pinned)) continue;
-        add(list, m);
+        list_add(list, m);
         if (underpromotions && move_promoted(m) == QUEEN) {
-            add(list, with_promotion(m, ROOK));
-            add(list, with_promotion(m, BISHOP));
+            list_add(list, with_promotion(m, ROOK));
+            list_add(list, with_promotion(m, BISHOP));
         }
     }
     gen_quiets(pos, &scratch);
     for (int i = 0; i < scratch.count; i++) {
         const Move m = scratch.items[i].move;
-        if (is_legal(pos, m, pinned)) add(list, m);
+        if (is_legal(pos, m, pinned)) list_add(list, m);
     }
 }
 
@@ -77,7 +71,7 @@ Move find_move(const MoveList* list, const char* text) {
     case 'r': case 'R': wanted_promotion = ROOK; break;
     default: break;
     }
-    const int count = list->count < LIST_CAPACITY ? list->count : LIST_CAPACITY;
+    const int count = list->count < MOVE_LIST_CAPACITY ? list->count : MOVE_LIST_CAPACITY;
     for (int i = 0; i < count; i++) {
         const Move m = list->items[i].move;
         if (move_from(m) != from || move_to(m) != to) continue;

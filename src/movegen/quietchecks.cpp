@@ -7,14 +7,12 @@
 
 namespace {
 
-inline void add(MoveList* list, Move m) { list->items[list->count++].move = m; }
-
 void add_moves(MoveList* list, int type, Bitboard pieces, Bitboard occ, Bitboard targets_of_all,
                Bitboard empty) {
     while (pieces) {
         const int from = pop_lsb(pieces);
         Bitboard targets = piece_attacks(type, from, occ) & empty & targets_of_all;
-        while (targets) add(list, make_move_word(from, pop_lsb(targets), type));
+        while (targets) list_add(list, make_move_word(from, pop_lsb(targets), type));
     }
 }
 
@@ -42,12 +40,12 @@ void gen_quiet_checks(const Position* pos, MoveList* list) {
     Bitboard singles = disc_pawns & ahead_empty & ~rank7_mask[us];
     while (singles) {
         const int from = pop_lsb(singles);
-        add(list, make_move_word(from, from + push, PAWN));
+        list_add(list, make_move_word(from, from + push, PAWN));
     }
     Bitboard doubles = disc_pawns & second_rank & ahead_empty & two_empty;
     while (doubles) {
         const int from = pop_lsb(doubles);
-        add(list, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+        list_add(list, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
     }
 
     Bitboard side_files = 0;
@@ -59,13 +57,13 @@ void gen_quiet_checks(const Position* pos, MoveList* list) {
     while (singles) {
         const int from = pop_lsb(singles);
         if (checking_squares & square_bit[from + push])
-            add(list, make_move_word(from, from + push, PAWN));
+            list_add(list, make_move_word(from, from + push, PAWN));
     }
     doubles = direct_pawns & second_rank & ahead_empty & two_empty;
     while (doubles) {
         const int from = pop_lsb(doubles);
         if (checking_squares & square_bit[from + 2 * push])
-            add(list, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+            list_add(list, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
     }
 
     // Pieces: any move of a discoverer, then moves onto squares that see the king.
@@ -97,6 +95,6 @@ void gen_quiet_checks(const Position* pos, MoveList* list) {
         const int to = move_to(m);
         const int rook_to = i ? from - 1 : from + 1;
         if (rook_attacks(enemy_king, occ ^ square_bit[from] ^ square_bit[to]) & square_bit[rook_to])
-            add(list, m);
+            list_add(list, m);
     }
 }

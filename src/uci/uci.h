@@ -1,6 +1,8 @@
 // The UCI command loop, options, "position" and "setoption".
 #pragma once
 
+#include <cstdio>
+
 #include "board/types.h"
 
 struct EngineOptions {
@@ -15,9 +17,27 @@ extern int isready_pending;
 extern Position game_position;
 
 constexpr const char* ENGINE_VERSION = "1.2";
+constexpr int LINE_BUFFER_SIZE = 65536;  // a line holds at most 65535 characters
+constexpr int MOVE_TOKEN_SIZE = 16;      // a move token holds at most 15 characters
 
 void engine_startup();
 [[noreturn]] void command_loop();
 [[noreturn]] void engine_exit();
 void position_command(Position* pos, const char* text);
 void setoption_command(const char* text);
+
+// Pieces of the start-up sequence, also used by the tools and the tests.
+void set_option_defaults();
+void build_startup_tables();
+
+// Plays the whitespace-separated moves of text on pos, stopping at the first illegal one.
+void play_move_list(Position* pos, const char* text);
+
+// Reads one line from in into buf (size bytes, at least 2) without its line end ("\n" or
+// "\r\n"). Characters beyond size - 1 are read and dropped up to the line end, so the next
+// call starts on the next line. Returns LINE_END_OF_INPUT when the input ended before any
+// character, LINE_TRUNCATED when characters were dropped, else LINE_READ.
+constexpr int LINE_END_OF_INPUT = 0;
+constexpr int LINE_READ = 1;
+constexpr int LINE_TRUNCATED = 2;
+int read_input_line(FILE* in, char* buf, int size);

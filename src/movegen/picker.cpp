@@ -1,0 +1,245 @@
+#include "movegen/picker.h"
+
+#include <cstdio>
+
+#include "board/dump.h"
+#include "movegen/attacks.h"
+#include "movegen/evasions.h"
+#include "movegen/generate.h"
+#include "movegen/legal.h"
+#include "movegen/quietchecks.h"
+#include "movegen/see.h"
+#include "movegen/validity.h"
+#include "search/state.h"
+#include "search/stats.h"
+#include "search/tt.h"
+#include "uci/log.h"
+
+const int stage_table[STAGE_TABLE_SIZE] = {
+    0, 1, 14,                    // SEQ_EVASIONS
+    0, 2, 5, 8, 9, 7, 14,        // SEQ_MAIN
+    0, 2, 3, 12, 13, 14,         // SEQ_QS_PV_CHECKS
+    0, 2, 6, 14,                 // SEQ_QS
+    0, 2, 6, 11, 14,             // SEQ_QS_CHECKS
+    0, 2, 6, 14,                 // SEQ_QS_PV
+};
+
+namespace {
+
+constexpr int GAIN_MARGIN_LIMIT = 150;
+constexpr int BAD_STORE_TOP = 255;  // bad captures fill items[bad_index .. 254]
+
+int mvv_lva(Move m) { return 6 * move_captured(m) + move_promoted(m) - move_piece(m); }
+
+int history_score(int side, Move m) { return history[side & 1][stat_index(m)]; }
+
+void score_evasions(const Position* pos, MoveList* list) {
+    for (int i = 0; i < list->count; i++) {
+        MoveItem* it = &list->items[i];
+        Move m = it->move;
+        if (list->depth > 0) {
+            if (m == list->hash_move) {
+                it->score = SCORE_HASH_MOVE;
+            } else if (move_is_tactical(m)) {
+                int base = mvv_lva(m);
+                it->score = is_good_capture(pos, m) ? base + 65000 : base - SCORE_INF;
+            } else if (m == list->killer1) {
+                it->score = SCORE_KILLER1;
+            } else if (m == list->killer2) {
+                it->score = SCORE_KILLER2;
+            } else {
+                it->score = history_score(list->side, m);
+            }
+        } else {
+            it->score = move_is_tactical(m) ? mvv_lva(m) + SCORE_INF : history_score(list->side, m);
+        }
+    }
+}
+
+// The report on the dump file of a stored move that is not a legal move here.
+void report_invalid_hash_move(const Position* pos, Move m) {
+    log_printf(LOG_DUMP, "trans move failed = %s\n", move_to_text(m));
+    log_printf(LOG_DUMP, "from = %d, to = %d, pc = %d, capt = %d, prom = %d\n", move_from(m), move_to(m),
+               move_piece(m), move_captured(m), move_promoted(m));
+    char own_lock[32];
+    std::snprintf(own_lock, sizeof own_lock, "%s", key_hex(pos->key >> 32));
+    const TransEntry* entry = tt_probe(pos->key);
+    char stored_lock[32];
+    if (entry) {
+        std::snprintf(stored_lock, sizeof stored_lock, "%s", key_hex(entry->lock));
+    } else {
+        std::snprintf(stored_lock, sizeof stored_lock, "none");
+    }
+    log_printf(LOG_DUMP, "hashlock = %s, transhashlock = %s\n", own_lock, stored_lock);
+    dump_board(pos);
+}
+
+// Runs the preparation of a stage; returns 0 for codes that end the sequence.
+int prepare_stage(const Position* pos, MoveList* list, int code) {
+    switch (code) {
+    case STAGE_EVASIONS:
+        gen_evasions(pos, list);
+        score_evasions(pos, list);
+        return 1;
+    case STAGE_HASH:
+        list->count = 0;
+        if (list->hash_move != 0) {
+            list->items[0].move = list->hash_move;
+            list->items[0].score = SCORE_HASH_MOVE;
+            list->count = 1;
+        }
+        return 1;
+    case STAGE_GOOD_CAPTURES:
+        list->bad_index = BAD_STORE_TOP;
+        gen_captures(pos, list);
+        score_mvv_lva(list);
+        return 1;
+    case STAGE_CAPTURES:
+    case STAGE_QS_CAPTURES:
+        gen_captures(pos, list);
+        score_mvv_lva(list);
+        return 1;
+    case STAGE_BAD_CAPTURES:
+        if (list->bad_index < 0 || list->bad_index > BAD_STORE_TOP) list->bad_index = BAD_STORE_TOP;
+        list->count = BAD_STORE_TOP;
+        list->cursor = list->bad_index;
+        return 1;
+    case STAGE_KILLERS:
+        list->count = 0;
+        if (list->killer1 != 0) list->items[list->count++] = {list->killer1, SCORE_KILLER1};
+        if (list->killer2 != 0) list->items[list->count++] = {list->killer2, SCORE_KILLER2};
+        return 1;
+    case STAGE_QUIETS:
+        gen_quiets(pos, list);
+        score_history(list);
+        return 1;
+    case STAGE_QS_CHECKS:
+    case STAGE_CHECKS:
+        gen_quiet_checks(pos, list);
+        score_history(list);
+        return 1;
+    case STAGE_GAIN_QUIETS: {
+        int ply = pos->ply < 0 ? 0 : (pos->ply >= MAX_PLY ? MAX_PLY - 1 : pos->ply);
+        int margin = list->node_score - static_eval[ply];
+        if (margin <= GAIN_MARGIN_LIMIT) {
+            gen_quiets_above(pos, list, margin);
+            score_history(list);
+        } else {
+            list->count = 0;
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The acceptance rule of the stage for a move just selected. May move a bad capture to the
+// store or clear the hash move (stage rules).
+int accept(const Position* pos, MoveList* list, int code, MoveItem* item) {
+    Move m = item->move;
+    switch (code) {
+    case STAGE_EVASIONS:
+        return 1;
+    case STAGE_HASH:
+        if (!is_move_valid(pos, m, list->pinned)) {
+            report_invalid_hash_move(pos, m);
+            return 0;
+        }
+        if (list->depth > 0 || move_is_tactical(m)) return 1;
+        // A quiet hash move is not searched below the horizon; a later stage may still
+        // offer it (as a check).
+        list->hash_move = 0;
+        return 0;
+    case STAGE_CAPTURES:
+    case STAGE_CHECKS:
+        return m != list->hash_move && is_legal(pos, m, list->pinned);
+    case STAGE_GOOD_CAPTURES:
+        if (m == list->hash_move) return 0;
+        if (is_good_capture(pos, m)) return is_legal(pos, m, list->pinned);
+        if (list->bad_index > 0) list->items[--list->bad_index] = *item;
+        return 0;
+    case STAGE_QS_CAPTURES:
+        return m != list->hash_move && is_good_capture(pos, m) && is_legal(pos, m, list->pinned);
+    case STAGE_BAD_CAPTURES:
+        return is_legal(pos, m, list->pinned);
+    case STAGE_KILLERS:
+        return m != list->hash_move && is_move_valid(pos, m, list->pinned);
+    case STAGE_QUIETS:
+        return m != list->hash_move && m != list->killer1 && m != list->killer2 &&
+               is_legal(pos, m, list->pinned);
+    case STAGE_QS_CHECKS:
+        return see(pos, m) >= 0 && m != list->hash_move && is_legal(pos, m, list->pinned);
+    case STAGE_GAIN_QUIETS:
+        return m != list->hash_move && !gives_check(pos, m, discovered_candidates(pos, pos->side)) &&
+               is_legal(pos, m, list->pinned);
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int is_good_capture(const Position* pos, Move m) {
+    int promoted = move_promoted(m);
+    if (promoted != 0 && promoted != QUEEN) return 0;
+    int captured = move_captured(m);
+    if (captured != 0 && (promoted != 0 || captured >= move_piece(m))) return 1;
+    return see(pos, m) >= 0;
+}
+
+void score_mvv_lva(MoveList* list) {
+    for (int i = 0; i < list->count; i++) list->items[i].score = mvv_lva(list->items[i].move);
+}
+
+void score_history(MoveList* list) {
+    for (int i = 0; i < list->count; i++) list->items[i].score = history_score(list->side, list->items[i].move);
+}
+
+MoveItem* pick_best(MoveList* list) {
+    if (list->cursor < 0) list->cursor = 0;
+    int count = list->count > 256 ? 256 : list->count;
+    if (list->cursor >= count) return nullptr;
+    int best = list->cursor;
+    for (int i = list->cursor + 1; i < count; i++)
+        if (list->items[i].score > list->items[best].score) best = i;
+    MoveItem* slot = &list->items[list->cursor];
+    MoveItem chosen = list->items[best];
+    list->items[best] = *slot;
+    *slot = chosen;
+    list->cursor++;
+    return slot;
+}
+
+void score_root(MoveList* list) {
+    for (int i = 0; i < list->count; i++) {
+        MoveItem* it = &list->items[i];
+        if (it->move == list->hash_move) {
+            it->score = SCORE_HASH_MOVE;
+        } else if (move_is_tactical(it->move)) {
+            it->score = mvv_lva(it->move) + SCORE_INF;
+        } else {
+            it->score = 0;
+        }
+    }
+}
+
+MoveItem* next_move(const Position* pos, MoveList* list) {
+    for (;;) {
+        while (MoveItem* item = pick_best(list)) {
+            if (accept(pos, list, stage_code(list), item)) return item;
+        }
+        // The stage is used up. An ended sequence stays ended.
+        int code = stage_code(list);
+        if (code == STAGE_END || list->stage < 0 || list->stage >= STAGE_TABLE_SIZE - 1) {
+            list->cursor = list->count = 0;
+            return nullptr;
+        }
+        list->stage++;
+        list->cursor = 0;
+        if (!prepare_stage(pos, list, stage_code(list))) {
+            list->cursor = list->count = 0;
+            return nullptr;
+        }
+    }
+}

@@ -1,0 +1,296 @@
+// The UCI front end: start-up, the command loop, "position", "setoption" and the exit path.
+#include "uci/uci.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "movegen/legal.h"
+#include "eval/psq.h"
+#include "search/tt.h"
+#include "uci/log.h"
+
+namespace {
+
+EngineOptions engine_options;
+
+constexpr const char* BOOK_FILE_DEFAULT = "CorvinetBookSmall.bin";
+constexpr int HASH_MB_DEFAULT = 32;
+constexpr int PAWN_HASH_MB_DEFAULT = 32;
+
+char line[LINE_BUFFER_SIZE];
+
+int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+const char* skip_blanks(const char* p) {
+    while (is_blank(*p)) p++;
+    return p;
+}
+
+int starts_with(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0 ? 1 : 0;
+}
+
+// The argument of a command begins one character after its keyword (the separating blank);
+// a line that ends at the keyword has an empty argument.
+const char* argument_after(const char* text, size_t keyword_length) {
+    size_t length = std::strlen(text);
+    return length > keyword_length ? text + keyword_length + 1 : text + length;
+}
+
+// Decimal text to int like atoi (leading blanks, optional sign, digits, no digits gives 0),
+// saturating at the int range instead of overflowing.
+int parse_int(const char* text) {
+    const char* p = skip_blanks(text);
+    int negative = 0;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value <= INT_MAX) value = value * 10 + (*p - '0');
+        p++;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
+
+void start_position(Position* pos) { read_fen(pos, START_FEN); }
+
+void uci_reply() {
+    log_printf(3, "id name Corvinet %s\n", ENGINE_VERSION);
+    log_printf(3, "id author Brenwick & Tamsory\n");
+    log_printf(3, "option name Hash type spin min 1 max 4096 default %d\n", HASH_MB_DEFAULT);
+    log_printf(3, "option name Pawn Hash type spin min 1 max 128 default %d\n", PAWN_HASH_MB_DEFAULT);
+    log_printf(3, "option name Clear Hash type button\n");
+    log_printf(3, "option name Ponder type check default false\n");
+    log_printf(3, "option name OwnBook type check default false\n");
+    log_printf(3, "option name Book File type string default %s\n", BOOK_FILE_DEFAULT);
+    log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
+    log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
+    log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(3, "uciok\n");
+}
+
+void clear_hash() { tt_clear(); }
+
+// A negative size is taken as the smallest table.
+void set_hash_size(int megabytes) { tt_allocate(uint64_t(megabytes < 0 ? 0 : megabytes)); }
+
+void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
+
+void set_book_file(const char* name) {
+    // The book is reopened here (book_open with name) once it exists.
+    (void)name;
+}
+
+// Looks a move token up among the legal moves of pos, under-promotions included; 0 when
+// none has that text.
+Move find_game_move(const Position* pos, const char* token) {
+    static MoveList legal;
+    gen_legal(pos, &legal, 1);
+    return find_move(&legal, token);
+}
+
+// Setoption names in the order they are compared; only as many characters as the name has.
+struct OptionHandler {
+    const char* name;
+    int needs_value;
+    void (*apply)(const char* value);
+};
+
+const OptionHandler option_handlers[] = {
+    {"Hash", 1, [](const char* v) { set_hash_size(parse_int(v)); }},
+    {"Pawn Hash", 1, [](const char* v) { set_pawn_hash_size(parse_int(v)); }},
+    {"Clear Hash", 0, [](const char*) { clear_hash(); }},
+    {"OwnBook", 1, [](const char* v) { engine_options.own_book = v[0] == 't' ? 1 : 0; }},
+    {"Book File", 1, [](const char* v) { set_book_file(v); }},
+    {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
+    {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
+    {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
+};
+
+void run_nothing(const char*) {}
+
+void run_unknown(const char*) { log_printf(3, "info string Unknown UCI command.\n"); }
+
+// Commands by the start of the line, tested in this order; the first match wins, so
+// "ucinewgame" comes before "uci" and "uciok" counts as "uci".
+struct CommandHandler {
+    const char* prefix;
+    void (*run)(const char* line);
+};
+
+const CommandHandler command_handlers[] = {
+    {"ucinewgame", [](const char*) { clear_hash(); }},
+    {"uci", [](const char*) { uci_reply(); }},
+    {"debug", run_nothing},
+    {"isready", [](const char*) { log_printf(3, "readyok\n"); }},
+    {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
+    // The go command (search, then "bestmove") is connected here with argument_after(l, 2).
+    {"go", run_nothing},
+    {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
+    {"testloop", run_nothing},
+    {"stop", run_nothing},  // a stop outside a search has no effect
+    {"quit", [](const char*) { engine_exit(); }},
+    {nullptr, run_unknown},
+};
+
+}  // namespace
+
+EngineOptions* options = &engine_options;
+int isready_pending = 0;
+Position game_position;
+
+void set_option_defaults() {
+    engine_options.own_book = 0;
+    engine_options.book_move_limit = 128;
+    engine_options.time_buffer = 1000;
+    engine_options.contempt = 0;
+}
+
+// The start-up tables in the order they depend on each other. Still to be added here when
+// the book lands: book_open with the default book after edge_init.
+void build_startup_tables() {
+    init_tables();
+    psq_init();
+    region_init();
+    material_init();
+    edge_init();
+    pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
+    tt_allocate(HASH_MB_DEFAULT);
+    eval_cache_alloc();
+}
+
+void engine_startup() {
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    log_open_files();
+    log_printf(3, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
+    log_printf(3, "Use Universal Chess Interface(UCI) commands\n");
+    set_option_defaults();
+    build_startup_tables();
+    start_position(&game_position);
+    isready_pending = 0;
+}
+
+int read_input_line(FILE* in, char* buf, int size) {
+    int length = 0;
+    int dropped = 0;
+    int pending_cr = 0;  // a carriage return is kept only when the line goes on after it
+    int c;
+    auto store = [&](int ch) {
+        if (length < size - 1)
+            buf[length++] = char(ch);
+        else
+            dropped = 1;
+    };
+    int any = 0;
+    while ((c = std::getc(in)) != EOF && c != '\n') {
+        any = 1;
+        if (pending_cr) {
+            store('\r');
+            pending_cr = 0;
+        }
+        if (c == '\r')
+            pending_cr = 1;
+        else
+            store(c);
+    }
+    buf[length] = '\0';
+    if (c == EOF && !any) return LINE_END_OF_INPUT;
+    return dropped ? LINE_TRUNCATED : LINE_READ;
+}
+
+void play_move_list(Position* pos, const char* text) {
+    const char* p = skip_blanks(text);
+    while (*p) {
+        const char* end = p;
+        while (*end && !is_blank(*end)) end++;
+        size_t length = size_t(end - p);
+        Move move = 0;
+        if (length < size_t(MOVE_TOKEN_SIZE)) {
+            char token[MOVE_TOKEN_SIZE];
+            std::memcpy(token, p, length);
+            token[length] = '\0';
+            move = find_game_move(pos, token);
+        }
+        if (!move) {
+            log_printf(3, "info string Illegal move: %.*s\n", int(length), p);
+            return;
+        }
+        UndoRecord undo;
+        make_move(pos, &undo, move);
+        if (pos->fifty == 0) {
+            // An irreversible move: no earlier position can repeat.
+            pos->key_count = 0;
+            pos->key_history[0] = pos->key;
+        }
+        p = skip_blanks(end);
+    }
+}
+
+void position_command(Position* pos, const char* text) {
+    const char* p = skip_blanks(text);
+    if (starts_with(p, "startpos")) {
+        p = skip_blanks(p + 8);
+        start_position(pos);
+    } else if (starts_with(p, "fen")) {
+        p = skip_blanks(p + 3);
+        // A refused FEN leaves the previous position; its moves belong to the refused one.
+        if (!read_fen(pos, p)) return;
+        const char* moves = std::strstr(p, "moves");
+        p = moves ? moves : p + std::strlen(p);
+    }
+    p = skip_blanks(p);
+    if (!starts_with(p, "moves")) return;
+    play_move_list(pos, p + 5);
+}
+
+void setoption_command(const char* text) {
+    const char* name = std::strstr(text, "name ");
+    if (!name) return;
+    name += 5;
+    const char* value = std::strstr(text, "value ");
+    if (value) value += 6;
+    for (const OptionHandler& option : option_handlers) {
+        if (!starts_with(name, option.name)) continue;
+        if (option.needs_value && !value) return;
+        option.apply(value ? value : "");
+        return;
+    }
+    // Any other name, "Ponder" included, is ignored.
+}
+
+void command_loop() {
+    for (;;) {
+        if (isready_pending) {
+            log_printf(3, "readyok\n");
+            isready_pending = 0;
+        }
+        int status = read_input_line(stdin, line, LINE_BUFFER_SIZE);
+        if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
+        log_printf(2, "Command: %s\n", line);
+        if (status == LINE_TRUNCATED)
+            log_printf(2, "Line longer than %d characters: the rest was dropped\n", LINE_BUFFER_SIZE - 1);
+        const CommandHandler* command = command_handlers;
+        while (command->prefix && !starts_with(line, command->prefix)) command++;
+        command->run(line);
+    }
+}
+
+void engine_exit() {
+    // Later also: close the book.
+    log_close_files();
+    tt_free();
+    pawn_table_free();
+    eval_cache_free();
+    std::exit(0);
+}

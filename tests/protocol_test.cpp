@@ -1,0 +1,166 @@
+// The engine as a GUI sees it: start-up banner, replies, silence where the protocol wants
+// silence, robustness against malformed lines, and the exit paths.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+constexpr int TIMEOUT_MS = 10000;
+
+const std::vector<std::string> UCI_REPLY = {
+    "id name Corvinet 1.2",
+    "id author Brenwick & Tamsory",
+    "option name Hash type spin min 1 max 4096 default 32",
+    "option name Pawn Hash type spin min 1 max 128 default 32",
+    "option name Clear Hash type button",
+    "option name Ponder type check default false",
+    "option name OwnBook type check default false",
+    "option name Book File type string default CorvinetBookSmall.bin",
+    "option name Book Move Limit type spin min 0 max 256 default 128",
+    "option name Time Buffer type spin min 0 max 10000 default 1000",
+    "option name Contempt type spin min -100 max 100 default 0",
+    "uciok",
+};
+
+class Protocol : public ::testing::Test {
+protected:
+    EngineProcess engine;
+
+    void SetUp() override {
+        ASSERT_TRUE(engine_start(&engine, CORVINET_ENGINE_PATH));
+        std::string line;
+        ASSERT_TRUE(engine_read_line(&engine, &line, TIMEOUT_MS));
+        ASSERT_EQ(line, "Corvinet 1.2 by Brenwick & Tamsory");
+        ASSERT_TRUE(engine_read_line(&engine, &line, TIMEOUT_MS));
+        ASSERT_EQ(line, "Use Universal Chess Interface(UCI) commands");
+    }
+
+    void TearDown() override { engine_stop(&engine); }
+
+    // Sends command and then "isready", and expects reply followed by "readyok". Lines are read
+    // until as many "readyok" lines have come as the expected lines hold, so a command that
+    // itself answers "readyok" is told apart from the closing one.
+    void expect_reply(const std::string& command, const std::vector<std::string>& reply) {
+        std::vector<std::string> expected = reply;
+        expected.push_back("readyok");
+        ASSERT_TRUE(engine_send(&engine, command));
+        ASSERT_TRUE(engine_send(&engine, "isready"));
+        std::vector<std::string> seen;
+        for (size_t n = std::count(expected.begin(), expected.end(), "readyok"); n > 0; n--)
+            if (!engine_read_until(&engine, "readyok", TIMEOUT_MS, &seen)) break;
+        EXPECT_EQ(seen, expected) << "after: " << command.substr(0, 60);
+    }
+};
+
+TEST_F(Protocol, UciAndUciokGetTheTwelveIdentificationAndOptionLines) {
+    expect_reply("uci", UCI_REPLY);
+    expect_reply("uciok", UCI_REPLY);
+}
+
+TEST_F(Protocol, IsreadyAndUnknownCommands) {
+    expect_reply("isready", {"readyok"});
+    for (const char* command : {"hello", "", "Uci", " uci", "ucx", "positio"})
+        expect_reply(command, {"info string Unknown UCI command."});
+}
+
+TEST_F(Protocol, CommandsWithoutReplyPrintNothing) {
+    const char* silent[] = {
+        "ucinewgame",
+        "debug on",
+        "stop",
+        "testloop",
+        "position",
+        "position startpos",
+        "setoption name Contempt value 20",
+        "setoption name Ponder value true",
+        "setoption name Clear Hash",
+        "setoption name Nonsense value 3",
+        // Lines with a part missing are ignored.
+        "setoption",
+        "setoption ",
+        "setoption name",
+        "setoption value 5",
+        "setoption name Hash",
+        "setoption name Contempt",
+        "setoption name Book File",
+        "setoption namevalue",
+    };
+    for (const char* command : silent) expect_reply(command, {});
+}
+
+TEST_F(Protocol, FenErrorsAreReportedOnTheirOwnLineAndTheEngineGoesOn) {
+    struct Case {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"position fen rnbqkbnr/pppppppp/8/8/9/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "info string FEN Error 1!"},
+        {"position fen rnbqkbnr/pppppppp/8/8/0/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "info string FEN Error 1!"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "info string FEN Error: x"},
+    };
+    for (const Case& c : cases) {
+        expect_reply(c.command, {c.message});
+        expect_reply("uci", UCI_REPLY);
+    }
+}
+
+TEST_F(Protocol, OverlongLinesAreReadInPiecesAndTheRestIsDropped) {
+    // Only the first 65535 characters of a line count; the rest of that line is not taken
+    // for a command of its own.
+    expect_reply(std::string(70000, 'x'), {"info string Unknown UCI command."});
+    expect_reply("isready" + std::string(70000, 'x'), {"readyok"});
+    expect_reply(std::string(200000, ' ') + "uci", {"info string Unknown UCI command."});
+    expect_reply("setoption name Book File value " + std::string(70000, 'b'), {});
+}
+
+TEST_F(Protocol, OverlongMoveTokensAreIllegal) {
+    std::string token(40, 'e');
+    expect_reply("position startpos moves " + token + " e2e4", {"info string Illegal move: " + token});
+    expect_reply("position startpos moves e2e4xxxxxxxxxxxx", {"info string Illegal move: e2e4xxxxxxxxxxxx"});
+}
+
+TEST_F(Protocol, QuitExitsCleanlyAndTheLogHoldsTheCommands) {
+    expect_reply("uci", UCI_REPLY);
+    ASSERT_TRUE(engine_send(&engine, "quit"));
+    EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+    std::string line;
+    EXPECT_FALSE(engine_read_line(&engine, &line, TIMEOUT_MS)) << "unexpected output: " << line;
+    std::string log = engine_read_file(&engine, "logfile.txt");
+    EXPECT_EQ(log.rfind("Corvinet 1.2 by Brenwick & Tamsory\n", 0), 0u);
+    for (const char* entry : {"\nCommand: uci\nid name Corvinet 1.2\n", "\nCommand: isready\nreadyok\n",
+                              "\nCommand: quit\n"})
+        EXPECT_NE(log.find(entry), std::string::npos) << entry;
+}
+
+TEST_F(Protocol, EndOfInputExitsLikeQuitAndCarriageReturnsBelongToTheLineEnd) {
+    expect_reply("position startpos moves e2e4 e7e5\r", {});
+    ASSERT_TRUE(engine_send(&engine, "isready\r"));
+    ASSERT_TRUE(engine_send(&engine, "setoption name Contempt value 3\r"));
+    ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));
+    engine_close_input(&engine);
+    EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+    std::string log = engine_read_file(&engine, "logfile.txt");
+    EXPECT_NE(log.find("\nCommand: isready\nreadyok\n"), std::string::npos);
+    EXPECT_NE(log.find("\nCommand: setoption name Contempt value 3\n"), std::string::npos);
+    EXPECT_NE(log.find("\nCommand: quit\n"), std::string::npos);
+    EXPECT_EQ(log.find('\r'), std::string::npos);
+}
+
+TEST_F(Protocol, EndOfInputInTheMiddleOfALineStillExitsCleanly) {
+    ASSERT_TRUE(engine_send(&engine, "isready"));
+    ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));
+    std::string partial = "setoption name Conte";
+    ASSERT_EQ(write(engine.to_engine, partial.data(), partial.size()), ssize_t(partial.size()));
+    engine_close_input(&engine);
+    EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+    EXPECT_NE(engine_read_file(&engine, "logfile.txt").find("\nCommand: setoption name Conte\n"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The command loop's pieces in-process: line reading, "setoption" and "position".
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "eval/pawns.h"
+#include "search/tt.h"
+#include "uci/uci.h"
+
+namespace {
+
+// Reads every line of text through read_input_line with a buffer of size bytes.
+struct ReadResult {
+    std::vector<std::string> lines;
+    std::vector<int> statuses;
+};
+
+ReadResult read_all(const std::string& text, int size) {
+    ReadResult result;
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (!in) return result;
+    std::vector<char> buf(size_t(size) + 8, '#');
+    for (;;) {
+        int status = read_input_line(in, buf.data(), size);
+        if (status == LINE_END_OF_INPUT) break;
+        EXPECT_EQ(buf[size_t(size)], '#') << "wrote past the buffer";
+        result.lines.push_back(buf.data());
+        result.statuses.push_back(status);
+    }
+    std::fclose(in);
+    return result;
+}
+
+TEST(ReadInputLine, LineEndsAndEndOfInput) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"uci\n", {"uci"}},
+        {"uci\r\nisready\r\n", {"uci", "isready"}},
+        {"a\rb\n", {"a\rb"}},                // a carriage return inside the line stays
+        {"quit", {"quit"}},                  // a last line without its line end
+        {"go\r", {"go"}},
+        {"\n\r\n\n", {"", "", ""}},
+        {"x\r\r\n", {"x\r"}},
+    };
+    for (const Case& c : cases) {
+        ReadResult r = read_all(c.text, 64);
+        EXPECT_EQ(r.lines, c.lines) << "input: " << c.text;
+        for (int status : r.statuses) EXPECT_EQ(status, LINE_READ);
+    }
+}
+
+TEST(ReadInputLine, OverlongLinesKeepTheirStartAndDropTheRest) {
+    const int size = 8;  // seven characters and the terminator
+    ReadResult r = read_all("abcdefghij\nshort\nabcdefg\r\nabcdefgh\r\n", size);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"abcdefg", "short", "abcdefg", "abcdefg"}));
+    EXPECT_EQ(r.statuses, (std::vector<int>{LINE_TRUNCATED, LINE_READ, LINE_READ, LINE_TRUNCATED}));
+
+    std::string huge(3 * LINE_BUFFER_SIZE, 'y');
+    r = read_all(huge + "\nisready\n", LINE_BUFFER_SIZE);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0], std::string(LINE_BUFFER_SIZE - 1, 'y'));
+    EXPECT_EQ(r.statuses[0], LINE_TRUNCATED);
+    EXPECT_EQ(r.lines[1], "isready");
+}
+
+class SetOption : public ::testing::Test {
+protected:
+    void SetUp() override { set_option_defaults(); }
+    void TearDown() override {
+        // Leave the options and the table sizes as the engine starts with them.
+        set_option_defaults();
+        tt_allocate(32);
+        pawn_table_alloc(32);
+    }
+};
+
+TEST_F(SetOption, DefaultsAreTheAnnouncedOnes) {
+    EXPECT_EQ(options->own_book, 0);
+    EXPECT_EQ(options->book_move_limit, 128);
+    EXPECT_EQ(options->time_buffer, 1000);
+    EXPECT_EQ(options->contempt, 0);
+}
+
+TEST_F(SetOption, ValuedOptionsAreStoredWithoutRangeTests) {
+    struct Case {
+        const char* text;
+        int32_t EngineOptions::*field;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"name OwnBook value true", &EngineOptions::own_book, 1},
+        {"name OwnBook value false", &EngineOptions::own_book, 0},
+        {"name OwnBook value t", &EngineOptions::own_book, 1},
+        {"name OwnBook value True", &EngineOptions::own_book, 0},  // only a lower-case 't' means on
+        {"name Contempt value 500", &EngineOptions::contempt, 500},
+        {"name Contempt value -35", &EngineOptions::contempt, -35},
+        {"name Contempt value   +12xyz", &EngineOptions::contempt, 12},
+        {"name Contempt value abc", &EngineOptions::contempt, 0},
+        {"name Book Move Limit value 7", &EngineOptions::book_move_limit, 7},
+        {"name Time Buffer value 250", &EngineOptions::time_buffer, 250},
+        {"name Time Buffer value 99999999999999999999", &EngineOptions::time_buffer, INT_MAX},
+        {"name Time Buffer value -99999999999999999999", &EngineOptions::time_buffer, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        set_option_defaults();
+        if (c.field == &EngineOptions::own_book) options->own_book = c.expected ? 0 : 1;
+        setoption_command(c.text);
+        EXPECT_EQ(options->*c.field, c.expected) << c.text;
+    }
+}
+
+TEST_F(SetOption, IgnoredLinesChangeNothing) {
+    const char* ignored[] = {
+        "name Ponder value true",
+        "name Ponder value false",
+        "name Unknown value 5",
+        "",
+        "name",
+        "value 5",
+        "name Contempt",
+        "name OwnBook",
+        "nameContempt value 5",
+        "name Contempt valu 5",
+        "name Hash value 64",
+        "name Pawn Hash value 1",
+        "name Clear Hash",
+        "name Book File value other.bin",
+    };
+    options->own_book = 1;
+    options->book_move_limit = 9;
+    options->time_buffer = 77;
+    options->contempt = -4;
+    EngineOptions before = *options;
+    for (const char* text : ignored) {
+        setoption_command(text);
+        EXPECT_EQ(std::memcmp(&before, options, sizeof before), 0) << text;
+    }
+}
+
+TEST_F(SetOption, TableOptionsResizeAndClearTheTables) {
+    setoption_command("name Hash value 16");
+    uint64_t entries16 = trans_table.entry_count;
+    setoption_command("name Hash value 64");
+    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
+    setoption_command("name Hash value -5");  // taken as the smallest table
+    EXPECT_EQ(trans_table.entry_count, entries16);
+
+    setoption_command("name Pawn Hash value 4");
+    uint64_t pawn_entries4 = pawn_table_entries();
+    setoption_command("name Pawn Hash value 16");
+    EXPECT_EQ(pawn_table_entries(), 4 * pawn_entries4);
+
+    tt_new_search();
+    tt_store(0x123456789ABCDEF0ULL, 0, 5, -100, 100);
+    EXPECT_GT(trans_table.written_count, 1u);
+    EXPECT_NE(trans_table.current_age, 0);
+    setoption_command("name Clear Hash");
+    EXPECT_EQ(trans_table.written_count, 1u);
+    EXPECT_EQ(trans_table.current_age, 0);
+}
+
+// The command works on the loop's own position, game_position.
+class PositionCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { build_startup_tables(); }
+    void SetUp() override { position_command(&game_position, "startpos"); }
+
+    // Runs the command and returns what it printed.
+    static std::string run(const char* text) {
+        testing::internal::CaptureStdout();
+        position_command(&game_position, text);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // Expects game_position to be the position of fen as far as the board, the side, the
+    // rights, the en passant square, the keys and the fifty-move counter go.
+    static void expect_position(const char* fen, const std::string& context) {
+        static Position expected;
+        ASSERT_TRUE(read_fen(&expected, fen)) << fen;
+        std::string expected_fen = write_fen(&expected);
+        EXPECT_EQ(write_fen(&game_position), expected_fen) << context;
+        EXPECT_EQ(game_position.key, expected.key) << context;
+        EXPECT_EQ(game_position.pawn_key, expected.pawn_key) << context;
+        EXPECT_EQ(game_position.fifty, expected.fifty) << context;
+        EXPECT_EQ(game_position.key_history[game_position.key_count], game_position.key) << context;
+    }
+};
+
+TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
+    struct Case {
+        const char* command;
+        const char* fen;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"startpos", START_FEN, ""},
+        {"  startpos   moves   e2e4  e7e5 ", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", ""},
+        {"startpos moves e2e4 e7e5 e1e2 xx g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPPKPPP/RNBQ1BNR b kq - 1 3",
+         "info string Illegal move: xx\n"},
+        {"startpos moves e2e5 e2e4", START_FEN, "info string Illegal move: e2e5\n"},
+        {"startpos moves e2e4xxxxxxxxxxxx e2e4", START_FEN, "info string Illegal move: e2e4xxxxxxxxxxxx\n"},
+        {"fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", ""},
+        {"fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8r", "R3k3/8/8/8/8/8/8/4K3 b - - 0 1", ""},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2", ""},
+        {"fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", ""},
+        // Neither startpos nor fen: the moves are played on the current position.
+        {"moves d2d4", "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1", ""},
+        {"", START_FEN, ""},
+        // A refused FEN keeps the previous position, and its moves are not played.
+        {"fen rnbqkbnr/pppppppp/8/8/9/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4", START_FEN,
+         "info string FEN Error 1!\n"},
+    };
+    for (const Case& c : cases) {
+        position_command(&game_position, "startpos");
+        EXPECT_EQ(run(c.command), c.output) << c.command;
+        expect_position(c.fen, c.command);
+    }
+}
+
+TEST_F(PositionCommand, KeyHistoryRestartsAfterIrreversibleMoves) {
+    // Knights out and back: the start position repeats within the history.
+    run("startpos moves g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(game_position.key_count, 4);
+    EXPECT_EQ(game_position.key_history[0], game_position.key);
+    EXPECT_EQ(is_draw_by_rule(&game_position), 1);
+
+    // A pawn move restarts the history at the position after it.
+    run("startpos moves g1f3 g8f6 f3g1 f6g8 e2e4");
+    EXPECT_EQ(game_position.key_count, 0);
+    EXPECT_EQ(game_position.key_history[0], game_position.key);
+    run("startpos moves g1f3 g8f6 e2e4 b8c6");
+    EXPECT_EQ(game_position.key_count, 1);
+    EXPECT_EQ(game_position.fifty, 1);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// corvinet-tools evalbench [positions] [seed]: evaluations per second over positions taken
+// from random playouts of a fixed seed, with the evaluation cache switched off (the pawn table
+// stays on, as in a search). A benchmark, not a test; the checksum of the scores lets two
+// builds be compared for identical evaluations.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/evaluate.h"
+#include "eval/pawns.h"
+#include "movegen/legal.h"
+#include "tools/tools.h"
+
+namespace {
+
+uint64_t next_random(uint64_t* state) {
+    uint64_t x = *state;
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    *state = x;
+    return x;
+}
+
+// Plays random legal games from the start position and keeps every position reached, until
+// count positions are collected. A game ends at mate, stalemate or after 160 plies.
+void collect_positions(std::vector<Position>* out, int count, uint64_t seed) {
+    static Position pos;
+    static MoveList list;
+    uint64_t state = seed ? seed : 1;
+    while (int(out->size()) < count) {
+        if (!read_fen(&pos, START_FEN)) return;
+        for (int ply = 0; ply < 160 && int(out->size()) < count; ply++) {
+            gen_legal(&pos, &list, 1);
+            if (list.count <= 0) break;
+            const Move move = list.items[next_random(&state) % uint64_t(list.count)].move;
+            UndoRecord undo;
+            make_move(&pos, &undo, move);
+            // The search keeps the ply small; playouts must not run past the key history.
+            pos.ply = 0;
+            if (pos.key_count >= KEY_HISTORY_SIZE - 2) {
+                pos.key_history[0] = pos.key;
+                pos.key_count = 0;
+            }
+            out->push_back(pos);
+        }
+    }
+}
+
+}  // namespace
+
+int tool_evalbench(int argc, char** argv) {
+    int count = 4000;
+    uint64_t seed = 20261215;
+    if (argc >= 1) count = std::atoi(argv[0]);
+    if (argc >= 2) seed = std::strtoull(argv[1], nullptr, 10);
+    if (count < 1 || count > 1000000) {
+        std::fprintf(stderr, "usage: corvinet-tools evalbench [positions 1..1000000] [seed]\n");
+        return 2;
+    }
+    pawn_table_alloc(PAWN_HASH_DEFAULT_MB);
+    std::vector<Position> positions;
+    positions.reserve(size_t(count));
+    collect_positions(&positions, count, seed);
+
+    EvalCacheEntry* saved_cache = eval_cache;
+    eval_cache = nullptr;  // every call runs the whole evaluation
+
+    // Repeat the set until at least a second has passed (and at least three passes).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int64_t evaluations = 0;
+    int64_t checksum = 0;
+    int passes = 0;
+    double seconds = 0;
+    do {
+        for (const Position& p : positions) {
+            const int score = evaluate(&p);
+            if (passes == 0) checksum += score;
+        }
+        evaluations += int64_t(positions.size());
+        passes++;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (passes < 3 || seconds < 1.0);
+
+    eval_cache = saved_cache;
+    std::printf("positions %d, seed %" PRIu64 ", checksum %" PRId64 "\n", int(positions.size()),
+                seed, checksum);
+    std::printf("evaluations %" PRId64 " in %.3f s: %.0f evaluations per second\n", evaluations,
+                seconds, seconds > 0 ? double(evaluations) / seconds : 0.0);
+    return 0;
+}
