@@ -233,7 +233,33 @@ TEST(EvalTrapped, QueenNearTheEnemyKingIsNeverTrapped) {
     }
 }
 
-TEST(EvalTrapped, KnightWithoutRetreat) {
+TEST(EvalTrapped, MinorPiecesWithoutRetreat) {
+    struct {
+        const char* fen;
+        int open;
+    } cases[] = {
+        // The a7 bishop: b6 holds a Black pawn, b8 is covered by the c8 king: no safe square,
+        // not covered by White, not on rank 4 or 5: the full 147.
+        {"2k5/B1p5/1p6/8/8/8/8/4K3 w - -", -147},
+        // The a1 rook covers the bishop: half, 73.
+        {"2k5/B1p5/1p6/8/8/8/8/R3K3 w - -", -73},
+        // The h8 knight: f7 holds a pawn and g6 is attacked by pawns: 147.
+        {"4k2N/5p1p/8/8/8/8/8/4K3 w - -", -147},
+        // Without the f7 pawn, f7 is covered by the e8 king and g6 by the h7 pawn.
+        {"4k2N/7p/8/8/8/8/8/4K3 w - -", -147},
+        // A knight on g5 in the region with a safe square back in its own half costs nothing.
+        {"4k3/8/8/6N1/8/8/8/4K3 w - -", 0},
+    };
+    for (const auto& t : cases) {
+        TermBoard b;
+        ASSERT_TRUE(b.prepare(t.fen)) << t.fen;
+        eval_trapped(&b.pos, &b.ei, WHITE);
+        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
+        EXPECT_EQ(b.ei.score_end[WHITE], 0) << t.fen;
+    }
+}
+
+TEST(EvalTrapped, PenaltyBySafeSquares) {
     EXPECT_EQ(trapped_penalty_for(0), 147);
     EXPECT_EQ(trapped_penalty_for(3), 4);
     EXPECT_EQ(trapped_penalty_for(4), 0);
@@ -269,6 +295,27 @@ TEST(EvalKingSafety, DangerPenalty) {
     EXPECT_EQ(king_danger_penalty(1), 0);
     EXPECT_EQ(king_danger_penalty(10), 18);
     EXPECT_EQ(king_danger_penalty(20), 76);
+}
+
+TEST(EvalKingSafety, DiscoveredCheckBlockers) {
+    struct {
+        const char* fen;
+        Bitboard expected;  // Black pieces masking a Black slider aimed at the h1 king
+    } cases[] = {
+        {"4k3/8/8/8/8/8/6PP/r2n3K w - -", square_bit[D1]},  // knight before a rook
+        {"q3k3/8/8/3p4/8/8/7P/7K w - -", square_bit[D5]},  // a pawn before a queen (the term
+                                                            // leaves pawns out later)
+        {"4k3/8/8/8/8/8/6PP/r1nn3K w - -", 0},             // two pieces in between
+        {"4k3/8/8/8/8/8/6PP/r2N3K w - -", 0},              // a White piece masks it
+        {"b3k3/8/8/8/4n3/8/8/7K w - -", square_bit[E4]},   // knight before a bishop
+        {"b3k3/8/8/8/4n3/8/6PP/7K w - -", 0},              // the g2 pawn is the first layer
+        {"4k3/8/8/8/8/5B2/6n1/7K w - -", 0},               // no Black slider behind
+    };
+    for (const auto& t : cases) {
+        TermBoard b;
+        ASSERT_TRUE(b.prepare(t.fen)) << t.fen;
+        EXPECT_EQ(discovered_blockers(&b.pos, H1, BLACK), t.expected) << t.fen;
+    }
 }
 
 // Qd4 backed through the queen by the b6 bishop checks on g1; h1's king is walled in by its

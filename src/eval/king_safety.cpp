@@ -33,8 +33,8 @@ int shelter_term(const Position* pos, const EvalInfo* ei, int c, int w) {
     return (v - 9 * w) / 2;
 }
 
-// Enemy pieces standing in front of an enemy slider aimed at the king square k: moving
-// them away would give a discovered check.
+}  // namespace
+
 Bitboard discovered_blockers(const Position* pos, int k, int them) {
     const Bitboard occ = pos->occupied;
     const Bitboard enemy = pos->colors[them];
@@ -49,8 +49,6 @@ Bitboard discovered_blockers(const Position* pos, int k, int them) {
     while (sliders) found |= between[pop_lsb(sliders)][k] & enemy;
     return found;
 }
-
-}  // namespace
 
 void eval_king_safety(const Position* pos, EvalInfo* ei, int c) {
     const int them = c ^ 1;
