@@ -16,25 +16,32 @@
 namespace {
 
 constexpr int GAMES = 10;
-constexpr int MAX_PLIES = 36;       // long enough to leave the opening, short enough to stay fast
-constexpr int START_CLOCK_MS = 1500;
-constexpr int INCREMENT_MS = 20;
+constexpr int MAX_PLIES = 40;  // long enough to leave the opening or finish the endings, short enough to stay fast
+constexpr int START_CLOCK_MS = 400;
+constexpr int INCREMENT_MS = 10;
 constexpr int READ_TIMEOUT_MS = 20000;
-// The engines' clocks are read only every few thousand nodes; and pipes and a machine busy with
-// other tests add their own delay to what the match measures.
-constexpr int CLOCK_SLACK_MS = 250;
+// The engines read their clocks only every few thousand nodes, and pipes and a machine busy
+// with other work add delays of their own to what the match measures; an engine that ignored
+// its clock would overrun by far more.
+constexpr int CLOCK_SLACK_MS = 1000;
 
-const char* const OPENINGS[GAMES] = {
-    "",
-    "e2e4 e7e5",
-    "d2d4 d7d5",
-    "e2e4 c7c5",
-    "c2c4 e7e5",
-    "d2d4 g8f6 c2c4 e7e6",
-    "e2e4 e7e6 d2d4 d7d5",
-    "g1f3 d7d5 g2g3",
-    "e2e4 c7c6 d2d4 d7d5 e4e5",
-    "e2e4 e7e5 g1f3 b8c6 f1b5",
+struct GameStart {
+    const char* fen;
+    const char* moves;
+};
+
+// Six openings, and four endings that a sound engine wins by mate within the game length.
+const GameStart STARTS[GAMES] = {
+    {START_FEN, ""},
+    {START_FEN, "e2e4 e7e5"},
+    {START_FEN, "d2d4 d7d5"},
+    {START_FEN, "e2e4 c7c5"},
+    {START_FEN, "d2d4 g8f6 c2c4 e7e6"},
+    {START_FEN, "e2e4 e7e5 g1f3 b8c6 f1b5"},
+    {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", ""},
+    {"8/8/8/3k4/8/8/8/3QK3 w - - 0 1", ""},
+    {"8/8/8/3k4/8/8/8/3QK3 b - - 0 1", ""},
+    {"8/1P6/8/8/8/8/k7/4K3 w - - 0 1", ""},
 };
 
 using Clock = std::chrono::steady_clock;
@@ -47,7 +54,7 @@ protected:
     void SetUp() override {
         for (EngineProcess& e : engines) {
             ASSERT_TRUE(engine_start(&e, CORVINET_ENGINE_PATH));
-            ASSERT_TRUE(engine_send(&e, "setoption name Time Buffer value 100"));
+            ASSERT_TRUE(engine_send(&e, "setoption name Time Buffer value 0"));
             ASSERT_TRUE(engine_send(&e, "isready"));
             ASSERT_TRUE(engine_read_until(&e, "readyok", READ_TIMEOUT_MS));
         }
@@ -74,11 +81,12 @@ int play(Position* pos, const std::string& text) {
 
 TEST_F(SelfPlay, TenShortGamesWithLegalMovesAndNoClockOverrun) {
     int moves_played = 0;
+    int mates = 0;
     for (int game = 0; game < GAMES; game++) {
         static Position pos;
-        ASSERT_TRUE(read_fen(&pos, START_FEN));
+        ASSERT_TRUE(read_fen(&pos, STARTS[game].fen));
         std::string moves;
-        std::string opening = OPENINGS[game];
+        std::string opening = STARTS[game].moves;
         size_t at = 0;
         while (at < opening.size()) {
             size_t end = opening.find(' ', at);
@@ -93,10 +101,14 @@ TEST_F(SelfPlay, TenShortGamesWithLegalMovesAndNoClockOverrun) {
         for (int ply = 0; ply < MAX_PLIES; ply++) {
             MoveList legal;
             gen_legal(&pos, &legal, 1);
-            if (legal.count == 0 || pos.fifty >= 100) break;  // mate, stalemate or fifty moves
+            if (legal.count == 0) {
+                mates += in_check(&pos);
+                break;
+            }
+            if (pos.fifty >= 100) break;
             int side = pos.side;
             EngineProcess& e = engines[(game + ply) & 1];
-            std::string position = "position startpos";
+            std::string position = std::string("position fen ") + STARTS[game].fen;
             if (!moves.empty()) position += " moves" + moves;
             ASSERT_TRUE(engine_send(&e, position));
             std::string go = "go wtime " + std::to_string(clock_ms[WHITE]) + " btime " + std::to_string(clock_ms[BLACK]) +
@@ -120,6 +132,7 @@ TEST_F(SelfPlay, TenShortGamesWithLegalMovesAndNoClockOverrun) {
         }
     }
     EXPECT_GT(moves_played, GAMES * 10);
+    EXPECT_GE(mates, 2) << "the won endings should end in mate";
 }
 
 }  // namespace

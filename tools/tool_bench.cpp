@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "eval/evaluate.h"
+#include "eval/pawns.h"
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/state.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr int BENCH_DEFAULT_DEPTH = 10;
 constexpr int BENCH_MAX_DEPTH = 127;
 constexpr uint64_t BENCH_HASH_MB = 16;
+constexpr int BENCH_PAWN_HASH_MB = 32;
 
 // Openings, middlegames, endgames, mates in one and two, and promotions.
 const char* const BENCH_FENS[] = {
@@ -100,7 +103,10 @@ int tool_bench(int argc, char** argv) {
             std::printf("%2d invalid position: %s\n", number, fen);
             continue;
         }
-        tt_allocate(BENCH_HASH_MB);  // a fresh, zero-filled table of fixed size
+        // Fresh, zero-filled tables of fixed sizes: every position is searched as if alone.
+        tt_allocate(BENCH_HASH_MB);
+        pawn_table_alloc(BENCH_PAWN_HASH_MB);
+        eval_cache_alloc();
         GoParams params;
         std::memset(&params, 0, sizeof params);
         params.depth = depth;

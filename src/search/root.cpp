@@ -8,7 +8,6 @@
 #include "board/dump.h"
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "book/book.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
@@ -21,9 +20,11 @@
 #include "uci/supervise.h"
 #include "uci/uci.h"
 
+// The opening book; a build without it always searches.
+Move book_probe(Position* pos, MoveList* list) __attribute__((weak));
+
 namespace {
 
-constexpr int ROOT_HASH_SCORE = 97500;
 constexpr int64_t CURRMOVE_AFTER_MS = 10000;
 
 inline int min63(int x) { return x < 63 ? x : 63; }
@@ -290,7 +291,7 @@ void iterative_deepening(Position* pos) {
     SearchInfo& si = search_info;
     MoveList list;
 
-    if (si.thinking_status == THINKING && options->own_book &&
+    if (book_probe && si.thinking_status == THINKING && options->own_book &&
         uint32_t(pos->key_count) <= uint32_t(options->book_move_limit) && !is_draw_by_rule(pos)) {
         si.best_move = book_probe(pos, &list);
         if (si.best_move) return;
