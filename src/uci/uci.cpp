@@ -81,8 +81,9 @@ void uci_reply() {
 
 void clear_hash() { tt_clear(); }
 
-// A negative size is taken as the smallest table.
-void set_hash_size(int megabytes) { tt_allocate(uint64_t(megabytes < 0 ? 0 : megabytes)); }
+// The size is taken as an unsigned 64-bit count of megabytes: a negative value is a size no
+// machine has, which the table reports while keeping the table it has.
+void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
