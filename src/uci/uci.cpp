@@ -2,6 +2,7 @@
 #include "uci/uci.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +172,11 @@ void build_startup_tables() {
 }
 
 void engine_startup() {
+#ifdef SIGPIPE
+    // A controller that has gone away must not kill the engine in the middle of a write:
+    // the write fails, and the end of input that follows ends the engine normally.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
