@@ -2,6 +2,7 @@
 #include "uci/uci.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +83,9 @@ void uci_reply() {
 
 void clear_hash() { tt_clear(); }
 
-// A negative size is taken as the smallest table.
-void set_hash_size(int megabytes) { tt_allocate(uint64_t(megabytes < 0 ? 0 : megabytes)); }
+// The size is taken as an unsigned 64-bit count of megabytes: a negative value is a size no
+// machine has, which the table reports while keeping the table it has.
+void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
@@ -170,6 +172,11 @@ void build_startup_tables() {
 }
 
 void engine_startup() {
+#ifdef SIGPIPE
+    // A controller that has gone away must not kill the engine in the middle of a write:
+    // the write fails, and the end of input that follows ends the engine normally.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
