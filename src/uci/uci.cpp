@@ -17,6 +17,7 @@
 #include "eval/psq.h"
 #include "search/tt.h"
 #include "book/book.h"
+#include "uci/go.h"
 #include "uci/log.h"
 
 namespace {
@@ -83,8 +84,9 @@ void uci_reply() {
 
 void clear_hash() { tt_clear(); }
 
-// A negative size is taken as the smallest table.
-void set_hash_size(int megabytes) { tt_allocate(uint64_t(megabytes < 0 ? 0 : megabytes)); }
+// The size is taken as an unsigned 64-bit count of megabytes: a negative value is a size no
+// machine has, which the table reports while keeping the table it has.
+void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
@@ -133,8 +135,7 @@ const CommandHandler command_handlers[] = {
     {"debug", run_nothing},
     {"isready", [](const char*) { log_printf(3, "readyok\n"); }},
     {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
-    // The go command (search, then "bestmove") is connected here with argument_after(l, 2).
-    {"go", run_nothing},
+    {"go", [](const char* l) { go_command(&game_position, argument_after(l, 2)); }},
     {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
