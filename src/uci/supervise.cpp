@@ -56,6 +56,13 @@ void search_poll_tick() {
         si.last_info_time = t;
     }
 
+    // A node limit ("go nodes") ends a thinking search at the first check after it is reached.
+    if (si.nodes_limited && si.thinking_status == THINKING && si.nodes >= uint64_t(si.node_limit)) {
+        si.thinking_status = ABORTED;
+        log_printf(LOG_FILE, "info string Aborting search: nodes = %llu\n", (unsigned long long)si.nodes);
+        return;
+    }
+
     // An easy move has its own, earlier deadline; the other limits wait for it.
     if (si.easy_state != 0 && si.researching == 0) {
         if (si.thinking_status == THINKING && si.time_limited &&

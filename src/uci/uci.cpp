@@ -16,6 +16,7 @@
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
+#include "uci/go.h"
 #include "uci/log.h"
 
 namespace {
@@ -136,8 +137,7 @@ const CommandHandler command_handlers[] = {
     {"debug", run_nothing},
     {"isready", [](const char*) { log_printf(3, "readyok\n"); }},
     {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
-    // The go command (search, then "bestmove") is connected here with argument_after(l, 2).
-    {"go", run_nothing},
+    {"go", [](const char* l) { go_command(&game_position, argument_after(l, 2)); }},
     {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
