@@ -48,16 +48,53 @@ std::map<uint64_t, std::set<std::string>> read_book(const std::string& path) {
     return book;
 }
 
-TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
+// Builds the fixture book with polyglot once per test program; "" when polyglot is missing.
+std::string fixture_book() {
+    static std::string path;
+    if (!path.empty()) return path;
     const std::string polyglot = find_polyglot();
-    if (polyglot.empty()) GTEST_SKIP() << "polyglot is not installed (apt-get install polyglot)";
-
+    if (polyglot.empty()) return "";
     const std::string dir = ::testing::TempDir() + "corvinet_polyglot_" + std::to_string(getpid());
     const std::string book_path = dir + "/fixture.bin";
     const std::string command = "mkdir -p '" + dir + "' && cd '" + dir + "' && '" + polyglot +
                                 "' make-book -pgn '" CORVINET_TEST_DATA_DIR "/book_games.pgn' -bin '" +
                                 book_path + "' -min-game 1 > make-book.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << command;
+        return "";
+    }
+    path = book_path;
+    return path;
+}
+
+// Starts the engine with the fixture book switched on.
+void start_with_book(EngineProcess* engine, const std::string& book_path) {
+    ASSERT_TRUE(engine_start(engine, CORVINET_ENGINE_PATH));
+    ASSERT_TRUE(engine_read_until(engine, "Use Universal Chess Interface(UCI) commands", TIMEOUT_MS));
+    engine_send(engine, "setoption name OwnBook value true");
+    engine_send(engine, "setoption name Book File value " + book_path);
+}
+
+// Sends the position and "go", returns the non-empty lines up to and including "bestmove".
+std::vector<std::string> go(EngineProcess* engine, const std::string& position, const std::string& go) {
+    engine_send(engine, position);
+    engine_send(engine, go);
+    std::vector<std::string> seen, lines;
+    EXPECT_TRUE(engine_read_until(engine, "bestmove", TIMEOUT_MS, &seen, 1));
+    for (const std::string& line : seen)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool searched(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.rfind("info depth", 0) == 0) return true;
+    return false;
+}
+
+TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
+    const std::string book_path = fixture_book();
+    if (book_path.empty()) GTEST_SKIP() << "polyglot is not installed (apt-get install polyglot)";
     const auto book = read_book(book_path);
     ASSERT_FALSE(book.empty());
 
@@ -65,9 +102,7 @@ TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
     psq_init();
 
     EngineProcess engine;
-    ASSERT_TRUE(engine_start(&engine, CORVINET_ENGINE_PATH));
-    engine_send(&engine, "setoption name OwnBook value true");
-    engine_send(&engine, "setoption name Book File value " + book_path);
+    start_with_book(&engine, book_path);
 
     int checked[2] = {0, 0};
     bool castled = false;
@@ -79,10 +114,8 @@ TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
         for (;;) {
             auto it = book.find(pos.key);
             if (it != book.end()) {
-                engine_send(&engine, "position startpos" + (played.empty() ? "" : " moves" + played));
-                engine_send(&engine, "go wtime 60000 btime 60000");
-                std::vector<std::string> seen;
-                ASSERT_TRUE(engine_read_until(&engine, "bestmove", TIMEOUT_MS, &seen, 1));
+                const auto seen = go(&engine, "position startpos" + (played.empty() ? "" : " moves" + played),
+                                     "go wtime 60000 btime 60000");
                 ASSERT_EQ(seen.size(), 1u) << "a book move is played without searching: " << seen[0];
                 std::istringstream reply(seen.back());
                 std::string word, best, rest;
@@ -107,13 +140,9 @@ TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
     EXPECT_TRUE(castled) << "the fixture's castling moves (stored as king takes rook) were played";
 
     // Out of book the engine searches and still plays a legal move.
-    engine_send(&engine, "position startpos moves a2a3 h7h6");
-    engine_send(&engine, "go depth 3");
-    std::vector<std::string> seen;
-    ASSERT_TRUE(engine_read_until(&engine, "bestmove", TIMEOUT_MS, &seen, 1));
-    bool searched = false;
-    for (const std::string& line : seen) searched |= line.rfind("info depth", 0) == 0;
-    EXPECT_TRUE(searched);
+    const auto seen = go(&engine, "position startpos moves a2a3 h7h6", "go depth 3");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(searched(seen));
     Position pos;
     ASSERT_TRUE(read_fen(&pos, "rnbqkbnr/ppppppp1/7p/8/8/P7/1PPPPPPP/RNBQKBNR w KQkq - 0 2"));
     MoveList list;
@@ -126,7 +155,35 @@ TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
     engine_send(&engine, "quit");
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
     engine_stop(&engine);
-    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(PolyglotBook, BookMoveLimitGatesTheBookByTheHistorySinceTheLastPawnMoveOrCapture) {
+    const std::string book_path = fixture_book();
+    if (book_path.empty()) GTEST_SKIP() << "polyglot is not installed (apt-get install polyglot)";
+    EngineProcess engine;
+    start_with_book(&engine, book_path);
+
+    // 1.e4 e5 2.Nf3: a book position one reversible half-move after the last pawn move.
+    const std::string after_nf3 = "position startpos moves e2e4 e7e5 g1f3";
+    EXPECT_FALSE(searched(go(&engine, after_nf3, "go wtime 60000 btime 60000")));
+
+    engine_send(&engine, "setoption name Book Move Limit value 0");
+    EXPECT_TRUE(searched(go(&engine, after_nf3, "go wtime 60000 btime 60000")));
+    // Right after a pawn move the history has restarted, so the book still answers.
+    EXPECT_FALSE(searched(go(&engine, "position startpos moves e2e4", "go wtime 60000 btime 60000")));
+    EXPECT_FALSE(searched(go(&engine, "position startpos", "go wtime 60000 btime 60000")));
+
+    // Pondering and analysis never take a book move.
+    engine_send(&engine, "setoption name Book Move Limit value 128");
+    engine_send(&engine, "position startpos");
+    engine_send(&engine, "go infinite");
+    ASSERT_TRUE(engine_read_until(&engine, "info depth 1", TIMEOUT_MS, nullptr, 1));
+    engine_send(&engine, "stop");
+    ASSERT_TRUE(engine_read_until(&engine, "bestmove", TIMEOUT_MS, nullptr, 1));
+
+    engine_send(&engine, "quit");
+    EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+    engine_stop(&engine);
 }
 
 }  // namespace
