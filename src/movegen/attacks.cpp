@@ -24,16 +24,25 @@ int is_legal_full(const Position* pos, Move move, Bitboard pinned) {
     return 1;
 }
 
+// The cheap tests first, for the whole set at once: pawns, knights, the king; then the sliders
+// square by square, skipping the lookup when no enemy slider of the kind stands on an open
+// board's line from the square.
 int any_attacked(const Position* pos, int by, Bitboard squares) {
     const Bitboard them = pos->colors[by];
+    if (pawns_attacking(squares, by) & pos->pawns & them) return 1;
+    const Bitboard knights = pos->knights & them;
+    const Bitboard kings = pos->kings & them;
+    const Bitboard lines = (pos->rooks | pos->queens) & them;
+    const Bitboard diagonals = (pos->bishops | pos->queens) & them;
     const Bitboard occ = pos->occupied;
-    while (squares) {
-        const int sq = pop_lsb(squares);
-        if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
-        if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
-        if (knight_attacks[sq] & pos->knights & them) return 1;
-        if (king_attacks[sq] & pos->kings & them) return 1;
-        if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
+    for (Bitboard b = squares; b;) {
+        const int sq = pop_lsb(b);
+        if ((knight_attacks[sq] & knights) || (king_attacks[sq] & kings)) return 1;
+    }
+    for (Bitboard b = squares; b;) {
+        const int sq = pop_lsb(b);
+        if ((rook_attacks(sq, 0) & lines) && (rook_attacks(sq, occ) & lines)) return 1;
+        if ((bishop_attacks(sq, 0) & diagonals) && (bishop_attacks(sq, occ) & diagonals)) return 1;
     }
     return 0;
 }

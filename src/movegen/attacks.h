@@ -5,6 +5,13 @@
 #include "board/bitboard.h"
 #include "board/types.h"
 
+// Squares from which a pawn of side `side` attacks a square of the set.
+inline Bitboard pawns_attacking(Bitboard squares, int side) {
+    constexpr Bitboard FILE_H = FILE_A << 7;
+    if (side == WHITE) return ((squares & ~FILE_H) >> 7) | ((squares & ~FILE_A) >> 9);
+    return ((squares & ~FILE_A) << 7) | ((squares & ~FILE_H) << 9);
+}
+
 // 1 if a piece of side `by` attacks sq; occ is the occupancy used for the slider rays.
 inline int is_attacked(const Position* pos, Bitboard occ, int sq, int by) {
     const Bitboard them = pos->colors[by];
