@@ -69,6 +69,7 @@ int engine_start(EngineProcess* ep, const char* program) {
         dup2(out_pipe[1], STDOUT_FILENO);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
         if (chdir(ep->workdir.c_str()) != 0) _exit(126);
+        signal(SIGPIPE, SIG_DFL);  // the engine starts with the default, as under a GUI
         execl(program, program, (char*)nullptr);
         _exit(127);
     }

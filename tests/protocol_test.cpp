@@ -163,4 +163,15 @@ TEST_F(Protocol, EndOfInputInTheMiddleOfALineStillExitsCleanly) {
               std::string::npos);
 }
 
+TEST_F(Protocol, AControllerThatClosesBothPipesStillGetsExitCodeZero) {
+    close(engine.from_engine);
+    engine.from_engine = -1;
+    ASSERT_TRUE(engine_send(&engine, "uci"));
+    ASSERT_TRUE(engine_send(&engine, "isready"));
+    engine_close_input(&engine);
+    EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+    EXPECT_NE(engine_read_file(&engine, "logfile.txt").find("\nCommand: isready\nreadyok\nCommand: quit\n"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -151,8 +151,14 @@ TEST_F(SetOption, TableOptionsResizeAndClearTheTables) {
     uint64_t entries16 = trans_table.entry_count;
     setoption_command("name Hash value 64");
     EXPECT_EQ(trans_table.entry_count, 4 * entries16);
-    setoption_command("name Hash value -5");  // taken as the smallest table
+    setoption_command("name Hash value 0");  // below 16 counts as 16
     EXPECT_EQ(trans_table.entry_count, entries16);
+    setoption_command("name Hash value 64");
+    testing::internal::CaptureStdout();
+    setoption_command("name Hash value -5");  // no such size: the table in use stays
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info string Not enough memory to allocate transposition table.\n");
+    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
 
     setoption_command("name Pawn Hash value 4");
     uint64_t pawn_entries4 = pawn_table_entries();

@@ -8,4 +8,7 @@ constexpr int LOG_DUMP = 8;
 
 void log_open_files();
 void log_close_files();
+// Console output on (1) or off (0); the files are unaffected. Tools that run the search
+// without a controlling program turn the console off around it.
+void log_set_console(int on);
 void log_printf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

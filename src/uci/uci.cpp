@@ -2,6 +2,7 @@
 #include "uci/uci.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +16,15 @@
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
+#include "book/book.h"
+#include "uci/go.h"
 #include "uci/log.h"
 
 namespace {
 
 EngineOptions engine_options;
 
-constexpr const char* BOOK_FILE_DEFAULT = "CorvinetBookSmall.bin";
+constexpr const char* BOOK_FILE_DEFAULT = DEFAULT_BOOK_FILE;
 constexpr int HASH_MB_DEFAULT = 32;
 constexpr int PAWN_HASH_MB_DEFAULT = 32;
 
@@ -81,15 +84,13 @@ void uci_reply() {
 
 void clear_hash() { tt_clear(); }
 
-// A negative size is taken as the smallest table.
-void set_hash_size(int megabytes) { tt_allocate(uint64_t(megabytes < 0 ? 0 : megabytes)); }
+// The size is taken as an unsigned 64-bit count of megabytes: a negative value is a size no
+// machine has, which the table reports while keeping the table it has.
+void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
-void set_book_file(const char* name) {
-    // The book is reopened here (book_open with name) once it exists.
-    (void)name;
-}
+void set_book_file(const char* name) { book_open(name); }
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -134,8 +135,7 @@ const CommandHandler command_handlers[] = {
     {"debug", run_nothing},
     {"isready", [](const char*) { log_printf(3, "readyok\n"); }},
     {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
-    // The go command (search, then "bestmove") is connected here with argument_after(l, 2).
-    {"go", run_nothing},
+    {"go", [](const char* l) { go_command(&game_position, argument_after(l, 2)); }},
     {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
@@ -156,20 +156,26 @@ void set_option_defaults() {
     engine_options.contempt = 0;
 }
 
-// The start-up tables in the order they depend on each other. Still to be added here when
-// the book lands: book_open with the default book after edge_init.
+// The start-up tables in the order they depend on each other, then the default book (usually
+// absent, which is silent) and the hash tables.
 void build_startup_tables() {
     init_tables();
     psq_init();
     region_init();
     material_init();
     edge_init();
+    book_open(BOOK_FILE_DEFAULT);
     pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
     tt_allocate(HASH_MB_DEFAULT);
     eval_cache_alloc();
 }
 
 void engine_startup() {
+#ifdef SIGPIPE
+    // A controller that has gone away must not kill the engine in the middle of a write:
+    // the write fails, and the end of input that follows ends the engine normally.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
@@ -287,8 +293,8 @@ void command_loop() {
 }
 
 void engine_exit() {
-    // Later also: close the book.
     log_close_files();
+    book_close();
     tt_free();
     pawn_table_free();
     eval_cache_free();

@@ -1,0 +1,165 @@
+#include "uci/go.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "movegen/legal.h"
+#include "search/root.h"
+#include "search/state.h"
+#include "search/stats.h"
+#include "uci/log.h"
+#include "uci/supervise.h"
+#include "uci/uci.h"
+
+namespace {
+
+constexpr int SEARCH_MOVES_CAPACITY = 256;
+constexpr int MAX_MOVES_TO_GO = 30;
+
+// The decimal number that starts one character after the word, or 0 when the word is absent
+// or no number can be read there. Values beyond the 32-bit range are clamped.
+int32_t word_value(const char* text, const char* word) {
+    const char* at = std::strstr(text, word);
+    if (!at) return 0;
+    at += std::strlen(word);
+    if (*at == '\0') return 0;  // the word ends the line: nothing follows it
+    at++;
+    errno = 0;
+    long long v = std::strtoll(at, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
+}
+
+int has_word(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
+
+}  // namespace
+
+void parse_go_params(const char* text, GoParams* p) {
+    p->infinite = has_word(text, "infinite");
+    p->ponder = has_word(text, "ponder");
+    p->wtime = word_value(text, "wtime");
+    p->btime = word_value(text, "btime");
+    p->winc = word_value(text, "winc");
+    p->binc = word_value(text, "binc");
+    p->movestogo = word_value(text, "movestogo");
+    p->depth = word_value(text, "depth");
+    p->nodes = word_value(text, "nodes");
+    p->mate = word_value(text, "mate");
+    p->movetime = word_value(text, "movetime");
+}
+
+TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer) {
+    TimePlan plan;
+    int64_t available = time * 95 / 100 - time_buffer;
+    if (available < 0) available = 0;
+    int64_t moves = (movestogo >= 1 && movestogo <= MAX_MOVES_TO_GO) ? movestogo : MAX_MOVES_TO_GO;
+    int64_t target = increment * 4 / 5 + available / moves;
+    if (ponder) target += target / 4;
+    if (target > available) target = available;
+    int64_t hard = increment * 4 / 5 + available * 2 / 5;
+    if (hard < target) hard = target;
+    if (hard > available) hard = available;
+    if (target < 2) target = 2;
+    if (hard < 2) hard = 2;
+    plan.target = target;
+    plan.hard = hard;
+    return plan;
+}
+
+void prepare_search(Position* pos, const GoParams* p, const char* text) {
+    SearchInfo& si = search_info;
+    si = SearchInfo{};
+    si.thinking_status = ABORTED;
+    si.max_depth = 128;
+    si.poll_interval = 8192;
+    si.start_time = si.last_info_time = now_ms();
+    si.best_score = si.last_score = si.score_before_last = -SCORE_INF;
+
+    clear_search_stats();
+    std::memset(search_moves, 0, sizeof search_moves);
+
+    const char* moves_word = std::strstr(text, "searchmoves");
+    if (moves_word) {
+        MoveList legal;
+        gen_legal(pos, &legal, 1);
+        // The list starts 12 characters after the word; a shorter rest of line holds no moves.
+        size_t rest = std::strlen(moves_word);
+        if (rest > 12) parse_move_list(&legal, moves_word + 12, search_moves, SEARCH_MOVES_CAPACITY);
+    }
+
+    if (p->infinite) {
+        si.depth_limited = 1;
+        si.max_depth = 128;
+        log_printf(LOG_FILE, "info string Infinite\n");
+    }
+    if (p->depth > 0) {
+        si.depth_limited = 1;
+        si.max_depth = p->depth;
+        log_printf(LOG_FILE, "info string Depth is limited to %d half moves\n", p->depth);
+    }
+    if (p->mate > 0) {
+        int plies = p->mate > 1000 ? 1999 : 2 * p->mate - 1;
+        si.max_depth = plies;
+        si.depth_limited = 1;
+        log_printf(LOG_FILE, "info string Mate in %d half moves\n", plies);
+    }
+    if (p->nodes > 0) {
+        si.nodes_limited = 1;
+        si.node_limit = p->nodes;
+        log_printf(LOG_FILE, "info string Nodes is limited to %d positions\n", p->nodes);
+    }
+    if (search_moves[0] != 0) {
+        si.moves_limited = 1;
+        log_printf(LOG_FILE, "info string Moves is limited\n");
+    }
+    if (p->movetime > 0) {
+        si.time_limited = 1;
+        si.time_per_move = p->movetime;
+        si.time_limit = si.abs_limit = si.start_time + p->movetime;
+        log_printf(LOG_FILE, "info string Fixed time per move: %d ms\n", p->movetime);
+    }
+    int32_t time = pos->side == WHITE ? p->wtime : p->btime;
+    int32_t increment = pos->side == WHITE ? p->winc : p->binc;
+    if (time > 0) {
+        si.time_limited = 1;
+        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, options->time_buffer);
+        log_printf(LOG_FILE, "info string Time is limited: ");
+        log_printf(LOG_FILE, "max = %d, ", int(plan.target));
+        log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));
+        si.time_per_move = plan.target;
+        si.time_limit = si.start_time + plan.target;
+        si.abs_limit = si.start_time + plan.hard;
+    }
+
+    if (p->infinite) {
+        si.thinking_status = ANALYSING;
+        log_printf(LOG_FILE, "info string Search status is ANALYSING\n");
+    } else if (p->ponder) {
+        si.thinking_status = PONDERING;
+        log_printf(LOG_FILE, "info string Search status is PONDERING\n");
+    } else {
+        si.thinking_status = THINKING;
+        log_printf(LOG_FILE, "info string Search status is THINKING\n");
+    }
+
+    draw_score[pos->side] = -options->contempt;
+    draw_score[pos->side ^ 1] = options->contempt;
+}
+
+void go_command(Position* pos, const char* text) {
+    GoParams params;
+    parse_go_params(text, &params);
+    prepare_search(pos, &params, text);
+    iterative_deepening(pos);
+
+    SearchInfo& si = search_info;
+    if (si.best_move != 0) {
+        log_printf(LOG_CONSOLE | LOG_FILE, "bestmove %s", move_to_text(si.best_move));
+        if (si.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_to_text(si.ponder_move));
+        log_printf(LOG_CONSOLE | LOG_FILE, "\n\n");
+    } else {
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string No legal move found. Start a new game.\n\n");
+    }
+}

@@ -1,0 +1,38 @@
+// The "go" command: search parameters, time allocation, the search, and "bestmove".
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+// The parameters of one "go" line; numbers are 0 when absent.
+struct GoParams {
+    int32_t wtime;
+    int32_t btime;
+    int32_t winc;
+    int32_t binc;
+    int32_t movestogo;
+    int32_t depth;
+    int32_t nodes;
+    int32_t mate;
+    int32_t movetime;
+    int32_t infinite;
+    int32_t ponder;
+};
+
+// Reads the parameter words of a "go" line (text after "go ").
+void parse_go_params(const char* text, GoParams* params);
+
+// Planned time and hard limit, in milliseconds, for a clock time, increment and moves to go.
+struct TimePlan {
+    int64_t target;
+    int64_t hard;
+};
+TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer);
+
+// Resets the search record and the per-search statistics, applies the parameters (limits,
+// search moves, status, draw scores) for the position; everything "go" does before searching.
+void prepare_search(Position* pos, const GoParams* params, const char* text);
+
+// Handles "go": prepares, searches, prints "bestmove" (or the no-legal-move note).
+void go_command(Position* pos, const char* text);

@@ -1,0 +1,201 @@
+#include "uci/supervise.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "movegen/legal.h"
+#include "search/tt.h"
+#include "uci/log.h"
+#include "uci/uci.h"
+
+int64_t now_ms() {
+    // A monotonic clock: a change of the system time never aborts or stretches a search.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+namespace {
+
+void abort_for_time(int64_t elapsed) {
+    search_info.thinking_status = ABORTED;
+    log_printf(LOG_FILE, "info string Aborting search: time spent = %d\n", int(elapsed));
+}
+
+// Extra time once the soft limit has passed, or -1 when there is no reason to go on.
+int64_t time_extension() {
+    const SearchInfo& si = search_info;
+    if (si.best_score == -SCORE_INF && si.last_score + 30 <= si.score_before_last)
+        return (int64_t(si.score_before_last - si.last_score - 20) / 10 * si.time_per_move) / 2;
+    if (si.best_score != -SCORE_INF && si.best_score + 30 <= si.last_score)
+        return (int64_t(si.last_score - si.best_score - 20) / 10 * si.time_per_move) / 2;
+    if (si.researching || si.best_move_changed) return si.time_per_move / 2;
+    return -1;
+}
+
+}  // namespace
+
+void search_poll_tick() {
+    SearchInfo& si = search_info;
+    si.poll_count = 0;
+    poll_input();
+
+    int64_t t = now_ms();
+    int64_t elapsed = t - si.start_time;
+    if (t - si.last_info_time > 1000) {
+        uint64_t nps = elapsed > 0 ? si.nodes * 1000 / uint64_t(elapsed) : 0;
+        log_printf(LOG_CONSOLE, "info time %llu nodes %llu hashfull %d nps %llu \n",
+                   (unsigned long long)elapsed, (unsigned long long)si.nodes, tt_hashfull(),
+                   (unsigned long long)nps);
+        si.last_info_time = t;
+    }
+
+    // A node limit ("go nodes") ends a thinking search at the first check after it is reached.
+    if (si.nodes_limited && si.thinking_status == THINKING && si.nodes >= uint64_t(si.node_limit)) {
+        si.thinking_status = ABORTED;
+        log_printf(LOG_FILE, "info string Aborting search: nodes = %llu\n", (unsigned long long)si.nodes);
+        return;
+    }
+
+    // An easy move has its own, earlier deadline; the other limits wait for it.
+    if (si.easy_state != 0 && si.researching == 0) {
+        if (si.thinking_status == THINKING && si.time_limited &&
+            elapsed > si.time_per_move / (2 * si.easy_state)) {
+            log_printf(LOG_FILE, "info string easy move: time = %d\n", int(elapsed));
+            si.thinking_status = ABORTED;
+        }
+        return;
+    }
+
+    if (t <= si.time_limit || !si.time_limited || si.thinking_status != THINKING) return;
+    if (t >= si.abs_limit) {
+        abort_for_time(elapsed);
+        return;
+    }
+    int64_t extension = time_extension();
+    if (extension < 0) {
+        abort_for_time(elapsed);
+        return;
+    }
+    si.time_limit += extension;
+    if (si.time_limit > si.abs_limit) si.time_limit = si.abs_limit;
+    log_printf(LOG_FILE, "info string Time is extended in search: time = %d\n", int(elapsed));
+}
+
+void poll_input() {
+    if (input_available() == 0) return;
+    char line[256];
+    if (!std::fgets(line, sizeof line, stdin)) std::strcpy(line, "quit");
+    log_printf(LOG_FILE, "%s\n", line);
+    if (std::strncmp(line, "quit", 4) == 0) {
+        engine_exit();
+    } else if (std::strncmp(line, "stop", 4) == 0) {
+        search_info.thinking_status = ABORTED;
+        log_printf(LOG_FILE, "info string Aborting search\n");
+    } else if (std::strncmp(line, "ponderhit", 9) == 0) {
+        on_ponderhit();
+    } else if (std::strncmp(line, "isready", 7) == 0) {
+        isready_pending = 1;
+    }
+    // Any other command is dropped while a search runs.
+}
+
+namespace {
+
+// Characters already read from descriptor 0 into the stdin stream's buffer and not yet
+// consumed, including an ungetc backup area.
+int stream_buffered() {
+#if defined(__GLIBC__)
+    FILE* f = stdin;
+    long n = f->_IO_read_end - f->_IO_read_ptr;
+    if (f->_flags & 0x100) n += f->_IO_save_end - f->_IO_save_base;  // _IO_IN_BACKUP
+    return n > 0 ? int(n) : 0;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+int input_available() {
+    int buffered = stream_buffered();
+    if (buffered > 0) return buffered;
+
+    pollfd p = {0, POLLIN, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready == 0) return 0;
+    if (ready < 0) return errno == EINTR ? 0 : 1;
+    // Readable, hung up, failed or not open: a count of waiting bytes, or else 1 so that the
+    // following read meets the end of input (or the error) and turns it into "quit".
+    int waiting = 0;
+    if (ioctl(0, FIONREAD, &waiting) < 0 || waiting <= 0) return 1;
+    return waiting;
+}
+
+void on_ponderhit() {
+    SearchInfo& si = search_info;
+    if ((si.iteration_depth >= 8 && (si.root_move_count == 1 || si.mate_iterations >= 3)) ||
+        now_ms() > si.abs_limit) {
+        si.thinking_status = ABORTED;
+        log_printf(LOG_FILE, "info string Has searched enough the ponder move: aborting\n");
+    } else {
+        si.thinking_status = THINKING;
+    }
+}
+
+namespace {
+
+struct TextBuffer {
+    char text[2048];
+    size_t used;
+};
+
+void append(TextBuffer* b, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append(TextBuffer* b, const char* format, ...) {
+    if (b->used >= sizeof b->text - 1) return;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(b->text + b->used, sizeof b->text - b->used, format, args);
+    va_end(args);
+    if (n > 0) b->used += size_t(n);
+    if (b->used > sizeof b->text - 1) b->used = sizeof b->text - 1;
+}
+
+}  // namespace
+
+void print_pv_info(const PvLine* line, int depth, int alpha, int beta, int score) {
+    SearchInfo& si = search_info;
+    int64_t t = now_ms();
+    si.last_info_time = t;
+    int64_t elapsed = t - si.start_time;
+
+    TextBuffer b;
+    b.used = 0;
+    b.text[0] = 0;
+    append(&b, "info depth %d ", depth);
+    if (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND) {
+        int mate = score > 0 ? (SCORE_INF + 1 - score) / 2 : -((score + SCORE_INF) / 2);
+        append(&b, "score mate %d ", mate);
+    } else if (score >= beta) {
+        append(&b, "score cp %d lowerbound ", score);
+    } else if (score > alpha) {
+        append(&b, "score cp %d ", score);
+    } else {
+        append(&b, "score cp %d upperbound ", score);
+    }
+    append(&b, "time %llu ", (unsigned long long)elapsed);
+    append(&b, "nodes %llu ", (unsigned long long)si.nodes);
+    append(&b, "hashfull %d ", tt_hashfull());
+    if (elapsed > 10) append(&b, "nps %llu ", (unsigned long long)(si.nodes * 1000 / uint64_t(elapsed)));
+    append(&b, "pv ");
+    int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
+    for (int i = 0; i < length; i++) append(&b, "%s ", move_to_text(line->moves[i]));
+    append(&b, "\n");
+    log_printf(LOG_CONSOLE, "%s", b.text);
+}

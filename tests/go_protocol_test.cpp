@@ -1,0 +1,305 @@
+// "go" through the built engine, as a GUI drives it: iteration and progress lines, time limits,
+// pondering and analysis, commands during a search, search restrictions, mates and draws.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "engine_process.h"
+#include "movegen/legal.h"
+
+namespace {
+
+constexpr int TIMEOUT_MS = 30000;
+// Allowance for reading the clock only every few thousand nodes, for slow (sanitizer) builds
+// and for a machine busy with other tests.
+constexpr int LATE_MS = 700;
+
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+int starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The value after "word " in an info line, or -1.
+long long info_value(const std::string& line, const char* word) {
+    std::string key = std::string(" ") + word + " ";
+    size_t at = line.find(key);
+    if (at == std::string::npos) return -1;
+    return std::atoll(line.c_str() + at + key.size());
+}
+
+// Progress lines of the root: "info depth N score ...".
+std::vector<std::string> progress_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (starts_with(l, "info depth ") && l.find(" score ") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+class GoProtocol : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { init_tables(); }
+
+    EngineProcess engine;
+
+    void SetUp() override {
+        ASSERT_TRUE(engine_start(&engine, CORVINET_ENGINE_PATH));
+        send("isready");
+        ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));
+    }
+    void TearDown() override { engine_stop(&engine); }
+
+    void send(const std::string& line) { ASSERT_TRUE(engine_send(&engine, line)) << line; }
+
+    // Reads up to and including the "bestmove" line; returns every line read.
+    std::vector<std::string> until_bestmove() {
+        std::vector<std::string> seen;
+        EXPECT_TRUE(engine_read_until(&engine, "bestmove ", TIMEOUT_MS, &seen, 1)) << "no bestmove";
+        return seen;
+    }
+
+    // The move named by the bestmove line, checked against the legal moves of fen.
+    void expect_legal_bestmove(const std::string& line, const char* fen) {
+        ASSERT_TRUE(starts_with(line, "bestmove ")) << line;
+        std::string text = line.substr(9, line.find(' ', 9) - 9);
+        static Position pos;
+        ASSERT_TRUE(read_fen(&pos, fen));
+        MoveList list;
+        gen_legal(&pos, &list, 1);
+        EXPECT_NE(find_move(&list, text.c_str()), 0u) << "illegal bestmove " << text << " in " << fen;
+    }
+};
+
+TEST_F(GoProtocol, DepthFivePrintsEachIterationOneProgressLineAndABestMove) {
+    send("position startpos");
+    send("go depth 5");
+    std::vector<std::string> lines = until_bestmove();
+    std::vector<std::string> iterations;
+    for (const std::string& l : lines)
+        if (starts_with(l, "info depth ") && l.find(' ', 11) == std::string::npos) iterations.push_back(l);
+    EXPECT_EQ(iterations, (std::vector<std::string>{"info depth 1", "info depth 2", "info depth 3", "info depth 4",
+                                                     "info depth 5"}));
+    std::vector<std::string> progress = progress_lines(lines);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_TRUE(starts_with(progress[0], "info depth 5 score cp ")) << progress[0];
+    EXPECT_NE(progress[0].find(" pv "), std::string::npos);
+    expect_legal_bestmove(lines.back(), START_FEN);
+    // The bestmove line is followed by an empty line.
+    std::string empty;
+    ASSERT_TRUE(engine_read_line(&engine, &empty, TIMEOUT_MS));
+    EXPECT_EQ(empty, "");
+}
+
+TEST_F(GoProtocol, MoveTimeIsKept) {
+    send("position startpos moves e2e4 e7e5 g1f3");
+    Clock::time_point start = Clock::now();
+    send("go movetime 300");
+    std::vector<std::string> lines = until_bestmove();
+    long long took = ms_since(start);
+    EXPECT_LE(took, 300 + LATE_MS);
+    EXPECT_GE(took, 150);  // the time is used, not thrown away
+    expect_legal_bestmove(lines.back(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+}
+
+TEST_F(GoProtocol, ClockTimesAreAllocatedAsPlanned) {
+    struct Case {
+        const char* setup;
+        const char* go;
+        const char* logged;
+    } cases[] = {
+        {"position startpos", "go wtime 60000 btime 60000 winc 1000 binc 1000",
+         "info string Time is limited: max = 2666, abs = 23200"},
+        {"position startpos", "go ponder wtime 60000 btime 60000 winc 1000 binc 1000",
+         "info string Time is limited: max = 3332, abs = 23200"},
+        {"position startpos moves e2e4", "go wtime 1000 btime 60000 movestogo 10",
+         "info string Time is limited: max = 5600, abs = 22400"},
+        {"setoption name Time Buffer value 0", "go wtime 3000 btime 3000 winc 100 binc 100",
+         "info string Time is limited: max = 175, abs = 1220"},
+        {"setoption name Time Buffer value 1000", "go wtime 1000 btime 1000", "info string Time is limited: max = 2, abs = 2"},
+    };
+    for (const Case& c : cases) {
+        send(c.setup);
+        send(c.go);
+        send("stop");
+        until_bestmove();
+    }
+    std::string log = engine_read_file(&engine, "logfile.txt");
+    for (const Case& c : cases) EXPECT_NE(log.find(std::string(c.logged) + "\n"), std::string::npos) << c.logged;
+    EXPECT_NE(log.find("info string Search status is PONDERING\n"), std::string::npos);
+}
+
+TEST_F(GoProtocol, InfiniteWaitsForStop) {
+    // A bare king pair: the iterations run out quickly, then the search must wait.
+    send("position fen 8/8/8/3k4/8/8/8/3K4 w - - 0 1");
+    send("go infinite");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(engine_read_until(&engine, "info string Waiting for stop, quit, or ponderhit", TIMEOUT_MS, &seen));
+    for (const std::string& l : seen) EXPECT_FALSE(starts_with(l, "bestmove")) << l;
+    send("isready");
+    send("stop");
+    std::vector<std::string> rest = until_bestmove();
+    expect_legal_bestmove(rest.back(), "8/8/8/3k4/8/8/8/3K4 w - - 0 1");
+    ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));
+}
+
+TEST_F(GoProtocol, PonderingIgnoresTheClockUntilPonderhit) {
+    send("position startpos");
+    Clock::time_point start = Clock::now();
+    send("go ponder movetime 100");
+    // Read the search's output well past its time: a pondering search goes on.
+    std::string line;
+    while (ms_since(start) < 400) {
+        ASSERT_TRUE(engine_read_line(&engine, &line, TIMEOUT_MS));
+        ASSERT_FALSE(starts_with(line, "bestmove")) << "pondering stopped by itself after " << ms_since(start);
+    }
+    // The time is over, so ponderhit answers at once.
+    send("ponderhit");
+    Clock::time_point hit = Clock::now();
+    std::vector<std::string> lines = until_bestmove();
+    EXPECT_LE(ms_since(hit), LATE_MS);
+    expect_legal_bestmove(lines.back(), START_FEN);
+}
+
+TEST_F(GoProtocol, PonderhitTurnsPonderingIntoThinking) {
+    send("position startpos moves d2d4");
+    Clock::time_point start = Clock::now();
+    send("go ponder movetime 600");
+    ASSERT_TRUE(engine_read_until(&engine, "info depth 3", TIMEOUT_MS));
+    send("ponderhit");
+    // Thinking now, with the limit counted from the "go": no stop is needed.
+    std::vector<std::string> lines = until_bestmove();
+    EXPECT_LE(ms_since(start), 600 + LATE_MS);
+    expect_legal_bestmove(lines.back(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1");
+    std::string log = engine_read_file(&engine, "logfile.txt");
+    EXPECT_NE(log.find("ponderhit"), std::string::npos);
+}
+
+TEST_F(GoProtocol, IsreadyDuringASearchIsAnsweredAfterTheBestMove) {
+    send("position startpos");
+    send("go movetime 400");
+    send("isready");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS, &seen));
+    int best_at = -1;
+    for (size_t i = 0; i < seen.size(); i++)
+        if (starts_with(seen[i], "bestmove")) best_at = int(i);
+    ASSERT_GE(best_at, 0) << "readyok came before bestmove";
+    EXPECT_EQ(seen[best_at + 1], "");
+    EXPECT_EQ(best_at + 2, int(seen.size()) - 1);
+}
+
+TEST_F(GoProtocol, QuitDuringASearchEndsWithoutABestMove) {
+    send("position startpos");
+    send("go infinite");
+    ASSERT_TRUE(engine_read_until(&engine, "info depth 3", TIMEOUT_MS));
+    send("quit");
+    std::string line;
+    while (engine_read_line(&engine, &line, TIMEOUT_MS)) EXPECT_FALSE(starts_with(line, "bestmove")) << line;
+    EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+}
+
+TEST_F(GoProtocol, StopAndTinyClocksStillAnswerALegalMove) {
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    send(std::string("position fen ") + kiwipete);
+    send("go wtime 1 btime 1");
+    expect_legal_bestmove(until_bestmove().back(), kiwipete);
+    send("go infinite");
+    send("stop");
+    expect_legal_bestmove(until_bestmove().back(), kiwipete);
+    send("go");
+    send("stop");
+    expect_legal_bestmove(until_bestmove().back(), kiwipete);
+}
+
+TEST_F(GoProtocol, NodesLimitTheSearch) {
+    send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    send("go nodes 30000");
+    std::vector<std::string> lines = until_bestmove();
+    std::vector<std::string> progress = progress_lines(lines);
+    ASSERT_FALSE(progress.empty());
+    long long nodes = info_value(progress.back(), "nodes");
+    EXPECT_GT(nodes, 0);
+    EXPECT_LE(nodes, 30000 + 8192);  // the limit is read where the clock is read
+}
+
+TEST_F(GoProtocol, SearchMovesRestrictTheRoot) {
+    send("position startpos");
+    send("go depth 5 searchmoves a2a3 h2h3");
+    std::vector<std::string> lines = until_bestmove();
+    const std::string& best = lines.back();
+    EXPECT_TRUE(best == "bestmove a2a3" || starts_with(best, "bestmove a2a3 ") || best == "bestmove h2h3" ||
+                starts_with(best, "bestmove h2h3 "))
+        << best;
+    for (const std::string& l : progress_lines(lines)) {
+        std::string pv = l.substr(l.find(" pv ") + 4);
+        EXPECT_TRUE(starts_with(pv, "a2a3") || starts_with(pv, "h2h3")) << l;
+    }
+}
+
+TEST_F(GoProtocol, MateInTwoIsFound) {
+    struct Case {
+        const char* fen;
+        const char* best;
+    } cases[] = {
+        {"4r2k/6pp/7N/8/8/1Q6/8/6K1 w - - 0 1", "b3g8"},
+        {"6k1/8/1q6/8/8/7n/6PP/4R2K b - - 0 1", "b6g1"},
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", nullptr},
+    };
+    for (const Case& c : cases) {
+        send(std::string("position fen ") + c.fen);
+        send("go mate 2");
+        std::vector<std::string> lines = until_bestmove();
+        std::vector<std::string> progress = progress_lines(lines);
+        ASSERT_FALSE(progress.empty()) << c.fen;
+        EXPECT_TRUE(starts_with(progress.back(), "info depth 3 score mate 2 ")) << progress.back();
+        if (c.best) {
+            EXPECT_TRUE(starts_with(lines.back(), (std::string("bestmove ") + c.best).c_str())) << lines.back();
+        }
+        expect_legal_bestmove(lines.back(), c.fen);
+    }
+}
+
+TEST_F(GoProtocol, PositionsWithoutLegalMovesAskForANewGame) {
+    for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"}) {
+        send(std::string("position fen ") + fen);
+        send("go depth 3");
+        send("isready");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS, &seen));
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_EQ(seen[seen.size() - 3], "info string No legal move found. Start a new game.");
+        EXPECT_EQ(seen[seen.size() - 2], "");
+        for (const std::string& l : seen) EXPECT_FALSE(starts_with(l, "bestmove")) << l;
+    }
+}
+
+TEST_F(GoProtocol, RepetitionAndFiftyMoveDrawsScoreTheContempt) {
+    send("setoption name Contempt value 37");
+    struct Case {
+        const char* position;
+        const char* go;
+    } cases[] = {
+        // Every move completes fifty moves.
+        {"position fen 8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80", "go depth 3"},
+        // The only move allowed repeats the start position.
+        {"position startpos moves g1f3 g8f6 f3g1", "go depth 3 searchmoves f6g8"},
+    };
+    for (const Case& c : cases) {
+        send(c.position);
+        send(c.go);
+        std::vector<std::string> progress = progress_lines(until_bestmove());
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(starts_with(progress.back(), "info depth 3 score cp -37 ")) << progress.back();
+    }
+}
+
+}  // namespace

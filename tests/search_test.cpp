@@ -1,0 +1,236 @@
+// The searches run in-process on known positions: mates, draws, repetition tests, windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/psq.h"
+#include "movegen/legal.h"
+#include "search/qsearch.h"
+#include "search/root.h"
+#include "search/state.h"
+#include "search/stats.h"
+#include "search/tt.h"
+#include "search/zwsearch.h"
+#include "uci/go.h"
+#include "uci/log.h"
+#include "uci/uci.h"
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        init_tables();
+        psq_init();
+        region_init();
+        material_init();
+        edge_init();
+        pawn_table_alloc(32);
+        eval_cache_alloc();
+        tt_allocate(16);
+    }
+    void SetUp() override {
+        saved_options_ = options;
+        opts_ = EngineOptions{0, 128, 1000, 0};
+        options = &opts_;
+        tt_allocate(16);
+    }
+    void TearDown() override {
+        options = saved_options_;
+        log_set_console(1);
+    }
+    void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
+    void play(const char* moves) {
+        char text[16];
+        const char* p = moves;
+        while (*p) {
+            while (*p == ' ') p++;
+            int n = 0;
+            while (p[n] && p[n] != ' ' && n < 15) n++;
+            if (!n) break;
+            std::memcpy(text, p, n);
+            text[n] = 0;
+            p += n;
+            MoveList list;
+            gen_legal(&pos_, &list, 1);
+            Move m = find_move(&list, text);
+            ASSERT_NE(m, 0u) << text;
+            UndoRecord undo;
+            make_move(&pos_, &undo, m);
+        }
+    }
+    Move legal(const char* text) {
+        MoveList list;
+        gen_legal(&pos_, &list, 1);
+        return find_move(&list, text);
+    }
+    // A depth-limited search as "go" runs it, without console output or input polling.
+    void search(const char* go_text) {
+        GoParams p;
+        parse_go_params(go_text, &p);
+        prepare_search(&pos_, &p, go_text);
+        search_info.poll_interval = INT64_MAX;
+        log_set_console(0);
+        iterative_deepening(&pos_);
+        log_set_console(1);
+    }
+    // Search state for calling a node routine directly at a given ply.
+    void prepare_node(int ply) {
+        GoParams p{};
+        p.depth = 1;
+        prepare_search(&pos_, &p, "");
+        search_info.poll_interval = INT64_MAX;
+        pos_.ply = int16_t(ply);
+        for (int i = 0; i < MAX_PLY; i++) static_eval[i] = -SCORE_INF;
+    }
+    EngineOptions* saved_options_ = nullptr;
+    EngineOptions opts_{};
+    Position pos_{};
+};
+
+TEST(Windows, OpenBeyondFiveHundred) {
+    EXPECT_EQ(window_low(474), 474);
+    EXPECT_EQ(window_high(506), SCORE_INF);
+    EXPECT_EQ(window_low(-500), -500);
+    EXPECT_EQ(window_low(-501), -SCORE_INF);
+    EXPECT_EQ(window_high(500), 500);
+    EXPECT_EQ(window_high(-32516), SCORE_INF);
+}
+
+struct MateCase {
+    const char* fen;
+    const char* move;
+    int plies;
+};
+
+TEST_F(SearchTest, FindsMatesInOneAndTwo) {
+    const MateCase cases[] = {
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "f3f7", 1},
+        {"4r2k/6pp/7N/8/8/1Q6/8/6K1 w - - 0 1", "b3g8", 3},
+        {"6k1/8/1q6/8/8/7n/6PP/4R2K b - - 0 1", "b6g1", 3},
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", nullptr, 3},
+    };
+    for (const MateCase& c : cases) {
+        set(c.fen);
+        search(c.plies == 1 ? "depth 2" : "mate 2");
+        EXPECT_EQ(search_info.last_score, SCORE_INF - c.plies) << c.fen;
+        if (c.move) {
+            EXPECT_EQ(search_info.best_move, legal(c.move)) << c.fen;
+        }
+        EXPECT_EQ(search_info.thinking_status, ABORTED);
+    }
+}
+
+TEST_F(SearchTest, PromotesThePawn) {
+    set("8/1P6/8/8/8/8/k7/4K3 w - - 0 1");
+    search("depth 6");
+    EXPECT_EQ(search_info.best_move, legal("b7b8q"));
+    EXPECT_GT(search_info.last_score, 500);
+}
+
+TEST_F(SearchTest, NoLegalMoveLeavesNoBestMove) {
+    for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "r1bqkbnr/pppp1Qpp/2n5/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4"}) {
+        set(fen);
+        search("depth 3");
+        EXPECT_EQ(search_info.best_move, 0u) << fen;
+    }
+}
+
+TEST_F(SearchTest, FiftyMovesAndRepetitionsScoreTheDrawScore) {
+    opts_.contempt = 37;
+    // Every legal move is a quiet piece move that completes fifty moves.
+    set("8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80");
+    search("depth 3");
+    EXPECT_EQ(search_info.last_score, -37);
+    // The only root move allowed repeats the start position.
+    set(START_FEN);
+    play("g1f3 g8f6 f3g1");
+    search("depth 3 searchmoves f6g8");
+    EXPECT_EQ(search_info.best_move, legal("f6g8"));
+    EXPECT_EQ(search_info.last_score, -37);
+}
+
+TEST_F(SearchTest, MoveRepeatsLooksBackOverTheSameSideToMove) {
+    set(START_FEN);
+    play("g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(move_repeats(&pos_, legal("g1f3")), 1);
+    EXPECT_EQ(move_repeats(&pos_, legal("b1c3")), 0);
+    EXPECT_EQ(move_repeats(&pos_, legal("e2e4")), 0);  // pawn moves never repeat
+    set(START_FEN);
+    play("g1f3 g8f6");
+    EXPECT_EQ(move_repeats(&pos_, legal("f3g1")), 0);  // fifty = 2: too early to repeat
+    set("8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80");
+    EXPECT_EQ(move_repeats(&pos_, legal("b1b2")), 1);  // completes fifty moves
+    set("8/8/8/3k4/8/8/1p6/1Q2K3 w - - 99 80");
+    EXPECT_EQ(move_repeats(&pos_, legal("b1b2")), 0);  // a capture resets the count
+}
+
+TEST_F(SearchTest, PassedPawnPushes) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int passed;
+    } cases[] = {
+        {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 1},
+        {"4k3/3p4/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 0},  // a pawn beside guards the way
+        {"4k3/4P3/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 0},  // any pawn ahead on the file
+        {"4k3/8/8/8/4p3/8/3P4/4K3 b - - 0 1", "e4e3", 0},
+        {"4k3/8/8/8/4p3/8/8/4K3 b - - 0 1", "e4e3", 1},
+        {"4k3/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", 0},
+    };
+    for (const auto& c : cases) {
+        set(c.fen);
+        EXPECT_EQ(is_passed_pawn_push(&pos_, legal(c.move)), c.passed) << c.fen << " " << c.move;
+    }
+}
+
+TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
+    PvLine line;
+    set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated at ply 5
+    prepare_node(5);
+    EXPECT_EQ(qsearch_check(&pos_, -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
+    EXPECT_EQ(line.length, 0);
+
+    // King and pawns only, king on h1, every neighbour attacked: the draw score at once,
+    // although the pawn could move.
+    set("k5r1/8/8/8/8/5n2/P7/7K w - - 0 1");
+    EXPECT_EQ(cornered_lone_king(&pos_), 1);
+    prepare_node(3);
+    draw_score[WHITE] = -11;
+    EXPECT_EQ(qsearch(&pos_, -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
+    set("k5r1/8/8/8/8/8/P7/7K w - - 0 1");  // h2 is free
+    EXPECT_EQ(cornered_lone_king(&pos_), 0);
+}
+
+TEST_F(SearchTest, AStopBeforeTheFirstRootMoveStillLeavesALegalMove) {
+    // The status is ABORTED before anything is searched, as after "stop" or a spent clock.
+    set("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+    GoParams p{};
+    prepare_search(&pos_, &p, "");
+    search_info.poll_interval = INT64_MAX;
+    search_info.thinking_status = ABORTED;
+    log_set_console(0);
+    iterative_deepening(&pos_);
+    log_set_console(1);
+    EXPECT_EQ(search_info.best_move, legal("e4d5"));  // the move the root would search first
+    EXPECT_EQ(search_info.ponder_move, 0u);
+}
+
+TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
+    set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    search("depth 6");
+    uint64_t first = search_info.nodes;
+    Move best = search_info.best_move;
+    tt_allocate(16);
+    search("depth 6");
+    EXPECT_EQ(search_info.nodes, first);
+    EXPECT_EQ(search_info.best_move, best);
+}
+
+}  // namespace

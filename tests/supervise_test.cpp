@@ -1,0 +1,376 @@
+// Search supervision: input polling through a pipe on descriptor 0, the commands read during
+// a search, the time limits of the node tick, and the progress lines.
+#include <gtest/gtest.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "search/tt.h"
+#include "uci/supervise.h"
+#include "uci/uci.h"
+
+namespace {
+
+// Standard input becomes the read end of a pipe that the test writes to.
+class SuperviseTest : public ::testing::Test {
+protected:
+    int saved_stdin = -1;
+    int write_end = -1;
+    Position pos{};
+
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        saved_stdin = dup(0);
+        ASSERT_GE(dup2(fds[0], 0), 0);
+        close(fds[0]);
+        write_end = fds[1];
+        __fpurge(stdin);
+        clearerr(stdin);
+        tt_allocate(16);
+        std::memset(&search_info, 0, sizeof search_info);
+        search_info.poll_interval = POLL_INTERVAL;
+        search_info.thinking_status = THINKING;
+        search_info.start_time = search_info.last_info_time = now_ms();
+        search_info.best_score = -SCORE_INF;
+        isready_pending = 0;
+    }
+
+    void TearDown() override {
+        close_input();
+        __fpurge(stdin);
+        clearerr(stdin);
+        dup2(saved_stdin, 0);
+        close(saved_stdin);
+    }
+
+    void send(const char* text) {
+        ssize_t n = write(write_end, text, std::strlen(text));
+        ASSERT_EQ(n, ssize_t(std::strlen(text)));
+    }
+    void close_input() {
+        if (write_end >= 0) close(write_end);
+        write_end = -1;
+    }
+    // Ticks once with the poll counter at its last step, so this tick polls.
+    void polling_tick() {
+        search_info.poll_count = search_info.poll_interval - 1;
+        search_tick(&pos);
+    }
+};
+
+TEST_F(SuperviseTest, InputAvailableCountsWaitingCharacters) {
+    EXPECT_EQ(input_available(), 0) << "an idle pipe holds nothing";
+    send("stop\n");
+    EXPECT_EQ(input_available(), 5);
+    send("isready\n");
+    EXPECT_EQ(input_available(), 13);
+
+    // Once the stream has read ahead into its own buffer, the rest counts although the pipe
+    // itself is empty.
+    char line[64];
+    ASSERT_NE(fgets(line, sizeof line, stdin), nullptr);
+    EXPECT_STREQ(line, "stop\n");
+    EXPECT_EQ(input_available(), 8);
+    ASSERT_NE(fgets(line, sizeof line, stdin), nullptr);
+    EXPECT_EQ(input_available(), 0);
+
+    close_input();
+    EXPECT_GT(input_available(), 0) << "end of input is reported, so the next read meets it";
+    EXPECT_EQ(fgets(line, sizeof line, stdin), nullptr);
+}
+
+TEST_F(SuperviseTest, CommandsReadDuringATick) {
+    struct Case {
+        const char* input;
+        int status_before;
+        int iteration_depth, root_move_count, mate_iterations;
+        int status_after;
+        int isready_after;
+    };
+    const Case cases[] = {
+        {"stop\n", THINKING, 5, 20, 0, ABORTED, 0},
+        {"stop\n", PONDERING, 5, 20, 0, ABORTED, 0},
+        {"stop\n", ANALYSING, 5, 20, 0, ABORTED, 0},
+        {"isready\n", THINKING, 5, 20, 0, THINKING, 1},
+        {"ponderhit\n", PONDERING, 5, 1, 0, THINKING, 0},
+        {"ponderhit\n", PONDERING, 7, 1, 5, THINKING, 0},
+        {"ponderhit\n", PONDERING, 8, 1, 0, ABORTED, 0},
+        {"ponderhit\n", PONDERING, 9, 30, 3, ABORTED, 0},
+        {"ponderhit\n", PONDERING, 9, 30, 2, THINKING, 0},
+        {"ponderhit\n", ANALYSING, 3, 30, 0, THINKING, 0},
+        {"go depth 4\n", PONDERING, 5, 20, 0, PONDERING, 0},
+        {"position startpos\n", THINKING, 5, 20, 0, THINKING, 0},
+        {"\n", THINKING, 5, 20, 0, THINKING, 0},
+    };
+    for (const Case& c : cases) {
+        search_info.thinking_status = c.status_before;
+        search_info.iteration_depth = c.iteration_depth;
+        search_info.root_move_count = c.root_move_count;
+        search_info.mate_iterations = c.mate_iterations;
+        search_info.abs_limit = now_ms() + 100000;
+        isready_pending = 0;
+        send(c.input);
+        polling_tick();
+        EXPECT_EQ(search_info.thinking_status, c.status_after) << c.input;
+        EXPECT_EQ(isready_pending, c.isready_after) << c.input;
+        EXPECT_EQ(input_available(), 0) << "one line is read: " << c.input;
+    }
+}
+
+TEST_F(SuperviseTest, PonderhitPastTheHardLimitStops) {
+    search_info.thinking_status = PONDERING;
+    search_info.iteration_depth = 2;
+    search_info.root_move_count = 20;
+    search_info.abs_limit = now_ms() - 1;
+    send("ponderhit\n");
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+}
+
+TEST_F(SuperviseTest, InputIsPolledOnlyEveryIntervalNodes) {
+    send("stop\n");
+    search_info.poll_count = 0;
+    for (int i = 0; i < POLL_INTERVAL - 1; i++) search_tick(&pos);
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+    EXPECT_EQ(input_available(), 5);
+    EXPECT_EQ(search_info.nodes, uint64_t(POLL_INTERVAL - 1));
+    search_tick(&pos);
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+    EXPECT_EQ(search_info.poll_count, 0);
+    EXPECT_EQ(search_info.nodes, uint64_t(POLL_INTERVAL));
+}
+
+TEST_F(SuperviseTest, TwoLinesWaitingAreReadOnePerPoll) {
+    send("isready\nstop\n");
+    polling_tick();
+    EXPECT_EQ(isready_pending, 1);
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+}
+
+TEST_F(SuperviseTest, QuitEndsTheProcess) {
+    send("quit\n");
+    EXPECT_EXIT(polling_tick(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SuperviseTest, EndOfInputEndsTheProcess) {
+    close_input();
+    EXPECT_EXIT(polling_tick(), ::testing::ExitedWithCode(0), "");
+}
+
+// The time limits, with nothing waiting on the input.
+TEST_F(SuperviseTest, EasyMoveStopsAfterItsOwnDeadline) {
+    struct Case {
+        int64_t elapsed;
+        int status, time_limited, easy_state, researching;
+        int status_after;
+    };
+    const Case cases[] = {
+        {600, THINKING, 1, 2, 0, ABORTED},    // 2000 / (2 * 2) = 500
+        {400, THINKING, 1, 2, 0, THINKING},
+        {1100, THINKING, 1, 1, 0, ABORTED},   // 2000 / 2 = 1000
+        {900, THINKING, 1, 1, 0, THINKING},
+        {600, PONDERING, 1, 2, 0, PONDERING},
+        {600, THINKING, 0, 2, 0, THINKING},
+        {600, THINKING, 1, 2, 1, THINKING},   // a re-search runs: the soft limit applies
+    };
+    for (const Case& c : cases) {
+        int64_t now = now_ms();
+        search_info.thinking_status = c.status;
+        search_info.time_limited = c.time_limited;
+        search_info.easy_state = c.easy_state;
+        search_info.researching = c.researching;
+        search_info.time_per_move = 2000;
+        search_info.start_time = now - c.elapsed;
+        search_info.last_info_time = now;
+        search_info.time_limit = now + 100000;
+        search_info.abs_limit = now + 200000;
+        polling_tick();
+        EXPECT_EQ(search_info.thinking_status, c.status_after) << c.elapsed << " " << c.easy_state;
+    }
+    // Even past the hard limit, a pending easy move only waits for its own deadline.
+    search_info.thinking_status = THINKING;
+    search_info.time_limited = 1;
+    search_info.easy_state = 2;
+    search_info.researching = 0;
+    search_info.start_time = search_info.last_info_time = now_ms() - 100;
+    search_info.time_limit = search_info.abs_limit = now_ms() - 50;
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+}
+
+TEST_F(SuperviseTest, SoftLimitExtendsOrStops) {
+    struct Case {
+        const char* what;
+        int score_before_last, last_score, best_score;
+        int researching, best_move_changed;
+        int64_t abs_after_soft;  // abs_limit - time_limit
+        int status_after;
+        int64_t extension;       // expected growth of time_limit
+    };
+    const Case cases[] = {
+        {"drop of 50 before any root move", 30, -20, -SCORE_INF, 0, 0, 100000, THINKING, 1500},
+        {"drop of 29 is not enough", 30, 1, -SCORE_INF, 0, 0, 100000, ABORTED, 0},
+        {"drop of 75 in the running iteration", 0, 40, -35, 0, 0, 100000, THINKING, 2500},
+        {"drop of 30 in the running iteration", 0, 40, 10, 0, 0, 100000, THINKING, 500},
+        {"steady score, best move changed", 0, 40, 40, 0, 1, 100000, THINKING, 500},
+        {"steady score, re-search", 0, 40, 39, 1, 0, 100000, THINKING, 500},
+        {"steady score, nothing new", 0, 40, 45, 0, 0, 100000, ABORTED, 0},
+        {"extension capped by the hard limit", 400, 0, -SCORE_INF, 0, 0, 300, THINKING, 300},
+    };
+    for (const Case& c : cases) {
+        int64_t now = now_ms();
+        search_info.thinking_status = THINKING;
+        search_info.time_limited = 1;
+        search_info.easy_state = 0;
+        search_info.time_per_move = 1000;
+        search_info.start_time = search_info.last_info_time = now - 50;
+        search_info.time_limit = now - 10;
+        search_info.abs_limit = search_info.time_limit + c.abs_after_soft;
+        search_info.score_before_last = c.score_before_last;
+        search_info.last_score = c.last_score;
+        search_info.best_score = c.best_score;
+        search_info.researching = c.researching;
+        search_info.best_move_changed = c.best_move_changed;
+        int64_t soft = search_info.time_limit;
+        polling_tick();
+        EXPECT_EQ(search_info.thinking_status, c.status_after) << c.what;
+        if (c.status_after == THINKING) {
+            EXPECT_EQ(search_info.time_limit - soft, c.extension) << c.what;
+        }
+    }
+}
+
+TEST_F(SuperviseTest, LimitsApplyOnlyToATimedThinkingSearch) {
+    struct Case {
+        int status, time_limited;
+        int64_t soft_offset, hard_offset;  // relative to now
+        int status_after;
+    };
+    const Case cases[] = {
+        {THINKING, 1, -100, -1, ABORTED},        // hard limit passed
+        {THINKING, 1, 5000, 9000, THINKING},     // before the soft limit
+        {THINKING, 0, -100, -1, THINKING},       // no time limit
+        {PONDERING, 1, -100, -1, PONDERING},
+        {ANALYSING, 1, -100, -1, ANALYSING},
+    };
+    for (const Case& c : cases) {
+        int64_t now = now_ms();
+        search_info.thinking_status = c.status;
+        search_info.time_limited = c.time_limited;
+        search_info.easy_state = 0;
+        search_info.time_limit = now + c.soft_offset;
+        search_info.abs_limit = now + c.hard_offset;
+        search_info.last_info_time = now;
+        polling_tick();
+        EXPECT_EQ(search_info.thinking_status, c.status_after);
+    }
+}
+
+TEST_F(SuperviseTest, PlainProgressLineAtMostOnceASecond) {
+    int64_t now = now_ms();
+    search_info.start_time = now - 3000;
+    search_info.last_info_time = now - 900;
+    search_info.nodes = 3000000;
+    testing::internal::CaptureStdout();
+    polling_tick();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the last line is less than a second old";
+
+    search_info.last_info_time = now_ms() - 1200;
+    testing::internal::CaptureStdout();
+    polling_tick();
+    std::string out = testing::internal::GetCapturedStdout();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(out, m, std::regex("info time (\\d+) nodes (\\d+) hashfull (\\d+) nps (\\d+) \n")))
+        << out;
+    uint64_t time = std::stoull(m[1]), nodes = std::stoull(m[2]);
+    EXPECT_GE(time, 3000u);
+    EXPECT_EQ(nodes, 3000002u);
+    EXPECT_EQ(std::stoull(m[3]), uint64_t(tt_hashfull()));
+    EXPECT_EQ(std::stoull(m[4]), nodes * 1000 / time);
+    EXPECT_GE(search_info.last_info_time, now);
+
+    testing::internal::CaptureStdout();
+    polling_tick();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+std::string pv_info(const PvLine& line, int depth, int alpha, int beta, int score) {
+    testing::internal::CaptureStdout();
+    print_pv_info(&line, depth, alpha, beta, score);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(SuperviseTest, ProgressLineScores) {
+    struct Case {
+        int alpha, beta, score;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-100, 100, 32499, "score mate 1 "},
+        {-100, 100, 32497, "score mate 2 "},
+        {-100, 100, 32498, "score mate 1 "},
+        {-100, 100, 32372, "score mate 64 "},
+        {-100, 100, -32498, "score mate -1 "},
+        {-100, 100, -32497, "score mate -1 "},
+        {-100, 100, -32496, "score mate -2 "},
+        {-100, 100, -32372, "score mate -64 "},
+        {-100, 100, 32371, "score cp 32371 lowerbound "},
+        {-100, 100, 100, "score cp 100 lowerbound "},
+        {-100, 100, 99, "score cp 99 "},
+        {-100, 100, -99, "score cp -99 "},
+        {-100, 100, -100, "score cp -100 upperbound "},
+        {-40000, 40000, -32371, "score cp -32371 "},
+    };
+    PvLine line{};
+    for (const Case& c : cases) {
+        std::string out = pv_info(line, 3, c.alpha, c.beta, c.score);
+        EXPECT_EQ(out.substr(0, 13), "info depth 3 ");
+        EXPECT_EQ(out.compare(13, std::strlen(c.text), c.text), 0) << out;
+    }
+}
+
+TEST_F(SuperviseTest, ProgressLineFields) {
+    PvLine line{};
+    line.moves[0] = make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
+    line.moves[1] = make_move_word(E7, E5, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
+    line.moves[2] = make_move_word(G1, F3, KNIGHT);
+    line.length = 3;
+    std::string pv = std::string("pv ") + "e2e4 e7e5 g1f3 \n";
+
+    // Within 10 ms of the start no speed is given.
+    search_info.nodes = 1234;
+    search_info.start_time = now_ms();
+    search_info.last_info_time = 0;
+    std::string out = pv_info(line, 7, -10, 10, 5);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(out, m, std::regex("info depth 7 score cp 5 time (\\d+) nodes 1234 hashfull (\\d+) ([\\s\\S]*)")))
+        << out;
+    if (std::stoull(m[1]) <= 10) {
+        EXPECT_EQ(m[3].str(), pv);
+    }
+    EXPECT_GE(search_info.last_info_time, search_info.start_time);
+
+    search_info.nodes = 5000000;
+    search_info.start_time = now_ms() - 2500;
+    out = pv_info(line, 12, -10, 10, -30);
+    ASSERT_TRUE(std::regex_match(out, m, std::regex(
+        "info depth 12 score cp -30 upperbound time (\\d+) nodes 5000000 hashfull (\\d+) nps (\\d+) ([\\s\\S]*)")))
+        << out;
+    uint64_t time = std::stoull(m[1]);
+    EXPECT_GE(time, 2500u);
+    EXPECT_EQ(std::stoull(m[3]), 5000000000ull / time);
+    EXPECT_EQ(m[4].str(), pv);
+
+    line.length = 0;
+    out = pv_info(line, 1, -10, 10, 0);
+    EXPECT_EQ(out.substr(out.size() - 5), " pv \n");
+}
+
+}  // namespace
