@@ -38,6 +38,12 @@ TEST(HashOption, ImpossibleSizesAreReportedAndTheEngineGoesOn) {
         if (c.reported) expected.push_back(NO_MEMORY);
         expected.push_back("readyok");
         EXPECT_EQ(seen, expected) << c.command;
+        if (c.reported) {
+            // The search runs on the table that was kept.
+            ASSERT_TRUE(engine_send(&engine, "go depth 5"));
+            EXPECT_TRUE(engine_read_until(&engine, "bestmove ", TIMEOUT_MS, nullptr, 1)) << c.command;
+            EXPECT_TRUE(engine_read_until(&engine, "", TIMEOUT_MS));  // the blank line after it
+        }
     }
     ASSERT_TRUE(engine_send(&engine, "quit"));
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);

@@ -139,7 +139,7 @@ TEST_F(PawnTable, SizeIsTheLargestPowerOfTwoThatFits) {
         uint64_t entries;
     } cases[] = {
         {32, 1u << 20}, {4, 1u << 17}, {5, 1u << 17}, {8, 1u << 18}, {1, 1u << 17}, {0, 1u << 17},
-        {-7, 1u << 17}, {INT_MIN, 1u << 17}, {128, 1u << 22},
+        {128, 1u << 22}, {127, 1u << 21},
     };
     for (const auto& t : cases) {
         testing::internal::CaptureStdout();
@@ -161,7 +161,7 @@ TEST_F(PawnTable, ImpossibleSizeKeepsTheTableInUse) {
     ASSERT_EQ(read_fen(&pos, "7k/8/8/8/8/4P3/4P3/K7 w - -"), 1);
     pawn_table_alloc(8);
     const int expected = evaluate(&pos);
-    for (int mb : {1000000, INT_MAX}) {
+    for (int mb : {1000000, INT_MAX, -1, -7, INT_MIN}) {
         PawnEntry* before = pawn_table;
         testing::internal::CaptureStdout();
         pawn_table_alloc(mb);

@@ -187,20 +187,24 @@ TEST_F(PickerTest, SequencesYieldExactlyTheLegalMoves) {
             }
             if (pick[2] == pick[1]) pick[2] = 0;
             if (checked) pick[0] = 0;  // the hash stage is not part of the evasion sequence
-            MoveList list = list_for(checked ? SEQ_EVASIONS : SEQ_MAIN, pick[0], pick[1], pick[2], int(rnd(3)));
-            std::vector<Out> out = drain(&list);
-            std::vector<Move> got;
-            for (const Out& o : out) {
-                got.push_back(o.move);
-                if (!checked && move_promoted(o.move) == KNIGHT && o.move != pick[0]) {
-                    knight_promotions++;
-                    EXPECT_EQ(o.stage, STAGE_BAD_CAPTURES) << move_to_text(o.move);
-                }
-            }
-            std::sort(got.begin(), got.end());
             std::sort(want.begin(), want.end());
-            EXPECT_EQ(got, want) << write_fen(&pos);
-            EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a move came twice";
+            // Once bare (no hash move, no killers), once with the stored moves.
+            for (int bare = 1; bare >= 0; bare--) {
+                MoveList list = list_for(checked ? SEQ_EVASIONS : SEQ_MAIN, bare ? 0 : pick[0], bare ? 0 : pick[1],
+                                         bare ? 0 : pick[2], int(rnd(3)));
+                std::vector<Out> out = drain(&list);
+                std::vector<Move> got;
+                for (const Out& o : out) {
+                    got.push_back(o.move);
+                    if (!checked && move_promoted(o.move) == KNIGHT && o.stage != STAGE_HASH) {
+                        knight_promotions++;
+                        EXPECT_EQ(o.stage, STAGE_BAD_CAPTURES) << move_to_text(o.move);
+                    }
+                }
+                std::sort(got.begin(), got.end());
+                EXPECT_EQ(got, want) << write_fen(&pos) << (bare ? " bare" : " with stored moves");
+                EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a move came twice";
+            }
             nodes++;
             evasion_nodes += checked;
             make_move(&pos, &undo[made++], want[rnd(want.size())]);

@@ -73,8 +73,11 @@ void pawn_table_alloc(int mb) {
     // cannot be met leaves the engine with the table it had.
     uint64_t n = 0;
     PawnEntry* fresh = nullptr;
-    n = entries_for(mb);
-    if (n * sizeof(PawnEntry) <= physical_memory()) fresh = allocate_entries(n);
+    // A negative size names no amount of memory at all: it is refused like one too large.
+    if (mb >= 0) {
+        n = entries_for(mb);
+        if (n * sizeof(PawnEntry) <= physical_memory()) fresh = allocate_entries(n);
+    }
     if (!fresh) {
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Not enough memory to allocate pawn table.\n");
         if (pawn_table != static_table) return;

@@ -26,9 +26,9 @@ extern PawnEntry* pawn_table;
 extern uint64_t pawn_table_mask;
 
 // Replaces the table by one of the largest power-of-two size that fits in mb megabytes
-// (mb raised to at least 4). When the memory cannot be had (or the table would exceed the
-// machine's memory), prints the allocation message and keeps the table in use; with no table
-// yet, it takes the smallest one that can be had.
+// (mb raised to at least 4). When the memory cannot be had (the table would exceed the
+// machine's memory, mb is negative, or the allocation fails), prints the allocation message
+// and keeps the table in use; with no table yet, it takes the smallest one that can be had.
 void pawn_table_alloc(int mb);
 void pawn_table_free();
 inline uint64_t pawn_table_entries() { return pawn_table_mask + 1; }

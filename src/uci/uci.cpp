@@ -16,6 +16,7 @@
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
+#include "book/book.h"
 #include "uci/go.h"
 #include "uci/log.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 EngineOptions engine_options;
 
-constexpr const char* BOOK_FILE_DEFAULT = "CorvinetBookSmall.bin";
+constexpr const char* BOOK_FILE_DEFAULT = DEFAULT_BOOK_FILE;
 constexpr int HASH_MB_DEFAULT = 32;
 constexpr int PAWN_HASH_MB_DEFAULT = 32;
 
@@ -89,10 +90,7 @@ void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
-void set_book_file(const char* name) {
-    // The book is reopened here (book_open with name) once it exists.
-    (void)name;
-}
+void set_book_file(const char* name) { book_open(name); }
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -158,14 +156,15 @@ void set_option_defaults() {
     engine_options.contempt = 0;
 }
 
-// The start-up tables in the order they depend on each other. Still to be added here when
-// the book lands: book_open with the default book after edge_init.
+// The start-up tables in the order they depend on each other, then the default book (usually
+// absent, which is silent) and the hash tables.
 void build_startup_tables() {
     init_tables();
     psq_init();
     region_init();
     material_init();
     edge_init();
+    book_open(BOOK_FILE_DEFAULT);
     pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
     tt_allocate(HASH_MB_DEFAULT);
     eval_cache_alloc();
@@ -294,8 +293,8 @@ void command_loop() {
 }
 
 void engine_exit() {
-    // Later also: close the book.
     log_close_files();
+    book_close();
     tt_free();
     pawn_table_free();
     eval_cache_free();

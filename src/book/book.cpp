@@ -1,0 +1,133 @@
+#include "book/book.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "movegen/legal.h"
+#include "uci/supervise.h"
+
+namespace {
+
+FILE* book_file = nullptr;
+int64_t book_entries = 0;
+
+int read_be(FILE* file, int bytes, uint64_t* value) {
+    uint8_t buf[8];
+    if (std::fread(buf, 1, bytes, file) != size_t(bytes)) return 0;
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; i++) v = (v << 8) | buf[i];
+    *value = v;
+    return 1;
+}
+
+int seek_entry(FILE* file, int64_t index) {
+    return std::fseek(file, long(index * 16), SEEK_SET) == 0;
+}
+
+}  // namespace
+
+int book_open(const char* file_name) {
+    book_close();
+    FILE* file = std::fopen(file_name, "rb");
+    if (!file) return 0;
+    struct stat st;
+    // Only a regular file can be a book: a directory or a device would fail or never end.
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(file);
+        return 0;
+    }
+    book_file = file;
+    book_entries = int64_t(st.st_size) / 16;
+    return 1;
+}
+
+void book_close() {
+    if (book_file) std::fclose(book_file);
+    book_file = nullptr;
+    book_entries = 0;
+}
+
+int64_t book_entry_count() { return book_entries; }
+
+int book_read_entry(FILE* file, BookEntry* entry) {
+    uint64_t key, move, weight, learn;
+    if (!read_be(file, 8, &key) || !read_be(file, 2, &move) || !read_be(file, 2, &weight) ||
+        !read_be(file, 4, &learn))
+        return 0;
+    entry->key = key;
+    entry->move = uint16_t(move);
+    entry->weight = uint16_t(weight);
+    entry->learn = uint32_t(learn & 0xFFFF);
+    return 1;
+}
+
+int64_t book_find_first(FILE* file, int64_t entry_count, uint64_t key, BookEntry* best) {
+    // The last whole entry; a trailing partial entry is never read.
+    int64_t hi = entry_count - 1;
+    if (hi < 0 || !seek_entry(file, hi) || !book_read_entry(file, best)) {
+        best->key = key + 1;
+        return -1;
+    }
+    int64_t lo = -1;
+    while (hi - lo != 1) {
+        int64_t mid = (lo + hi) / 2;
+        BookEntry e;
+        if (!seek_entry(file, mid) || !book_read_entry(file, &e)) break;
+        if (key > e.key) {
+            lo = mid;
+        } else {
+            hi = mid;
+            *best = e;
+        }
+    }
+    return hi;
+}
+
+const char* book_move_text(uint16_t move) {
+    static char text[8];
+    int to_file = move & 7, to_rank = (move >> 3) & 7;
+    int from_file = (move >> 6) & 7, from_rank = (move >> 9) & 7;
+    int promotion = (move >> 12) & 7;
+    int n = 0;
+    text[n++] = char('a' + from_file);
+    text[n++] = char('1' + from_rank);
+    text[n++] = char('a' + to_file);
+    text[n++] = char('1' + to_rank);
+    if (promotion >= 1 && promotion <= 4) text[n++] = " nbrq"[promotion];
+    text[n] = '\0';
+    static const char* const castles[4][2] = {
+        {"e1h1", "e1g1"}, {"e1a1", "e1c1"}, {"e8h8", "e8g8"}, {"e8a8", "e8c8"}};
+    for (const auto& c : castles)
+        if (std::strcmp(text, c[0]) == 0) std::strcpy(text, c[1]);
+    return text;
+}
+
+int book_choose(const BookEntry* candidates, int count, uint64_t t) {
+    uint64_t total = 0;
+    for (int i = 0; i < count; i++) total += candidates[i].weight;
+    uint64_t target = total * (t % uint64_t(count)) / uint64_t(count);
+    uint64_t sum = 0;
+    for (int i = 0; i < count; i++) {
+        sum += candidates[i].weight;
+        if (sum > target) return i;
+    }
+    return 0;
+}
+
+Move book_probe(Position* pos, MoveList* list) {
+    if (!book_file || book_entries == 0) return 0;
+    BookEntry candidates[BOOK_MAX_CANDIDATES];
+    int64_t first = book_find_first(book_file, book_entries, pos->key, &candidates[0]);
+    if (first < 0 || candidates[0].key != pos->key) return 0;
+    int count = 1;
+    if (seek_entry(book_file, first + 1)) {
+        while (count < BOOK_MAX_CANDIDATES && first + count < book_entries &&
+               book_read_entry(book_file, &candidates[count]) && candidates[count].key == pos->key)
+            count++;
+    }
+    int chosen = book_choose(candidates, count, uint64_t(now_ms()));
+    const char* text = book_move_text(candidates[chosen].move);
+    gen_legal(pos, list, 1);
+    return find_move(list, text);
+}
