@@ -2,6 +2,8 @@
 #include <cstring>
 #include <memory>
 
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
 #include "movegen_test_support.h"
 
 namespace {
@@ -39,6 +41,73 @@ TEST(LegalList, MateAndStalemateGiveAnEmptyList) {
         MoveList list;
         gen_legal(&pos, &list, 1);
         EXPECT_EQ(list.count, 0) << fen;
+    }
+}
+
+// Outside check the list is the captures and then the quiet moves, in generation order, less
+// the moves that leave the own king attacked (found here by playing them); with under-promotions
+// each queen promotion is followed by its rook and bishop promotion. Checked at every node of
+// small trees that hold pins, en passant, castling and promotions.
+void expect_generation_order(Position* pos, int depth) {
+    if (::testing::Test::HasFailure()) return;
+    MoveList list;
+    gen_legal(pos, &list, 1);
+    if (!in_check(pos)) {
+        const int us = pos->side;
+        auto keeps_king_safe = [&](Move m) {
+            UndoRecord undo;
+            make_move(pos, &undo, m);
+            const int safe = !is_attacked(pos, pos->occupied, pos->king_sq[us], us ^ 1);
+            unmake_move(pos, &undo);
+            return safe;
+        };
+        std::vector<Move> expected;
+        MoveList pseudo;
+        gen_captures(pos, &pseudo);
+        for (Move m : move_words(pseudo)) {
+            if (!keeps_king_safe(m)) continue;
+            expected.push_back(m);
+            if (move_promoted(m) == QUEEN) {
+                const Move plain = m & ~(Move(7) << 22);
+                expected.push_back(plain | (Move(ROOK) << 22));
+                expected.push_back(plain | (Move(BISHOP) << 22));
+            }
+        }
+        gen_quiets(pos, &pseudo);
+        for (Move m : move_words(pseudo))
+            if (keeps_king_safe(m)) expected.push_back(m);
+        ASSERT_EQ(move_words(list), expected) << write_fen(pos);
+
+        std::vector<Move> without;
+        for (Move m : expected)
+            if (move_promoted(m) != ROOK && move_promoted(m) != BISHOP) without.push_back(m);
+        MoveList plain;
+        gen_legal(pos, &plain, 0);
+        ASSERT_EQ(move_words(plain), without) << write_fen(pos);
+    }
+    if (depth == 0) return;
+    for (Move m : move_words(list)) {
+        UndoRecord undo;
+        make_move(pos, &undo, m);
+        expect_generation_order(pos, depth - 1);
+        unmake_move(pos, &undo);
+    }
+}
+
+TEST(LegalList, CapturesThenQuietsInGenerationOrder) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "8/8/8/KPp4r/8/8/8/7k w - c6 0 1",
+        "4k3/8/8/q2pP2K/8/8/8/4R3 w - d6 0 1",
+        "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1",
+    };
+    for (const char* fen : fens) {
+        Position pos;
+        load(&pos, fen);
+        expect_generation_order(&pos, FULL_DEPTH ? 2 : 1);
+        if (HasFailure()) return;
     }
 }
 

@@ -3,22 +3,7 @@
 
 #include "board/bitboard.h"
 
-int is_attacked(const Position* pos, Bitboard occ, int sq, int by) {
-    const Bitboard them = pos->colors[by];
-    if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
-    if (knight_attacks[sq] & pos->knights & them) return 1;
-    if (king_attacks[sq] & pos->kings & them) return 1;
-    if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
-    if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
-    return 0;
-}
-
-int in_check(const Position* pos) {
-    const int us = pos->side;
-    return is_attacked(pos, pos->occupied, pos->king_sq[us], us ^ 1);
-}
-
-int is_legal(const Position* pos, Move move, Bitboard pinned) {
+int is_legal_full(const Position* pos, Move move, Bitboard pinned) {
     if (move & MOVE_CASTLE) return 1;
     const int us = pos->side;
     const int them = us ^ 1;
@@ -39,44 +24,44 @@ int is_legal(const Position* pos, Move move, Bitboard pinned) {
     return 1;
 }
 
+// The cheap tests first, for the whole set at once: pawns, knights, the king; then the sliders
+// square by square, skipping the lookup when no enemy slider of the kind stands on an open
+// board's line from the square.
 int any_attacked(const Position* pos, int by, Bitboard squares) {
     const Bitboard them = pos->colors[by];
+    if (pawns_attacking(squares, by) & pos->pawns & them) return 1;
+    const Bitboard knights = pos->knights & them;
+    const Bitboard kings = pos->kings & them;
+    const Bitboard lines = (pos->rooks | pos->queens) & them;
+    const Bitboard diagonals = (pos->bishops | pos->queens) & them;
     const Bitboard occ = pos->occupied;
-    while (squares) {
-        const int sq = pop_lsb(squares);
-        if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
-        if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
-        if (knight_attacks[sq] & pos->knights & them) return 1;
-        if (king_attacks[sq] & pos->kings & them) return 1;
-        if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
+    for (Bitboard b = squares; b;) {
+        const int sq = pop_lsb(b);
+        if ((knight_attacks[sq] & knights) || (king_attacks[sq] & kings)) return 1;
+    }
+    for (Bitboard b = squares; b;) {
+        const int sq = pop_lsb(b);
+        if ((rook_attacks(sq, 0) & lines) && (rook_attacks(sq, occ) & lines)) return 1;
+        if ((bishop_attacks(sq, 0) & diagonals) && (bishop_attacks(sq, occ) & diagonals)) return 1;
     }
     return 0;
 }
 
 namespace {
 
-// Pieces of `collect` standing alone between king and a slider of `sliders`, looking through
-// the first blocker on every line (rook-like rays) and diagonal.
+// Pieces of `collect` standing alone between the king and a slider of `sliders_side`. The
+// sliders that could reach the king on an empty board are the only candidates; a piece is
+// collected when it is the one piece between such a slider and the king.
 Bitboard xray_blockers(const Position* pos, int king, Bitboard sliders_side, Bitboard collect) {
-    Bitboard result = 0;
     const Bitboard occ = pos->occupied;
-    const Bitboard lines = (pos->rooks | pos->queens) & sliders_side;
-    if (lines) {
-        const Bitboard first = rook_attacks(king, occ);
-        Bitboard behind = rook_attacks(king, occ & ~first) & lines;
-        while (behind) {
-            const int s = pop_lsb(behind);
-            result |= between[s][king] & collect;
-        }
-    }
-    const Bitboard diagonals = (pos->bishops | pos->queens) & sliders_side;
-    if (diagonals) {
-        const Bitboard first = bishop_attacks(king, occ);
-        Bitboard behind = bishop_attacks(king, occ & ~first) & diagonals;
-        while (behind) {
-            const int s = pop_lsb(behind);
-            result |= between[s][king] & collect;
-        }
+    Bitboard snipers =
+        ((rook_attacks(king, 0) & (pos->rooks | pos->queens)) |
+         (bishop_attacks(king, 0) & (pos->bishops | pos->queens))) &
+        sliders_side;
+    Bitboard result = 0;
+    while (snipers) {
+        const Bitboard blockers = between[pop_lsb(snipers)][king] & occ;
+        if (blockers && !(blockers & (blockers - 1))) result |= blockers & collect;
     }
     return result;
 }

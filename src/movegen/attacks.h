@@ -1,14 +1,47 @@
 // Attack, check and pin queries over a position. None of them changes the position.
+// The queries asked for every node and every move are inline here; the rest live in attacks.cpp.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/types.h"
 
+// Squares from which a pawn of side `side` attacks a square of the set.
+inline Bitboard pawns_attacking(Bitboard squares, int side) {
+    constexpr Bitboard FILE_H = FILE_A << 7;
+    if (side == WHITE) return ((squares & ~FILE_H) >> 7) | ((squares & ~FILE_A) >> 9);
+    return ((squares & ~FILE_A) << 7) | ((squares & ~FILE_H) << 9);
+}
+
 // 1 if a piece of side `by` attacks sq; occ is the occupancy used for the slider rays.
-int is_attacked(const Position* pos, Bitboard occ, int sq, int by);
+inline int is_attacked(const Position* pos, Bitboard occ, int sq, int by) {
+    const Bitboard them = pos->colors[by];
+    if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
+    if (knight_attacks[sq] & pos->knights & them) return 1;
+    if (king_attacks[sq] & pos->kings & them) return 1;
+    if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
+    if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
+    return 0;
+}
+
 // 1 if the king of the side to move is attacked.
-int in_check(const Position* pos);
+inline int in_check(const Position* pos) {
+    const int us = pos->side;
+    return is_attacked(pos, pos->occupied, pos->king_sq[us], us ^ 1);
+}
+
+// The full legality test of is_legal, for the moves that need one: castling, en passant, king
+// moves and moves of pinned pieces.
+int is_legal_full(const Position* pos, Move move, Bitboard pinned);
+
 // 1 if a pseudo-legal move of the side to move (not in check) keeps its king safe.
-int is_legal(const Position* pos, Move move, Bitboard pinned);
+// Most moves are neither king moves, nor en passant, nor moves of a pinned piece; those are
+// legal without a look at the board.
+inline int is_legal(const Position* pos, Move move, Bitboard pinned) {
+    const Bitboard watched = pinned | square_bit[pos->king_sq[pos->side]];
+    if (!(watched & square_bit[move_from(move)]) && !(move & MOVE_EN_PASSANT)) return 1;
+    return is_legal_full(pos, move, pinned);
+}
+
 // 1 if side `by` attacks any square of the set.
 int any_attacked(const Position* pos, int by, Bitboard squares);
 // Pieces of `side` pinned against their own king.

@@ -2,6 +2,7 @@
 // and appends moves; scores are left to the caller.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/types.h"
 
 // Captures (never of the king), en passant, and queen and knight promotions.
@@ -10,6 +11,10 @@ void gen_captures(const Position* pos, MoveList* list);
 void gen_quiets(const Position* pos, MoveList* list);
 // The moves of gen_quiets whose gain entry reaches the threshold.
 void gen_quiets_above(const Position* pos, MoveList* list, int threshold);
+// For a side not in check: the moves of gen_captures and then those of gen_quiets, in their
+// order, keeping only the moves is_legal accepts. With underpromotions set, every queen
+// promotion is followed by the rook and the bishop promotion of the same squares.
+void gen_legal_not_in_check(const Position* pos, MoveList* list, int underpromotions);
 
 // Helpers shared by the generators of this folder.
 
@@ -22,7 +27,17 @@ inline void list_add(MoveList* list, Move m) {
 }
 
 // Attack set of a knight, bishop, rook, queen or king on sq (0 for other types).
-Bitboard piece_attacks(int type, int sq, Bitboard occ);
+inline Bitboard piece_attacks(int type, int sq, Bitboard occ) {
+    switch (type) {
+    case KNIGHT: return knight_attacks[sq];
+    case BISHOP: return bishop_attacks(sq, occ);
+    case ROOK: return rook_attacks(sq, occ);
+    case QUEEN: return queen_attacks(sq, occ);
+    case KING: return king_attacks[sq];
+    default: return 0;
+    }
+}
+
 // 1 if the side to move may castle now on that wing (0 king side, 1 queen side): the right,
 // the king and rook on their squares, the squares between empty, and the king's start, passage
 // and target squares not attacked.

@@ -35,24 +35,7 @@ void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
         }
         return;
     }
-    const Bitboard pinned = pinned_pieces(pos, pos->side);
-    list->count = 0;
-    MoveList scratch;
-    gen_captures(pos, &scratch);
-    for (int i = 0; i < scratch.count; i++) {
-        const Move m = scratch.items[i].move;
-        if (!is_legal(pos, m, pinned)) continue;
-        list_add(list, m);
-        if (underpromotions && move_promoted(m) == QUEEN) {
-            list_add(list, with_promotion(m, ROOK));
-            list_add(list, with_promotion(m, BISHOP));
-        }
-    }
-    gen_quiets(pos, &scratch);
-    for (int i = 0; i < scratch.count; i++) {
-        const Move m = scratch.items[i].move;
-        if (is_legal(pos, m, pinned)) list_add(list, m);
-    }
+    gen_legal_not_in_check(pos, list, underpromotions);
 }
 
 Move find_move(const MoveList* list, const char* text) {
