@@ -151,6 +151,19 @@ TEST_F(GoProtocol, InfiniteWaitsForStop) {
     ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));
 }
 
+TEST_F(GoProtocol, PonderhitAfterTheLastIterationAnswersAtOnce) {
+    // The search has nothing left to do: after ponderhit it must not wait for a stop that a
+    // GUI, now waiting for the move, would never send.
+    const char* fen = "8/8/8/3k4/8/8/8/3K4 w - - 0 1";
+    for (const char* go : {"go ponder wtime 600000 btime 600000", "go infinite"}) {
+        send(std::string("position fen ") + fen);
+        send(go);
+        ASSERT_TRUE(engine_read_until(&engine, "info string Waiting for stop, quit, or ponderhit", TIMEOUT_MS));
+        send("ponderhit");
+        expect_legal_bestmove(until_bestmove().back(), fen);
+    }
+}
+
 TEST_F(GoProtocol, PonderingIgnoresTheClockUntilPonderhit) {
     send("position startpos");
     Clock::time_point start = Clock::now();
