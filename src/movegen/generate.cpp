@@ -94,11 +94,17 @@ struct LegalMoves {
     int underpromotions;
 
     Bitboard restrict(int from, Bitboard targets) const {
-        if (!((watched >> from) & 1)) return targets;
+        return ((watched >> from) & 1) ? restrict_watched(from, targets) : targets;
+    }
+    // Kept out of line: the king and pinned pieces are few, the other pieces many.
+    [[gnu::noinline]] Bitboard restrict_watched(int from, Bitboard targets) const {
+        const int king = pos->king_sq[pos->side];
         Bitboard unsafe = 0;
         for (Bitboard t = targets; t;) {
             const int to = pop_lsb(t);
-            if (!is_legal_full(pos, make_move_word(from, to, 0), pinned)) unsafe |= square_bit[to];
+            const int safe =
+                from == king ? king_step_is_safe(pos, to) : stays_on_pin_line(from, to, king);
+            if (!safe) unsafe |= square_bit[to];
         }
         return targets & ~unsafe;
     }
