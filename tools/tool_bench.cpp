@@ -22,10 +22,19 @@
 
 namespace {
 
+// Empties the transposition table, the pawn table and the evaluation cache in place. Writing
+// every entry also maps every page, so that the searches do not pay for first touches.
+void clear_tables() {
+    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransEntry));
+    tt_clear();
+    if (pawn_table) std::memset(pawn_table, 0, pawn_table_entries() * sizeof(PawnEntry));
+    if (eval_cache) std::memset(eval_cache, 0, EVAL_CACHE_SIZE * sizeof(EvalCacheEntry));
+}
+
 constexpr int BENCH_DEFAULT_DEPTH = 10;
 constexpr int BENCH_MAX_DEPTH = 127;
 constexpr uint64_t BENCH_HASH_MB = 16;
-constexpr int BENCH_PAWN_HASH_MB = 32;
+constexpr int BENCH_PAWN_HASH_MB = 8;
 
 // Openings, middlegames, endgames, mates in one and two, and promotions.
 const char* const BENCH_FENS[] = {
@@ -93,6 +102,11 @@ int tool_bench(int argc, char** argv) {
     options->own_book = 0;
     options->contempt = 0;
 
+    // Tables of fixed sizes, whatever the engine's defaults.
+    tt_allocate(BENCH_HASH_MB);
+    pawn_table_alloc(BENCH_PAWN_HASH_MB);
+    eval_cache_alloc();
+
     static Position pos;
     uint64_t total_nodes = 0;
     int64_t total_ms = 0;
@@ -103,10 +117,7 @@ int tool_bench(int argc, char** argv) {
             std::printf("%2d invalid position: %s\n", number, fen);
             continue;
         }
-        // Fresh, zero-filled tables of fixed sizes: every position is searched as if alone.
-        tt_allocate(BENCH_HASH_MB);
-        pawn_table_alloc(BENCH_PAWN_HASH_MB);
-        eval_cache_alloc();
+        clear_tables();  // every position is searched as if alone
         GoParams params;
         std::memset(&params, 0, sizeof params);
         params.depth = depth;

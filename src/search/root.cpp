@@ -8,6 +8,7 @@
 #include "board/dump.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "book/book.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
@@ -19,9 +20,6 @@
 #include "uci/log.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
-
-// The opening book; a build without it always searches.
-Move book_probe(Position* pos, MoveList* list) __attribute__((weak));
 
 namespace {
 
@@ -291,7 +289,7 @@ void iterative_deepening(Position* pos) {
     SearchInfo& si = search_info;
     MoveList list;
 
-    if (book_probe && si.thinking_status == THINKING && options->own_book &&
+    if (si.thinking_status == THINKING && options->own_book &&
         uint32_t(pos->key_count) <= uint32_t(options->book_move_limit) && !is_draw_by_rule(pos)) {
         si.best_move = book_probe(pos, &list);
         if (si.best_move) return;
