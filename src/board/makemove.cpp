@@ -62,9 +62,12 @@ void psq_sub(Position* pos, int color, int type, int sq) {
     pos->psq_end[color] = int16_t(pos->psq_end[color] - psq_table[color][type][sq].end);
 }
 
+// A piece moving within its colour: one change to each sum.
 void psq_move(Position* pos, int color, int type, int from, int to) {
-    psq_add(pos, color, type, to);
-    psq_sub(pos, color, type, from);
+    const PsqEntry& a = psq_table[color][type][from];
+    const PsqEntry& b = psq_table[color][type][to];
+    pos->psq_open[color] = int16_t(pos->psq_open[color] + (b.open - a.open));
+    pos->psq_end[color] = int16_t(pos->psq_end[color] + (b.end - a.end));
 }
 
 // A move that captures a king can only come from an illegal position or a broken move.
@@ -246,11 +249,14 @@ void unmake_move(Position* pos, UndoRecord* undo) {
         case BISHOP:
         case ROOK:
         case QUEEN:
-        case KING:
-        case KIND_CASTLE:
             pos->board[from] = type;
             pos->*TYPE_BOARD[type] ^= from_to;
-            if (type == KING) pos->king_sq[side] = int16_t(from);
+            break;
+        case KING:
+        case KIND_CASTLE:
+            pos->board[from] = KING;
+            pos->kings ^= from_to;
+            pos->king_sq[side] = int16_t(from);
             if (move & MOVE_CASTLE) {
                 const CastleRook rook = castle_rook(to);
                 const Bitboard rook_bits = square_bit[rook.from] | square_bit[rook.to];

@@ -19,8 +19,8 @@ int is_legal_full(const Position* pos, Move move, Bitboard pinned) {
         if (bishop_attacks(king, occ) & (pos->bishops | pos->queens) & enemy) return 0;
         return 1;
     }
-    if (from == king) return is_attacked(pos, pos->occupied ^ square_bit[king], to, them) ? 0 : 1;
-    if (pinned & square_bit[from]) return direction[from][king] == direction[to][king] ? 1 : 0;
+    if (from == king) return king_step_is_safe(pos, to);
+    if (pinned & square_bit[from]) return stays_on_pin_line(from, to, king);
     return 1;
 }
 

@@ -29,6 +29,19 @@ inline int in_check(const Position* pos) {
     return is_attacked(pos, pos->occupied, pos->king_sq[us], us ^ 1);
 }
 
+// 1 if the king of the side to move can step to `to` without being attacked there; the king is
+// lifted off its square first, so that it cannot shield the square behind it on a ray.
+inline int king_step_is_safe(const Position* pos, int to) {
+    const int us = pos->side;
+    return is_attacked(pos, pos->occupied ^ square_bit[pos->king_sq[us]], to, us ^ 1) ? 0 : 1;
+}
+
+// 1 if a piece pinned to its king on `king` keeps to the pin line when moving from `from` to
+// `to` (a move onto the pinning piece's square counts).
+inline int stays_on_pin_line(int from, int to, int king) {
+    return direction[from][king] == direction[to][king] ? 1 : 0;
+}
+
 // The full legality test of is_legal, for the moves that need one: castling, en passant, king
 // moves and moves of pinned pieces.
 int is_legal_full(const Position* pos, Move move, Bitboard pinned);

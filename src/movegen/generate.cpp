@@ -1,9 +1,9 @@
 // Pseudo-legal generators: captures and promotions, quiet moves and castling.
 //
-// Each generator body is written once, as a template over where its moves go (a "sink"): the
-// plain generators append every move, the gain-filtered one checks the gain table, and the
-// legal list drops the moves that leave the king attacked as they come, so it needs no scratch
-// list and no second pass.
+// Each generator body is written once, as a template over the kind of list it fills: the plain
+// generators keep every move, the gain-filtered one checks the gain table, and the legal list
+// drops the moves that leave the king attacked as they come, so it needs no scratch list and no
+// second pass. The kind is a compile-time constant, so each instance keeps only its own tests.
 #include "movegen/generate.h"
 
 #include "movegen/attacks.h"
@@ -43,85 +43,99 @@ inline int castling_allowed(const Position* pos, int queen_side) {
     return any_attacked(pos, us ^ 1, r.safe) ? 0 : 1;
 }
 
-// ------------------------------------------------------------------------------ sinks
+// ------------------------------------------------------------------------ move sinks
 
-// The list being filled. The count is kept here, in a register, and stored once at the end.
-struct Output {
+// What a generator does with the moves it finds.
+enum SinkKind {
+    ALL_MOVES,    // keep every move
+    ABOVE_GAIN,   // keep the moves whose gain entry reaches the threshold
+    LEGAL_MOVES,  // keep the moves that do not expose the king (side not in check)
+};
+
+// The list being filled, with what the kind of sink needs. The count is kept here, in a
+// register, and stored into the list once at the end.
+struct MoveSink {
     MoveList* list;
     int count;
+    const int32_t* gains;  // ABOVE_GAIN
+    int threshold;         // ABOVE_GAIN
+    const Position* pos;   // LEGAL_MOVES
+    Bitboard pinned;       // LEGAL_MOVES: pinned_pieces for the side to move
+    Bitboard watched;      // LEGAL_MOVES: the pinned pieces and the king
+    int underpromotions;   // LEGAL_MOVES: follow each queen promotion by rook and bishop
 };
 
-inline void push(Output& out, Move m) {
-    if (out.count < MOVE_LIST_CAPACITY) out.list->items[out.count++].move = m;
+inline void push(MoveSink& sink, Move m) {
+    if (sink.count < MOVE_LIST_CAPACITY) sink.list->items[sink.count++].move = m;
 }
 
-// A sink answers five calls: restrict (which of a piece's targets it wants), movable (which of
-// a set of pawns it lets make the same step), add (append a move), add_promotion (append a
-// promotion) and add_en_passant (append an en-passant capture, which needs its own test).
-
-// Every move.
-struct AllMoves {
-    Output out;
-    Bitboard restrict(int, Bitboard targets) const { return targets; }
-    Bitboard movable(Bitboard pawns, int) const { return pawns; }
-    void add(Move m) { push(out, m); }
-    void add_promotion(Move m) { push(out, m); }
-    void add_en_passant(Move m) { push(out, m); }
-};
-
-// Quiet moves whose gain entry reaches the threshold.
-struct MovesAboveGain {
-    Output out;
-    const int32_t* gains;
-    int threshold;
-    Bitboard restrict(int, Bitboard targets) const { return targets; }
-    Bitboard movable(Bitboard pawns, int) const { return pawns; }
-    void add(Move m) {
-        if (gains[stat_index(m)] >= threshold) push(out, m);
+// The targets of a king or pinned piece on `from` that keep the king safe, by the rules of
+// is_legal. Kept out of line: such pieces are few, the other pieces many.
+[[gnu::noinline]] Bitboard safe_targets(const MoveSink& sink, int from, Bitboard targets) {
+    const Position* pos = sink.pos;
+    const int king = pos->king_sq[pos->side];
+    Bitboard unsafe = 0;
+    for (Bitboard t = targets; t;) {
+        const int to = pop_lsb(t);
+        const int safe =
+            from == king ? king_step_is_safe(pos, to) : stays_on_pin_line(from, to, king);
+        if (!safe) unsafe |= square_bit[to];
     }
-    void add_promotion(Move m) { add(m); }
-    void add_en_passant(Move m) { add(m); }
-};
+    return targets & ~unsafe;
+}
 
-// Legal moves of a side not in check, with the rules of is_legal. Only a piece on a watched
-// square (the king, or a pinned piece) can expose the king by moving, besides an en-passant
-// capture; the targets of every other piece are taken as they are, without a test per move.
-struct LegalMoves {
-    Output out;
-    const Position* pos;
-    Bitboard pinned;
-    Bitboard watched;
-    int underpromotions;
+// The targets of the piece on `from` that the sink accepts. Outside the legal list every target
+// is; inside it only the king and the pinned pieces (the watched squares) can expose the king,
+// so the other pieces' targets are taken without a test.
+template <int KIND>
+Bitboard allowed_targets(const MoveSink& sink, int from, Bitboard targets) {
+    if constexpr (KIND == LEGAL_MOVES)
+        if ((sink.watched >> from) & 1) return safe_targets(sink, from, targets);
+    return targets;
+}
 
-    Bitboard restrict(int from, Bitboard targets) const {
-        if (!((watched >> from) & 1)) return targets;
-        Bitboard unsafe = 0;
-        for (Bitboard t = targets; t;) {
-            const int to = pop_lsb(t);
-            if (!is_legal_full(pos, make_move_word(from, to, 0), pinned)) unsafe |= square_bit[to];
-        }
-        return targets & ~unsafe;
-    }
-    Bitboard movable(Bitboard pawns, int step) const {
-        for (Bitboard p = pawns & watched; p;) {
+// The pawns of a set whose step by `step` squares the sink accepts.
+template <int KIND>
+Bitboard allowed_pawns(const MoveSink& sink, Bitboard pawns, int step) {
+    if constexpr (KIND == LEGAL_MOVES) {
+        for (Bitboard p = pawns & sink.watched; p;) {
             const int from = pop_lsb(p);
-            if (!restrict(from, square_bit[from + step])) pawns ^= square_bit[from];
-        }
-        return pawns;
-    }
-    void add(Move m) { push(out, m); }
-    void add_promotion(Move m) {
-        push(out, m);
-        if (underpromotions && move_promoted(m) == QUEEN) {
-            const Move plain = m & ~(Move(7) << 22);
-            push(out, plain | (Move(ROOK) << 22));
-            push(out, plain | (Move(BISHOP) << 22));
+            if (!safe_targets(sink, from, square_bit[from + step])) pawns ^= square_bit[from];
         }
     }
-    void add_en_passant(Move m) {
-        if (is_legal_full(pos, m, pinned)) push(out, m);
+    return pawns;
+}
+
+// Appends a move whose legality allowed_targets or allowed_pawns has already settled.
+template <int KIND>
+void add_move(MoveSink& sink, Move m) {
+    if constexpr (KIND == ABOVE_GAIN)
+        if (sink.gains[stat_index(m)] < sink.threshold) return;
+    push(sink, m);
+}
+
+// Appends the promotions of a pawn going to `to`: queen, then knight. The legal list with
+// under-promotions puts the rook and the bishop promotion between them.
+template <int KIND>
+void add_promotions(MoveSink& sink, int from, int to, int captured) {
+    add_move<KIND>(sink, make_move_word(from, to, PAWN, captured, QUEEN, MOVE_PROMOTION));
+    if constexpr (KIND == LEGAL_MOVES) {
+        if (sink.underpromotions) {
+            push(sink, make_move_word(from, to, PAWN, captured, ROOK, MOVE_PROMOTION));
+            push(sink, make_move_word(from, to, PAWN, captured, BISHOP, MOVE_PROMOTION));
+        }
     }
-};
+    add_move<KIND>(sink, make_move_word(from, to, PAWN, captured, KNIGHT, MOVE_PROMOTION));
+}
+
+// Appends an en-passant capture, which can uncover the king along the rank and so needs the
+// full test in the legal list.
+template <int KIND>
+void add_en_passant(MoveSink& sink, Move m) {
+    if constexpr (KIND == LEGAL_MOVES)
+        if (!is_legal_full(sink.pos, m, sink.pinned)) return;
+    add_move<KIND>(sink, m);
+}
 
 // ------------------------------------------------------------------------- generators
 
@@ -139,42 +153,42 @@ struct Reaches {
     PieceReach items[64];
 };
 
-template <int TYPE, typename Sink>
-void collect_kind(const Position* pos, Bitboard pieces, const Sink& sink, Reaches* r) {
+template <int KIND, int TYPE>
+void collect_kind(const Position* pos, Bitboard pieces, const MoveSink& sink, Reaches* r) {
     const Bitboard not_own = ~pos->colors[pos->side];
     while (pieces) {
         const int from = pop_lsb(pieces);
         const Bitboard reach = piece_attacks(TYPE, from, pos->occupied) & not_own;
-        r->items[r->count++] = {from, TYPE, sink.restrict(from, reach)};
+        r->items[r->count++] = {from, TYPE, allowed_targets<KIND>(sink, from, reach)};
     }
 }
 
-template <typename Sink>
-void collect_reaches(const Position* pos, const Sink& sink, Reaches* r) {
+template <int KIND>
+void collect_reaches(const Position* pos, const MoveSink& sink, Reaches* r) {
     const Bitboard own = pos->colors[pos->side];
     r->count = 0;
-    collect_kind<KNIGHT>(pos, pos->knights & own, sink, r);
-    collect_kind<BISHOP>(pos, pos->bishops & own, sink, r);
-    collect_kind<ROOK>(pos, pos->rooks & own, sink, r);
-    collect_kind<QUEEN>(pos, pos->queens & own, sink, r);
-    collect_kind<KING>(pos, pos->kings & own, sink, r);
+    collect_kind<KIND, KNIGHT>(pos, pos->knights & own, sink, r);
+    collect_kind<KIND, BISHOP>(pos, pos->bishops & own, sink, r);
+    collect_kind<KIND, ROOK>(pos, pos->rooks & own, sink, r);
+    collect_kind<KIND, QUEEN>(pos, pos->queens & own, sink, r);
+    collect_kind<KIND, KING>(pos, pos->kings & own, sink, r);
 }
 
 // The collected pieces' moves onto a target set. Captures read the victim from the board.
-template <bool CAPTURES, typename Sink>
-void add_piece_moves(const Position* pos, const Reaches& r, Bitboard targets, Sink& sink) {
+template <int KIND, bool CAPTURES>
+void add_piece_moves(const Position* pos, const Reaches& r, Bitboard targets, MoveSink& sink) {
     for (int i = 0; i < r.count; i++) {
         const PieceReach& p = r.items[i];
         Bitboard reach = p.reach & targets;
         while (reach) {
             const int to = pop_lsb(reach);
-            sink.add(make_move_word(p.from, to, p.type, CAPTURES ? pos->board[to] : 0));
+            add_move<KIND>(sink, make_move_word(p.from, to, p.type, CAPTURES ? pos->board[to] : 0));
         }
     }
 }
 
-template <typename Sink>
-void captures(const Position* pos, const Reaches& pieces, Sink& sink) {
+template <int KIND>
+void captures(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     const int us = pos->side;
     const int them = us ^ 1;
     const Bitboard own = pos->colors[us];
@@ -185,15 +199,13 @@ void captures(const Position* pos, const Reaches& pieces, Sink& sink) {
     while (promoting) {
         const int from = pop_lsb(promoting);
         const int ahead = from + (us == WHITE ? 8 : -8);
-        if (sink.restrict(from, ~pos->occupied & square_bit[ahead])) {
-            sink.add_promotion(make_move_word(from, ahead, PAWN, 0, QUEEN, MOVE_PROMOTION));
-            sink.add_promotion(make_move_word(from, ahead, PAWN, 0, KNIGHT, MOVE_PROMOTION));
+        if (allowed_targets<KIND>(sink, from, ~pos->occupied & square_bit[ahead])) {
+            add_promotions<KIND>(sink, from, ahead, 0);
         }
-        Bitboard caps = sink.restrict(from, pawn_attacks[from][us] & targets);
+        Bitboard caps = allowed_targets<KIND>(sink, from, pawn_attacks[from][us] & targets);
         while (caps) {
             const int to = pop_lsb(caps);
-            sink.add_promotion(make_move_word(from, to, PAWN, pos->board[to], QUEEN, MOVE_PROMOTION));
-            sink.add_promotion(make_move_word(from, to, PAWN, pos->board[to], KNIGHT, MOVE_PROMOTION));
+            add_promotions<KIND>(sink, from, to, pos->board[to]);
         }
     }
 
@@ -201,10 +213,10 @@ void captures(const Position* pos, const Reaches& pieces, Sink& sink) {
     Bitboard others = pawns & ~rank7_mask[us] & pawns_attacking(targets, us);
     while (others) {
         const int from = pop_lsb(others);
-        Bitboard caps = sink.restrict(from, pawn_attacks[from][us] & targets);
+        Bitboard caps = allowed_targets<KIND>(sink, from, pawn_attacks[from][us] & targets);
         while (caps) {
             const int to = pop_lsb(caps);
-            sink.add(make_move_word(from, to, PAWN, pos->board[to]));
+            add_move<KIND>(sink, make_move_word(from, to, PAWN, pos->board[to]));
         }
     }
 
@@ -212,23 +224,25 @@ void captures(const Position* pos, const Reaches& pieces, Sink& sink) {
         Bitboard capturers = pawn_attacks[pos->ep][them] & pawns;
         while (capturers) {
             const int from = pop_lsb(capturers);
-            sink.add_en_passant(make_move_word(from, pos->ep, PAWN, PAWN, 0, MOVE_EN_PASSANT));
+            const Move m = make_move_word(from, pos->ep, PAWN, PAWN, 0, MOVE_EN_PASSANT);
+            add_en_passant<KIND>(sink, m);
         }
     }
 
-    add_piece_moves<true>(pos, pieces, targets, sink);
+    add_piece_moves<KIND, true>(pos, pieces, targets, sink);
 }
 
-template <typename Sink>
-void quiets(const Position* pos, const Reaches& pieces, Sink& sink) {
+template <int KIND>
+void quiets(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     const int us = pos->side;
     const Bitboard own = pos->colors[us];
     const Bitboard empty = ~pos->occupied;
 
+    // Castling is generated only when fully legal.
     const int rights = us == WHITE ? CASTLE_WK | CASTLE_WQ : CASTLE_BK | CASTLE_BQ;
     if (pos->castle & rights)
         for (int i = 0; i < 2; i++)
-            if (castling_allowed(pos, i)) sink.add(castle_rules[us][i].move);
+            if (castling_allowed(pos, i)) add_move<KIND>(sink, castle_rules[us][i].move);
 
     const Bitboard pawns = pos->pawns & own;
     Bitboard single, dbl;
@@ -240,23 +254,25 @@ void quiets(const Position* pos, const Reaches& pieces, Sink& sink) {
         dbl = pawns & rank_mask[6] & (empty << 8) & (empty << 16);
     }
     const int push = us == WHITE ? 8 : -8;
-    single = sink.movable(single, push);
-    dbl = sink.movable(dbl, 2 * push);
+    single = allowed_pawns<KIND>(sink, single, push);
+    dbl = allowed_pawns<KIND>(sink, dbl, 2 * push);
     while (single) {
         const int from = pop_lsb(single);
-        sink.add(make_move_word(from, from + push, PAWN));
+        add_move<KIND>(sink, make_move_word(from, from + push, PAWN));
     }
     while (dbl) {
         const int from = pop_lsb(dbl);
-        sink.add(make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+        add_move<KIND>(sink, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
     }
 
-    add_piece_moves<false>(pos, pieces, empty, sink);
+    add_piece_moves<KIND, false>(pos, pieces, empty, sink);
 }
 
 }  // namespace
 
-int castle_can_move(const Position* pos, int queen_side) { return castling_allowed(pos, queen_side); }
+int castle_can_move(const Position* pos, int queen_side) {
+    return castling_allowed(pos, queen_side);
+}
 
 int en_passant_ready(const Position* pos) {
     const int ep = pos->ep;
@@ -271,36 +287,44 @@ int en_passant_ready(const Position* pos) {
 Move castle_move(int side, int queen_side) { return castle_rules[side][queen_side].move; }
 
 void gen_captures(const Position* pos, MoveList* list) {
-    AllMoves sink{{list, 0}};
+    MoveSink sink{};
+    sink.list = list;
     Reaches pieces;
-    collect_reaches(pos, sink, &pieces);
-    captures(pos, pieces, sink);
-    list->count = sink.out.count;
+    collect_reaches<ALL_MOVES>(pos, sink, &pieces);
+    captures<ALL_MOVES>(pos, pieces, sink);
+    list->count = sink.count;
 }
 
 void gen_quiets(const Position* pos, MoveList* list) {
-    AllMoves sink{{list, 0}};
+    MoveSink sink{};
+    sink.list = list;
     Reaches pieces;
-    collect_reaches(pos, sink, &pieces);
-    quiets(pos, pieces, sink);
-    list->count = sink.out.count;
+    collect_reaches<ALL_MOVES>(pos, sink, &pieces);
+    quiets<ALL_MOVES>(pos, pieces, sink);
+    list->count = sink.count;
 }
 
 void gen_quiets_above(const Position* pos, MoveList* list, int threshold) {
-    MovesAboveGain sink{{list, 0}, gain[pos->side], threshold};
+    MoveSink sink{};
+    sink.list = list;
+    sink.gains = gain[pos->side];
+    sink.threshold = threshold;
     Reaches pieces;
-    collect_reaches(pos, sink, &pieces);
-    quiets(pos, pieces, sink);
-    list->count = sink.out.count;
+    collect_reaches<ABOVE_GAIN>(pos, sink, &pieces);
+    quiets<ABOVE_GAIN>(pos, pieces, sink);
+    list->count = sink.count;
 }
 
 void gen_legal_not_in_check(const Position* pos, MoveList* list, int underpromotions) {
-    const Bitboard pinned = pinned_pieces(pos, pos->side);
-    LegalMoves sink{{list, 0}, pos, pinned, pinned | square_bit[pos->king_sq[pos->side]],
-                    underpromotions};
+    MoveSink sink{};
+    sink.list = list;
+    sink.pos = pos;
+    sink.pinned = pinned_pieces(pos, pos->side);
+    sink.watched = sink.pinned | square_bit[pos->king_sq[pos->side]];
+    sink.underpromotions = underpromotions;
     Reaches pieces;
-    collect_reaches(pos, sink, &pieces);
-    captures(pos, pieces, sink);
-    quiets(pos, pieces, sink);
-    list->count = sink.out.count;
+    collect_reaches<LEGAL_MOVES>(pos, sink, &pieces);
+    captures<LEGAL_MOVES>(pos, pieces, sink);
+    quiets<LEGAL_MOVES>(pos, pieces, sink);
+    list->count = sink.count;
 }
