@@ -154,14 +154,24 @@ TEST_F(SuperviseTest, TwoLinesWaitingAreReadOnePerPoll) {
     EXPECT_EQ(search_info.thinking_status, ABORTED);
 }
 
-TEST_F(SuperviseTest, QuitEndsTheProcess) {
+// "quit" (or the end of input) aborts the search and asks the engine to end once the search
+// has unwound; "go" then ends the process without a "bestmove" (go_protocol_test, limits_test).
+TEST_F(SuperviseTest, QuitAbortsTheSearchAndAsksToEnd) {
     send("quit\n");
-    EXPECT_EXIT(polling_tick(), ::testing::ExitedWithCode(0), "");
+    quit_requested = 0;
+    polling_tick();
+    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+    quit_requested = 0;
 }
 
-TEST_F(SuperviseTest, EndOfInputEndsTheProcess) {
+TEST_F(SuperviseTest, EndOfInputAbortsTheSearchAndAsksToEnd) {
     close_input();
-    EXPECT_EXIT(polling_tick(), ::testing::ExitedWithCode(0), "");
+    quit_requested = 0;
+    polling_tick();
+    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+    quit_requested = 0;
 }
 
 // The time limits, with nothing waiting on the input.

@@ -152,7 +152,12 @@ void go_command(Position* pos, const char* text) {
     GoParams params;
     parse_go_params(text, &params);
     prepare_search(pos, &params, text);
+    search_and_report(pos);
+}
+
+void search_and_report(Position* pos) {
     iterative_deepening(pos);
+    if (quit_requested) return;  // "quit" arrived during the search: no "bestmove"
 
     SearchInfo& si = search_info;
     if (si.best_move != 0) {

@@ -91,10 +91,12 @@ void search_poll_tick() {
 void poll_input() {
     if (input_available() == 0) return;
     char line[256];
-    if (!std::fgets(line, sizeof line, stdin)) std::strcpy(line, "quit");
+    if (!command_input || !std::fgets(line, sizeof line, command_input)) std::strcpy(line, "quit");
     log_printf(LOG_FILE, "%s\n", line);
     if (std::strncmp(line, "quit", 4) == 0) {
-        engine_exit();
+        // The search unwinds at once and "go" ends the engine without a "bestmove".
+        quit_requested = 1;
+        search_info.thinking_status = ABORTED;
     } else if (std::strncmp(line, "stop", 4) == 0) {
         search_info.thinking_status = ABORTED;
         log_printf(LOG_FILE, "info string Aborting search\n");
@@ -124,6 +126,8 @@ int stream_buffered() {
 }  // namespace
 
 int input_available() {
+    if (!command_input) return 0;
+    if (command_input != stdin) return 1;  // a stream of text: a line or its end is always there
     int buffered = stream_buffered();
     if (buffered > 0) return buffered;
 

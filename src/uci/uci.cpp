@@ -139,7 +139,7 @@ const CommandHandler command_handlers[] = {
     {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
-    {"quit", [](const char*) { engine_exit(); }},
+    {"quit", [](const char*) { quit_requested = 1; }},
     {nullptr, run_unknown},
 };
 
@@ -148,6 +148,8 @@ const CommandHandler command_handlers[] = {
 EngineOptions* options = &engine_options;
 int isready_pending = 0;
 Position game_position;
+FILE* command_input = stdin;
+int quit_requested = 0;
 
 void set_option_defaults() {
     engine_options.own_book = 0;
@@ -275,20 +277,25 @@ void setoption_command(const char* text) {
     // Any other name, "Ponder" included, is ignored.
 }
 
+int run_command(const char* text) {
+    const CommandHandler* command = command_handlers;
+    while (command->prefix && !starts_with(text, command->prefix)) command++;
+    command->run(text);
+    return quit_requested ? 0 : 1;
+}
+
 void command_loop() {
     for (;;) {
         if (isready_pending) {
             log_printf(3, "readyok\n");
             isready_pending = 0;
         }
-        int status = read_input_line(stdin, line, LINE_BUFFER_SIZE);
+        int status = read_input_line(command_input, line, LINE_BUFFER_SIZE);
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
         log_printf(2, "Command: %s\n", line);
         if (status == LINE_TRUNCATED)
             log_printf(2, "Line longer than %d characters: the rest was dropped\n", LINE_BUFFER_SIZE - 1);
-        const CommandHandler* command = command_handlers;
-        while (command->prefix && !starts_with(line, command->prefix)) command++;
-        command->run(line);
+        if (!run_command(line)) engine_exit();
     }
 }
 

@@ -16,6 +16,13 @@ extern EngineOptions* options;  // the command loop's instance
 extern int isready_pending;
 extern Position game_position;
 
+// Where commands come from: standard input, unless a tool or a test harness points it at a
+// stream of its own (then input counts as always waiting), or at nothing (no input ever).
+extern FILE* command_input;
+// Set when "quit" (or the end of input) is read while a search runs: the search unwinds
+// without a "bestmove" and the engine then ends.
+extern int quit_requested;
+
 constexpr const char* ENGINE_VERSION = "1.2";
 constexpr int LINE_BUFFER_SIZE = 65536;  // a line holds at most 65535 characters
 constexpr int MOVE_TOKEN_SIZE = 16;      // a move token holds at most 15 characters
@@ -25,6 +32,10 @@ void engine_startup();
 [[noreturn]] void engine_exit();
 void position_command(Position* pos, const char* text);
 void setoption_command(const char* text);
+
+// Handles one command line (its line end removed). Returns 0 when the engine is to end
+// ("quit", or a "quit" read during the search that the line started), else 1.
+int run_command(const char* line);
 
 // Pieces of the start-up sequence, also used by the tools and the tests.
 void set_option_defaults();

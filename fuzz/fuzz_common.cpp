@@ -1,0 +1,87 @@
+#include "fuzz/fuzz_common.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "book/book.h"
+#include "eval/pawns.h"
+#include "movegen/legal.h"
+#include "search/state.h"
+#include "search/tt.h"
+#include "uci/go.h"
+#include "uci/log.h"
+#include "uci/uci.h"
+
+const char* const FUZZ_POSITIONS[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "7k/8/6QK/8/8/8/8/8 b - - 0 1",
+    "k7/8/1Q6/8/8/8/8/K7 b - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+};
+const int FUZZ_POSITION_COUNT = int(sizeof FUZZ_POSITIONS / sizeof FUZZ_POSITIONS[0]);
+
+namespace {
+int initialised = 0;
+}
+
+void fuzz_engine_init() {
+    if (initialised) return;
+    initialised = 1;
+    // The console output is formatted and written, but to nowhere; libFuzzer reports on stderr.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    set_option_defaults();
+    build_startup_tables();
+    tt_allocate(FUZZ_HASH_CAP_MB);
+    pawn_table_alloc(1);
+    command_input = nullptr;
+}
+
+void fuzz_engine_reset() {
+    fuzz_engine_init();
+    set_option_defaults();
+    book_close();
+    tt_clear();
+    read_fen(&game_position, START_FEN);
+    isready_pending = 0;
+    quit_requested = 0;
+    command_input = nullptr;
+}
+
+std::string fuzz_text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+void fuzz_check_position(const Position* pos) {
+    if (compute_key(pos) != pos->key) std::abort();
+    if (compute_pawn_key(pos) != pos->pawn_key) std::abort();
+    for (int sq = 0; sq < 64; sq++) {
+        int piece_here = (pos->occupied >> sq) & 1;
+        if (piece_here != (pos->board[sq] != 0)) std::abort();
+    }
+}
+
+void fuzz_short_search(Position* pos, int depth) {
+    GoParams params;
+    std::memset(&params, 0, sizeof params);
+    params.depth = depth;
+    params.nodes = 20000;
+    prepare_search(pos, &params, "");
+    search_and_report(pos);
+    Move best = search_info.best_move;
+    MoveList legal;
+    gen_legal(pos, &legal, 1);
+    if (best == 0) {
+        if (legal.count != 0) std::abort();
+        return;
+    }
+    int found = 0;
+    for (int i = 0; i < legal.count; i++) found |= legal.items[i].move == best;
+    if (!found) std::abort();
+}

@@ -1,0 +1,32 @@
+// Shared set-up of the fuzz targets: the engine's tables built once, small hash tables,
+// console output to /dev/null, no log files, and a fresh engine state before every input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "board/types.h"
+
+// Builds the tables once (idempotent).
+void fuzz_engine_init();
+
+// Start position, option defaults, no book, empty hash tables, no pending flags, no input.
+void fuzz_engine_reset();
+
+// Copy of the data as a zero-terminated text.
+std::string fuzz_text(const uint8_t* data, size_t size);
+
+// A handful of positions with promotions, castling, en passant, checks and mates nearby.
+extern const char* const FUZZ_POSITIONS[];
+extern const int FUZZ_POSITION_COUNT;
+
+// Aborts (a fuzz finding) when the incremental keys or the board disagree with the bitboards.
+void fuzz_check_position(const Position* pos);
+
+// Runs a short search (depth, node cap) on pos, printing "bestmove" to the console, and aborts
+// unless the move played is legal (or there is none).
+void fuzz_short_search(Position* pos, int depth);
+
+// Hash sizes from fuzz input are capped so that one input cannot take gigabytes.
+constexpr int FUZZ_HASH_CAP_MB = 16;

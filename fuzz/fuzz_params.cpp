@@ -1,0 +1,37 @@
+// The "setoption" reader (first byte even) and the "go" parameter reader with everything
+// "go" does before searching (first byte odd); hash sizes are capped.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_common.h"
+#include "search/state.h"
+#include "uci/go.h"
+#include "uci/uci.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 4096) return 0;
+    fuzz_engine_reset();
+    std::string text = fuzz_text(data + 1, size - 1);
+    const char* t = text.c_str();
+    if ((data[0] & 1) == 0) {
+        const char* name = std::strstr(t, "name ");
+        const char* value = std::strstr(t, "value ");
+        if (name && value &&
+            (std::strncmp(name + 5, "Hash", 4) == 0 || std::strncmp(name + 5, "Pawn Hash", 9) == 0) &&
+            std::strtoll(value + 6, nullptr, 10) > FUZZ_HASH_CAP_MB)
+            return 0;
+        setoption_command(t);
+    } else {
+        GoParams params;
+        parse_go_params(t, &params);
+        prepare_search(&game_position, &params, t);
+        const SearchInfo& si = search_info;
+        if (si.time_limited && (si.time_limit < si.start_time || si.abs_limit < si.time_limit)) std::abort();
+        if (si.depth_limited && si.max_depth < 1) std::abort();
+        int n = 0;
+        while (n < 256 && search_moves[n] != 0) n++;
+        if (n == 256) std::abort();  // the list must end with a 0 word inside its array
+    }
+    return 0;
+}

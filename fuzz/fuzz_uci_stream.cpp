@@ -1,0 +1,81 @@
+// Whole command streams fed to the command loop, one line at a time through run_command, as
+// the engine reads them: lines read during a search come from the same stream. Every "go" is
+// held to a short search; hash sizes are capped.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_common.h"
+#include "search/state.h"
+#include "uci/go.h"
+#include "uci/uci.h"
+
+namespace {
+
+char line[LINE_BUFFER_SIZE];
+
+// A "go" as the engine runs it, but never deeper than 3 plies or longer than about 20000
+// nodes or 50 ms of thinking, and polling input every 256 nodes so that lines arriving
+// during the search are met within a short search too.
+void short_go(const char* text) {
+    GoParams params;
+    parse_go_params(text, &params);
+    prepare_search(&game_position, &params, text);
+    SearchInfo& si = search_info;
+    if (!si.depth_limited || si.max_depth > 3) {
+        si.depth_limited = 1;
+        si.max_depth = 3;
+    }
+    if (!si.nodes_limited || si.node_limit > 20000) {
+        si.nodes_limited = 1;
+        si.node_limit = 20000;
+    }
+    if (si.time_limited) {
+        if (si.time_limit > si.start_time + 50) si.time_limit = si.start_time + 50;
+        if (si.abs_limit > si.start_time + 50) si.abs_limit = si.start_time + 50;
+    }
+    si.poll_interval = 256;
+    search_and_report(&game_position);
+}
+
+// "setoption name Hash ..." or "... Pawn Hash ..." asking for more than the cap.
+int oversized_hash(const char* text) {
+    if (std::strncmp(text, "setoption", 9) != 0) return 0;
+    const char* name = std::strstr(text, "name ");
+    const char* value = std::strstr(text, "value ");
+    if (!name || !value) return 0;
+    name += 5;
+    if (std::strncmp(name, "Hash", 4) != 0 && std::strncmp(name, "Pawn Hash", 9) != 0) return 0;
+    return std::strtoll(value + 6, nullptr, 10) > FUZZ_HASH_CAP_MB;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_engine_reset();
+    if (size == 0) return 0;
+    FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
+    if (!in) return 0;
+    command_input = in;
+    for (;;) {
+        if (isready_pending) {
+            std::printf("readyok\n");
+            isready_pending = 0;
+        }
+        if (read_input_line(in, line, LINE_BUFFER_SIZE) == LINE_END_OF_INPUT) break;
+        if (oversized_hash(line)) continue;
+        if (std::strncmp(line, "go", 2) == 0) {
+            // Only "go" can match: the earlier prefixes start with other letters.
+            const char* text = std::strlen(line) > 2 ? line + 3 : line + 2;
+            short_go(text);
+            if (quit_requested) break;
+            continue;
+        }
+        if (!run_command(line)) break;
+    }
+    command_input = nullptr;
+    std::fclose(in);
+    fuzz_check_position(&game_position);
+    return 0;
+}
