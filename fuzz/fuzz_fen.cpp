@@ -1,5 +1,6 @@
-// FEN text: read_fen, then the legal moves (each made and taken back, keys checked), the
-// FEN written back and read again, and a shallow search.
+// FEN text as "position fen" takes it (read_fen and the protocol's own refusals), then the
+// legal moves (each made and taken back, keys checked), the FEN written back and read again,
+// and a shallow search.
 #include <cstdlib>
 #include <cstring>
 
@@ -12,13 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256) return 0;
     fuzz_engine_reset();
-    std::string text = fuzz_text(data, size);
-    Position pos;
-    std::memset(&pos, 0, sizeof pos);
-    read_fen(&pos, START_FEN);
-    if (!read_fen(&pos, text.c_str())) {
-        read_fen(&pos, START_FEN);
-    }
+    std::string text = "fen " + fuzz_text(data, size);
+    position_command(&game_position, text.c_str());
+    Position& pos = game_position;
     fuzz_check_position(&pos);
 
     MoveList legal;

@@ -13,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
@@ -253,7 +254,16 @@ void position_command(Position* pos, const char* text) {
     } else if (starts_with(p, "fen")) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
-        if (!read_fen(pos, p)) return;
+        static Position fresh;
+        if (!read_fen(&fresh, p)) return;
+        // A position whose side to move could take the king cannot come from a game; its first
+        // "move" would leave a side without a king.
+        const int other = fresh.side ^ 1;
+        if (is_attacked(&fresh, fresh.occupied, fresh.king_sq[other], fresh.side)) {
+            log_printf(3, "info string FEN Error: the side to move can take the king\n");
+            return;
+        }
+        *pos = fresh;
         const char* moves = std::strstr(p, "moves");
         p = moves ? moves : p + std::strlen(p);
     }
