@@ -5,6 +5,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "search/node_list.h"
 #include "search/stats.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
@@ -32,22 +33,6 @@ int probe_quiescence(const Position* pos, int alpha, int beta, int is_pv, Move* 
         return 1;
     }
     return 0;
-}
-
-void prepare_list(MoveList* list, const Position* pos, int stage, Move hash_move, int alpha, int q,
-                  Bitboard pinned) {
-    list->stage = stage;
-    list->hash_move = hash_move;
-    list->killer1 = first_killer[pos->ply];
-    list->killer2 = second_killer[pos->ply];
-    list->node_score = alpha;
-    list->aux = pos->ply;
-    list->depth = q;
-    list->side = pos->side;
-    list->cursor = 0;
-    list->count = 0;
-    list->bad_index = 255;
-    list->pinned = pinned;
 }
 
 // The move loop shared by both routines. best comes in as the stand pat (or -SCORE_INF in
@@ -139,7 +124,7 @@ int qsearch(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) 
     else
         stage = q >= 0 ? SEQ_QS_CHECKS : SEQ_QS;
     MoveList list;
-    prepare_list(&list, pos, stage, hash_move, alpha, q, pinned);
+    start_node_list(&list, pos, stage, hash_move, alpha, q, pinned);
 
     Move best_move;
     best = search_moves_quiescence(pos, &list, alpha, beta, q, line, is_pv, candidates, best, &best_move);
@@ -163,7 +148,7 @@ int qsearch_check(Position* pos, int alpha, int beta, int q, PvLine* line, int i
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
     MoveList list;
-    prepare_list(&list, pos, SEQ_EVASIONS, hash_move, alpha, q, pinned);
+    start_node_list(&list, pos, SEQ_EVASIONS, hash_move, alpha, q, pinned);
 
     Move best_move;
     int best = search_moves_quiescence(pos, &list, alpha, beta, q, line, is_pv, candidates, -SCORE_INF,

@@ -9,6 +9,7 @@
 #include "movegen/picker.h"
 #include "search/pvsearch.h"
 #include "search/margins.h"
+#include "search/node_list.h"
 #include "search/qsearch.h"
 #include "search/stats.h"
 #include "search/tt.h"
@@ -89,22 +90,6 @@ int meets_threat(const Position* pos, Move m, Bitboard threat) {
 
 void store_zero_window(const Position* pos, Move move, int depth, int best, int beta) {
     tt_store(pos->key, move, depth, best >= beta ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
-}
-
-void prepare_list(MoveList* list, const Position* pos, int stage, Move hash_move, int beta, int depth,
-                  Bitboard pinned) {
-    list->stage = stage;
-    list->hash_move = hash_move;
-    list->killer1 = first_killer[pos->ply];
-    list->killer2 = second_killer[pos->ply];
-    list->node_score = beta;
-    list->aux = pos->ply;
-    list->depth = depth;
-    list->side = pos->side;
-    list->cursor = 0;
-    list->count = 0;
-    list->bad_index = 255;
-    list->pinned = pinned;
 }
 
 }  // namespace
@@ -201,7 +186,7 @@ int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
     if (inside && depth >= 8) singular = singular_test(pos, &hash_move, &move_depth, depth, beta - 1, 0);
 
     MoveList list;
-    prepare_list(&list, pos, SEQ_MAIN, hash_move, beta, depth, pinned);
+    start_node_list(&list, pos, SEQ_MAIN, hash_move, beta, depth, pinned);
     int prunable = inside && piece_count(pos, us) >= 2;
     int row = min63(depth);
 
@@ -301,7 +286,7 @@ int zw_search_check(Position* pos, int beta, int depth, PvLine* line) {
         singular = singular_test(pos, &hash_move, &move_depth, depth, beta - 1, 1);
 
     MoveList list;
-    prepare_list(&list, pos, SEQ_EVASIONS, hash_move, beta, depth, pinned);
+    start_node_list(&list, pos, SEQ_EVASIONS, hash_move, beta, depth, pinned);
     PvLine child;
     while (MoveItem* item = next_move(pos, &list)) {
         Move m = item->move;
