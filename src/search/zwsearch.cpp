@@ -69,6 +69,27 @@ int probe_zero_window(Position* pos, int beta, int depth, NodeProbe* probe, int*
     return 0;
 }
 
+// Entry of both zero-window searches: clears the line, counts the node, probes the table and
+// records the ply's static value. Returns 1 with *result set when the node ends here: the
+// search was stopped, a stored bound decides, or the ply limit is reached.
+inline int enter_zero_window(Position* pos, int beta, int depth, PvLine* line, NodeProbe* probe, int* result) {
+    line->length = 0;
+    search_tick(pos);
+    if (search_info.thinking_status == ABORTED) {
+        *result = 0;
+        return 1;
+    }
+    if (probe_zero_window(pos, beta, depth, probe, result)) return 1;
+    int ply = pos->ply;
+    static_eval[ply] = probe->value;
+    if (ply >= MAX_PLY - 1) {
+        *result = probe->value;
+        return 1;
+    }
+    gain_update(pos);
+    return 0;
+}
+
 // Would the piece of move m, standing on its destination, defend against the threat on the
 // threat square (or is it the threatened piece moving away)?
 int meets_threat(const Position* pos, Move m, Bitboard threat) {
@@ -122,20 +143,13 @@ int search_zw(Position* pos, int beta, int depth, int in_check, PvLine* line, in
 int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
     int best = -SCORE_INF;
     int inside = std::abs(beta) < 32000;
-    line->length = 0;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-
     NodeProbe probe;
     int cut;
-    if (probe_zero_window(pos, beta, depth, &probe, &cut)) return cut;
+    if (enter_zero_window(pos, beta, depth, line, &probe, &cut)) return cut;
     Move hash_move = probe.hash_move;
     int move_depth = probe.move_depth;
     int v = probe.value;
     int ply = pos->ply;
-    static_eval[ply] = v;
-    if (ply >= MAX_PLY - 1) return v;
-    gain_update(pos);
 
     int us = pos->side;
     Bitboard threat = 0;
@@ -261,22 +275,15 @@ int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
 }
 
 int zw_search_check(Position* pos, int beta, int depth, PvLine* line) {
-    line->length = 0;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-    int best = -SCORE_INF;
-    Move cutoff = 0;
-    int n = 0;
-
     NodeProbe probe;
     int cut;
-    if (probe_zero_window(pos, beta, depth, &probe, &cut)) return cut;
+    if (enter_zero_window(pos, beta, depth, line, &probe, &cut)) return cut;
     Move hash_move = probe.hash_move;
     int move_depth = probe.move_depth;
     int ply = pos->ply;
-    static_eval[ply] = probe.value;
-    if (ply >= MAX_PLY - 1) return probe.value;
-    gain_update(pos);
+    int best = -SCORE_INF;
+    Move cutoff = 0;
+    int n = 0;
 
     int us = pos->side;
     Bitboard pinned = pinned_pieces(pos, us);
