@@ -35,6 +35,25 @@ int probe_quiescence(const Position* pos, int alpha, int beta, int is_pv, Move* 
     return 0;
 }
 
+// Entry of both routines: clears the line, counts the node and probes the table. Returns 1 with
+// *result set when the node ends here: the search was stopped, a stored bound decides, or the
+// ply limit is reached (the evaluation then stands).
+inline int enter_quiescence(Position* pos, int alpha, int beta, int is_pv, PvLine* line, Move* hash_move,
+                            int* result) {
+    line->length = 0;
+    search_tick(pos);
+    if (search_info.thinking_status == ABORTED) {
+        *result = 0;
+        return 1;
+    }
+    if (probe_quiescence(pos, alpha, beta, is_pv, hash_move, result)) return 1;
+    if (pos->ply >= MAX_PLY - 1) {
+        *result = evaluate(pos);
+        return 1;
+    }
+    return 0;
+}
+
 // The move loop shared by both routines. best comes in as the stand pat (or -SCORE_INF in
 // check); on return *best_move is the move that last raised alpha.
 int search_moves_quiescence(Position* pos, MoveList* list, int alpha, int beta, int q, PvLine* line,
@@ -93,15 +112,10 @@ int cornered_lone_king(const Position* pos) {
 }
 
 int qsearch(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) {
-    line->length = 0;
     int alpha0 = alpha;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-
     Move hash_move;
     int cut;
-    if (probe_quiescence(pos, alpha, beta, is_pv, &hash_move, &cut)) return cut;
-    if (pos->ply >= MAX_PLY - 1) return evaluate(pos);
+    if (enter_quiescence(pos, alpha, beta, is_pv, line, &hash_move, &cut)) return cut;
     if (cornered_lone_king(pos)) return draw_score[pos->side];
 
     int eval = evaluate(pos);
@@ -134,15 +148,10 @@ int qsearch(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) 
 }
 
 int qsearch_check(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) {
-    line->length = 0;
     int alpha0 = alpha;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-
     Move hash_move;
     int cut;
-    if (probe_quiescence(pos, alpha, beta, is_pv, &hash_move, &cut)) return cut;
-    if (pos->ply >= MAX_PLY - 1) return evaluate(pos);
+    if (enter_quiescence(pos, alpha, beta, is_pv, line, &hash_move, &cut)) return cut;
 
     int us = pos->side;
     Bitboard pinned = pinned_pieces(pos, us);
