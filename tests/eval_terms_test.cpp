@@ -13,6 +13,7 @@
 #include "eval/threats.h"
 #include "eval/trapped.h"
 #include "eval_terms_fixture.h"
+#include "tool_run_support.h"
 
 namespace {
 
@@ -481,17 +482,10 @@ TEST_F(EvaluateWithTerms, ToolAgrees) {
     };
     for (const char* fen : fens) {
         const int expected = eval_fen(fen);
-        // Run in a fresh folder, removed afterwards, so no stray files are left behind.
-        const std::string cmd = std::string("d=$(mktemp -d) && cd \"$d\" && \"") +
-                                CORVINET_TOOLS_PATH + "\" eval \"" + fen +
-                                "\"; s=$?; rm -rf \"$d\"; exit $s";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char line[256];
+        const ToolRun run = run_tools(std::string("eval '") + fen + "'");
         int printed = 0, found = 0;
-        while (std::fgets(line, sizeof line, pipe))
-            if (!found && std::sscanf(line, "eval %d", &printed) == 1) found = 1;
-        pclose(pipe);
+        for (const std::string& line : run.lines)
+            if (!found && std::sscanf(line.c_str(), "eval %d", &printed) == 1) found = 1;
         ASSERT_TRUE(found) << fen;
         EXPECT_EQ(printed, expected) << fen;
     }
