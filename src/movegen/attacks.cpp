@@ -68,6 +68,34 @@ Bitboard xray_blockers(const Position* pos, int king, Bitboard sliders_side, Bit
 
 }  // namespace
 
+int in_check_with_pins(const Position* pos, Bitboard* pinned) {
+    const int us = pos->side;
+    const int them = us ^ 1;
+    const int king = pos->king_sq[us];
+    const Bitboard enemy = pos->colors[them];
+    const Bitboard occ = pos->occupied;
+    int check = ((pawn_attacks[king][us] & pos->pawns) | (knight_attacks[king] & pos->knights) |
+                 (king_attacks[king] & pos->kings)) &
+                enemy
+                    ? 1
+                    : 0;
+    // An enemy slider on an open line to the king checks it with nothing between, and pins the
+    // one own piece between.
+    Bitboard snipers = ((rook_attacks(king, 0) & (pos->rooks | pos->queens)) |
+                        (bishop_attacks(king, 0) & (pos->bishops | pos->queens))) &
+                       enemy;
+    Bitboard result = 0;
+    while (snipers) {
+        const Bitboard blockers = between[pop_lsb(snipers)][king] & occ;
+        if (!blockers)
+            check = 1;
+        else if (!(blockers & (blockers - 1)))
+            result |= blockers & pos->colors[us];
+    }
+    *pinned = result;
+    return check;
+}
+
 Bitboard pinned_pieces(const Position* pos, int side) {
     return xray_blockers(pos, pos->king_sq[side], pos->colors[side ^ 1], pos->colors[side]);
 }
