@@ -13,6 +13,7 @@
 #include "eval/pawns.h"
 #include "eval/psq.h"
 #include "search/state.h"
+#include "board_field_support.h"
 #include "tool_run_support.h"
 
 namespace {
@@ -214,27 +215,6 @@ TEST_F(Evaluate, EvalToolRefusesAMissingOrBadFen) {
     const ToolRun bad = run_tools("eval 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -'");
     EXPECT_NE(bad.exit_code, 0);
     EXPECT_EQ(bad.output.find("eval "), std::string::npos) << bad.output;
-}
-
-// FEN board field of a 64-square array of piece letters (0 for empty), a8 first.
-std::string board_field(const char* board) {
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const char c = board[rank * 8 + file];
-            if (!c) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
-    return fen;
 }
 
 // Random placements, many unreachable in a game (extra queens, three rooks): every score lies

@@ -11,6 +11,7 @@
 #include "movegen/quietchecks.h"
 #include "movegen/see.h"
 #include "movegen/validity.h"
+#include "board_field_support.h"
 #include "movegen_test_support.h"
 
 namespace {
@@ -293,22 +294,7 @@ TEST(GeneratorProperties, RandomPlacementsStaySafe) {
             const char piece = next(3) == 0 ? (next(2) ? 'Q' : 'q') : pieces[next(10)];
             if (!board[sq] && !((piece == 'P' || piece == 'p') && (sq < 8 || sq >= 56))) board[sq] = piece;
         }
-        std::string fen;
-        for (int rank = 7; rank >= 0; rank--) {
-            int empty = 0;
-            for (int file = 0; file < 8; file++) {
-                const char c = board[rank * 8 + file];
-                if (!c) {
-                    empty++;
-                    continue;
-                }
-                if (empty) fen += char('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty) fen += char('0' + empty);
-            if (rank) fen += '/';
-        }
+        std::string fen = board_field(board);
         fen += next(2) ? " w " : " b ";
         fen += next(2) ? "KQkq " : "- ";
         fen += next(2) ? std::string(1, char('a' + next(8))) + (next(2) ? "6" : "3") : std::string("-");
