@@ -435,15 +435,8 @@ TEST(EvalScores, AccumulatorsSaturateInsteadOfWrapping) {
 
 // ---- the whole evaluation and the tool ---------------------------------------------------
 
-class EvaluateWithTerms : public ::testing::Test {
+class EvaluateWithTerms : public WholeEvaluation {
 protected:
-    void SetUp() override {
-        ensure_eval_tables();
-        pawn_table_alloc(PAWN_HASH_MIN_MB);
-        eval_cache_alloc();
-        draw_score[WHITE] = draw_score[BLACK] = 0;
-    }
-    void TearDown() override { eval_cache_alloc(); }
     static int eval_fen(const char* fen) {
         static Position pos;
         EXPECT_EQ(read_fen(&pos, fen), 1) << fen;
