@@ -159,16 +159,14 @@ int singular_test(Position* pos, Move* hash_move, int* move_depth, int depth, in
     int h = depth / 2;
     int ply = pos->ply;
     if (*hash_move == 0 || *move_depth < h || static_eval[ply] < bound - 20) {
-        // Internal iterative deepening: find a move that reaches the bound at half depth.
-        int s = excluded_search(pos, bound, h, in_check, 0, hash_move);
-        if (s >= bound) {
-            *move_depth = h;
-            static_eval[ply] = s;
-        } else {
-            s = excluded_search(pos, bound - 20, h, in_check, 0, hash_move);
-            if (s >= bound - 20) {
+        // Internal iterative deepening: find a move that reaches the bound at half depth, else
+        // one that reaches 20 below it.
+        for (int margin = 0; margin <= 20; margin += 20) {
+            int s = excluded_search(pos, bound - margin, h, in_check, 0, hash_move);
+            if (s >= bound - margin) {
                 *move_depth = h;
                 static_eval[ply] = s;
+                break;
             }
         }
     }
