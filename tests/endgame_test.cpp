@@ -210,16 +210,7 @@ TEST(EndgameDispatch, TableByEndgameId) {
 }
 
 // Drawn endings reach exactly the draw score through evaluate.
-class EndgameEvaluate : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensure_eval_tables();
-        pawn_table_alloc(PAWN_HASH_MIN_MB);
-        eval_cache_alloc();
-        draw_score[WHITE] = draw_score[BLACK] = 0;
-    }
-    void TearDown() override { eval_cache_alloc(); }
-};
+class EndgameEvaluate : public WholeEvaluation {};
 
 TEST_F(EndgameEvaluate, DrawVerdictsGiveTheDrawScore) {
     const char* fens[] = {

@@ -21,6 +21,19 @@ inline void ensure_eval_tables() {
     (void)built;
 }
 
+// Fixture of the tests that run the whole evaluation: tables built, the smallest pawn table,
+// an empty evaluation cache and draws scored 0; the cache is emptied again afterwards.
+class WholeEvaluation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_eval_tables();
+        pawn_table_alloc(PAWN_HASH_MIN_MB);
+        eval_cache_alloc();
+        draw_score[WHITE] = draw_score[BLACK] = 0;
+    }
+    void TearDown() override { eval_cache_alloc(); }
+};
+
 // One position with its EvalInfo and its own pawn entry. After prepare() both colours'
 // score accumulators are zero, so whatever a term adds can be read off directly.
 struct TermBoard {

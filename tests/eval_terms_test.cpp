@@ -13,6 +13,7 @@
 #include "eval/threats.h"
 #include "eval/trapped.h"
 #include "eval_terms_fixture.h"
+#include "tool_run_support.h"
 
 namespace {
 
@@ -21,6 +22,21 @@ struct ScoreCase {
     int open;
     int end;
 };
+
+using TermFunction = void (*)(const Position*, EvalInfo*, int);
+
+// Runs one term for White on each prepared board (after the piece terms unless it is
+// eval_pieces itself) and expects exactly the case's opening and endgame scores.
+template <size_t N>
+void expect_white_term_scores(TermFunction term, const ScoreCase (&cases)[N]) {
+    for (const ScoreCase& t : cases) {
+        TermBoard b;
+        ASSERT_TRUE(b.prepare(t.fen, term != eval_pieces)) << t.fen;
+        term(&b.pos, &b.ei, WHITE);
+        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
+        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
+    }
+}
 
 // ---- eval_pieces -------------------------------------------------------------------------
 
@@ -32,13 +48,7 @@ TEST(EvalPieces, KnightOutpostAddsHalfOfTheTableValueScaledBySupport) {
         {"n3k3/8/8/4N3/3P4/8/8/4K3 w - -", 48 + 25, 84},  // a Black knight anywhere: 50 / 2
         {"4k3/8/8/4N3/8/8/8/4K3 w - -", 48 + 12, 84},     // no guarding pawn: 25 / 2
     };
-    for (const ScoreCase& t : cases) {
-        TermBoard b;
-        ASSERT_TRUE(b.prepare(t.fen, false)) << t.fen;
-        eval_pieces(&b.pos, &b.ei, WHITE);
-        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
-        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
-    }
+    expect_white_term_scores(eval_pieces, cases);
 }
 
 // A bishop on e5 sees 9 squares (3 each for mobility, 2 each for the pawn-frame reach: op and
@@ -51,13 +61,7 @@ TEST(EvalPieces, BishopOutpostAddsAThird) {
         // Without the d4 pawn the bishop sees 13 squares (op and eg 65) and adds 25 / 3.
         {"4k3/8/8/4B3/8/8/8/4K3 w - -", 65 + 8, 65},
     };
-    for (const ScoreCase& t : cases) {
-        TermBoard b;
-        ASSERT_TRUE(b.prepare(t.fen, false)) << t.fen;
-        eval_pieces(&b.pos, &b.ei, WHITE);
-        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
-        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
-    }
+    expect_white_term_scores(eval_pieces, cases);
 }
 
 TEST(EvalPieces, OutpostNeedsASquareNoEnemyPawnCanReach) {
@@ -79,13 +83,7 @@ TEST(EvalPieces, PawnFramePenaltyForABishopWithLessThanThreeSquares) {
         {"4k3/8/8/8/8/8/1P1P4/2B1K3 w - -", -10, -50},
         {"4k3/8/8/8/8/8/1P6/2B1K3 w - -", 25, 25},
     };
-    for (const ScoreCase& t : cases) {
-        TermBoard b;
-        ASSERT_TRUE(b.prepare(t.fen, false)) << t.fen;
-        eval_pieces(&b.pos, &b.ei, WHITE);
-        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
-        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
-    }
+    expect_white_term_scores(eval_pieces, cases);
 }
 
 // Rook a1, king e1: 10 free squares (op 10, eg 20). With the long castling right the king is
@@ -96,13 +94,7 @@ TEST(EvalPieces, KingWithoutCastlingRightsBlocksThePawnFrame) {
         {"4k3/8/8/8/8/8/8/R3K3 w Q -", 52, 62},
         {"4k3/8/8/8/8/8/8/R3K3 w - -", 40, 50},
     };
-    for (const ScoreCase& t : cases) {
-        TermBoard b;
-        ASSERT_TRUE(b.prepare(t.fen, false)) << t.fen;
-        eval_pieces(&b.pos, &b.ei, WHITE);
-        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
-        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
-    }
+    expect_white_term_scores(eval_pieces, cases);
 }
 
 // A rook on d7 earns 20 / 40 when the Black king stands on the eighth rank or a Black pawn on
@@ -187,13 +179,7 @@ TEST(EvalThreats, WeightsOfAttackersAndTargets) {
         // A rook on an unprotected bishop: 4 (op 16, eg 12), and it hangs: 88.
         {"4k3/8/1b6/8/8/8/8/1R2K3 w - -", 16 + 88, 12 + 88},
     };
-    for (const ScoreCase& t : cases) {
-        TermBoard b;
-        ASSERT_TRUE(b.prepare(t.fen)) << t.fen;
-        eval_threats(&b.pos, &b.ei, WHITE);
-        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
-        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
-    }
+    expect_white_term_scores(eval_threats, cases);
 }
 
 TEST(EvalThreats, HangingCountsPastTheTableUseTheLastEntry) {
@@ -281,13 +267,7 @@ TEST(EvalKingSafety, ShelterTerm) {
         // n = 1, h = 4, w = 22, v = 44, (44 - 198) / 2.
         {"4k3/8/b7/8/8/8/5PPP/4K2R w K -", -77, 0},
     };
-    for (const ScoreCase& t : cases) {
-        TermBoard b;
-        ASSERT_TRUE(b.prepare(t.fen)) << t.fen;
-        eval_king_safety(&b.pos, &b.ei, WHITE);
-        EXPECT_EQ(b.ei.score_open[WHITE], t.open) << t.fen;
-        EXPECT_EQ(b.ei.score_end[WHITE], t.end) << t.fen;
-    }
+    expect_white_term_scores(eval_king_safety, cases);
 }
 
 TEST(EvalKingSafety, DangerPenalty) {
@@ -434,15 +414,8 @@ TEST(EvalScores, AccumulatorsSaturateInsteadOfWrapping) {
 
 // ---- the whole evaluation and the tool ---------------------------------------------------
 
-class EvaluateWithTerms : public ::testing::Test {
+class EvaluateWithTerms : public WholeEvaluation {
 protected:
-    void SetUp() override {
-        ensure_eval_tables();
-        pawn_table_alloc(PAWN_HASH_MIN_MB);
-        eval_cache_alloc();
-        draw_score[WHITE] = draw_score[BLACK] = 0;
-    }
-    void TearDown() override { eval_cache_alloc(); }
     static int eval_fen(const char* fen) {
         static Position pos;
         EXPECT_EQ(read_fen(&pos, fen), 1) << fen;
@@ -481,17 +454,10 @@ TEST_F(EvaluateWithTerms, ToolAgrees) {
     };
     for (const char* fen : fens) {
         const int expected = eval_fen(fen);
-        // Run in a fresh folder, removed afterwards, so no stray files are left behind.
-        const std::string cmd = std::string("d=$(mktemp -d) && cd \"$d\" && \"") +
-                                CORVINET_TOOLS_PATH + "\" eval \"" + fen +
-                                "\"; s=$?; rm -rf \"$d\"; exit $s";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char line[256];
+        const ToolRun run = run_tools(std::string("eval '") + fen + "'");
         int printed = 0, found = 0;
-        while (std::fgets(line, sizeof line, pipe))
-            if (!found && std::sscanf(line, "eval %d", &printed) == 1) found = 1;
-        pclose(pipe);
+        for (const std::string& line : run.lines)
+            if (!found && std::sscanf(line.c_str(), "eval %d", &printed) == 1) found = 1;
         ASSERT_TRUE(found) << fen;
         EXPECT_EQ(printed, expected) << fen;
     }

@@ -1,6 +1,5 @@
 // The evaluation driver: tempo, cache, material fallback, draw pull, sign and clamp.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include "eval/pawns.h"
 #include "eval/psq.h"
 #include "search/state.h"
+#include "board_field_support.h"
+#include "tool_run_support.h"
 
 namespace {
 
@@ -195,66 +196,25 @@ TEST_F(Evaluate, ScoresBeyondTheLimitAreClampedAndCachedSo) {
     }
 }
 
-// Runs corvinet-tools in a fresh temporary directory; returns its standard output.
-std::string run_tool(const std::string& arguments, int* status) {
-    char dir[] = "/tmp/corvinet_evaltool_XXXXXX";
-    if (!mkdtemp(dir)) return "";
-    const std::string command = std::string("cd ") + dir + " && '" + CORVINET_TOOLS_PATH + "' " + arguments;
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-        *status = pclose(pipe);
-    }
-    std::system((std::string("rm -rf ") + dir).c_str());
-    return out;
-}
-
 TEST_F(Evaluate, EvalToolPrintsTheScoreAndTheDump) {
-    int status = -1;
-    const std::string out = run_tool("eval rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", &status);
-    EXPECT_EQ(status, 0);
+    const ToolRun start = run_tools("eval rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(start.exit_code, 0);
     Position pos = setup(START_FEN);
-    EXPECT_EQ(out, "eval 20\n" + std::string(dump_text(&pos)));
+    EXPECT_EQ(start.output, "eval 20\n" + std::string(dump_text(&pos)));
 
     // Black to move after 1. e4: the score is Black's view, as evaluate returns it.
     const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
-    const std::string black = run_tool("eval '" + fen + "'", &status);
-    EXPECT_EQ(status, 0);
+    const ToolRun black = run_tools("eval '" + fen + "'");
+    EXPECT_EQ(black.exit_code, 0);
     Position after = setup(fen.c_str());
-    EXPECT_EQ(black, "eval " + std::to_string(evaluate(&after)) + "\n" + dump_text(&after));
+    EXPECT_EQ(black.output, "eval " + std::to_string(evaluate(&after)) + "\n" + dump_text(&after));
 }
 
 TEST_F(Evaluate, EvalToolRefusesAMissingOrBadFen) {
-    int status = -1;
-    run_tool("eval", &status);
-    EXPECT_NE(status, 0);
-    const std::string out = run_tool("eval 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -'", &status);
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(out.find("eval "), std::string::npos) << out;
-}
-
-// FEN board field of a 64-square array of piece letters (0 for empty), a8 first.
-std::string board_field(const char* board) {
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const char c = board[rank * 8 + file];
-            if (!c) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
-    return fen;
+    EXPECT_NE(run_tools("eval").exit_code, 0);
+    const ToolRun bad = run_tools("eval 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -'");
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_EQ(bad.output.find("eval "), std::string::npos) << bad.output;
 }
 
 // Random placements, many unreachable in a game (extra queens, three rooks): every score lies

@@ -47,9 +47,14 @@ TEST(LegalList, MateAndStalemateGiveAnEmptyList) {
 // Outside check the list is the captures and then the quiet moves, in generation order, less
 // the moves that leave the own king attacked (found here by playing them); with under-promotions
 // each queen promotion is followed by its rook and bishop promotion. Checked at every node of
-// small trees that hold pins, en passant, castling and promotions.
+// small trees that hold pins, checks, en passant, castling and promotions.
 void expect_generation_order(Position* pos, int depth) {
     if (::testing::Test::HasFailure()) return;
+    // The legal list's one look along the king's lines answers both questions of its own.
+    Bitboard pinned = ~Bitboard(0);
+    ASSERT_EQ(in_check_with_pins(pos, &pinned), in_check(pos)) << write_fen(pos);
+    ASSERT_EQ(pinned, pinned_pieces(pos, pos->side)) << write_fen(pos);
+
     MoveList list;
     gen_legal(pos, &list, 1);
     if (!in_check(pos)) {
@@ -102,6 +107,7 @@ TEST(LegalList, CapturesThenQuietsInGenerationOrder) {
         "8/8/8/KPp4r/8/8/8/7k w - c6 0 1",
         "4k3/8/8/q2pP2K/8/8/8/4R3 w - d6 0 1",
         "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1",
+        "8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1",
     };
     for (const char* fen : fens) {
         Position pos;

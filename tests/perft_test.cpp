@@ -7,26 +7,14 @@
 #include "movegen/attacks.h"
 #include "movegen/evasions.h"
 #include "movegen/generate.h"
+#include "movegen/perft.h"
 #include "movegen/quietchecks.h"
 #include "movegen/see.h"
 #include "movegen/validity.h"
+#include "board_field_support.h"
 #include "movegen_test_support.h"
 
 namespace {
-
-uint64_t perft(Position* pos, int depth) {
-    MoveList list;
-    gen_legal(pos, &list, 1);
-    if (depth <= 1) return uint64_t(list.count);
-    uint64_t nodes = 0;
-    for (int i = 0; i < list.count; i++) {
-        UndoRecord undo;
-        make_move(pos, &undo, list.items[i].move);
-        nodes += perft(pos, depth - 1);
-        unmake_move(pos, &undo);
-    }
-    return nodes;
-}
 
 struct PerftCase {
     const char* fen;
@@ -42,6 +30,7 @@ const char* const PROMOTED_PAWN = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2
 const char* const MIDDLEGAME = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
 const PerftCase perft_cases[] = {
+    {START_FEN, 0, 1, false},
     {START_FEN, 1, 20, false},
     {START_FEN, 2, 400, false},
     {START_FEN, 3, 8902, false},
@@ -305,22 +294,7 @@ TEST(GeneratorProperties, RandomPlacementsStaySafe) {
             const char piece = next(3) == 0 ? (next(2) ? 'Q' : 'q') : pieces[next(10)];
             if (!board[sq] && !((piece == 'P' || piece == 'p') && (sq < 8 || sq >= 56))) board[sq] = piece;
         }
-        std::string fen;
-        for (int rank = 7; rank >= 0; rank--) {
-            int empty = 0;
-            for (int file = 0; file < 8; file++) {
-                const char c = board[rank * 8 + file];
-                if (!c) {
-                    empty++;
-                    continue;
-                }
-                if (empty) fen += char('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty) fen += char('0' + empty);
-            if (rank) fen += '/';
-        }
+        std::string fen = board_field(board);
         fen += next(2) ? " w " : " b ";
         fen += next(2) ? "KQkq " : "- ";
         fen += next(2) ? std::string(1, char('a' + next(8))) + (next(2) ? "6" : "3") : std::string("-");

@@ -1,40 +1,16 @@
 // The "bench" tool command, run as the built program in a scratch directory.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tool_run_support.h"
+
 namespace {
 
-struct BenchRun {
-    std::vector<std::string> lines;
-    int exit_code;
-};
-
-BenchRun run_bench(const std::string& arguments) {
-    BenchRun run{{}, -1};
-    char dir[] = "/tmp/corvinet_bench_XXXXXX";
-    if (!mkdtemp(dir)) return run;
-    const std::string command =
-        std::string("cd ") + dir + " && '" + CORVINET_TOOLS_PATH + "' bench " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string output;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::system((std::string("rm -rf ") + dir).c_str());
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    return run;
-}
+ToolRun run_bench(const std::string& arguments) { return run_tools("bench " + arguments); }
 
 // The node count of a position line, or of the closing line.
 unsigned long long nodes_of(const std::string& line) {
@@ -44,7 +20,7 @@ unsigned long long nodes_of(const std::string& line) {
 }
 
 TEST(ToolBench, OneLinePerPositionAndATotalThatNeverChanges) {
-    const BenchRun first = run_bench("3");
+    const ToolRun first = run_bench("3");
     ASSERT_EQ(first.exit_code, 0);
     ASSERT_GE(first.lines.size(), 41u);  // at least 40 positions and the closing line
     unsigned long long sum = 0;
@@ -66,7 +42,7 @@ TEST(ToolBench, OneLinePerPositionAndATotalThatNeverChanges) {
     EXPECT_GE(mates, 3);
     EXPECT_GE(promotions, 2);
 
-    const BenchRun second = run_bench("3");
+    const ToolRun second = run_bench("3");
     ASSERT_EQ(second.exit_code, 0);
     ASSERT_FALSE(second.lines.empty());
     EXPECT_EQ(nodes_of(second.lines.back()), nodes_of(last));

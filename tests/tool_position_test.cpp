@@ -1,39 +1,14 @@
 // The "key" and "fen" tool commands, run as the built program in a scratch directory.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "board/fen.h"
 #include "position_test_helpers.h"
+#include "tool_run_support.h"
 
 namespace {
-
-struct ToolRun {
-    std::string output;
-    int exit_code;
-};
-
-// Runs corvinet-tools with the given argument text (already shell-quoted) in a fresh directory.
-ToolRun run_tool(const std::string& arguments) {
-    char dir[] = "/tmp/corvinet_tool_XXXXXX";
-    if (!mkdtemp(dir)) return {"", -1};
-    const std::string command =
-        std::string("cd ") + dir + " && '" + CORVINET_TOOLS_PATH + "' " + arguments + " 2>/dev/null";
-    ToolRun run{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::system((std::string("rm -rf ") + dir).c_str());
-    return run;
-}
 
 TEST(ToolPosition, KeyOfQuotedOrSplitFen) {
     char expected[64];
@@ -46,18 +21,18 @@ TEST(ToolPosition, KeyOfQuotedOrSplitFen) {
         "key rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     };
     for (const std::string& a : arguments) {
-        const ToolRun run = run_tool(a);
+        const ToolRun run = run_tools(a);
         EXPECT_EQ(run.exit_code, 0) << a;
         EXPECT_EQ(run.output, expected) << a;
     }
     // Small keys keep their leading zeros.
-    const ToolRun run = run_tool("key 'rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR w - - 0 4'");
+    const ToolRun run = run_tools("key 'rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR w - - 0 4'");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output.substr(0, 23), "key 0x00FDD303C946BDD9\n");
 }
 
 TEST(ToolPosition, FenWritesTheFourFields) {
-    const ToolRun run = run_tool("fen r3k2r/8/8/8/4Pp2/8/8/R3K2R b Kq e3 7 40");
+    const ToolRun run = run_tools("fen r3k2r/8/8/8/4Pp2/8/8/R3K2R b Kq e3 7 40");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, "r3k2r/8/8/8/4Pp2/8/8/R3K2R b Kq e3\n");
 }
@@ -74,7 +49,7 @@ TEST(ToolPosition, BadFenIsReportedWithAFailingExitCode) {
         {"key", ""},
     };
     for (const Case& c : cases) {
-        const ToolRun run = run_tool(c.arguments);
+        const ToolRun run = run_tools(c.arguments);
         EXPECT_NE(run.exit_code, 0) << c.arguments;
         EXPECT_EQ(run.output, c.output) << c.arguments;
     }

@@ -7,27 +7,10 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/legal.h"
+#include "movegen/perft.h"
 #include "tools/tools.h"
 
-namespace {
-
 constexpr int MAX_PERFT_DEPTH = 32;
-
-uint64_t perft(Position* pos, int depth) {
-    MoveList list;
-    gen_legal(pos, &list, 1);
-    if (depth <= 1) return uint64_t(list.count);
-    uint64_t nodes = 0;
-    for (int i = 0; i < list.count; i++) {
-        UndoRecord undo;
-        make_move(pos, &undo, list.items[i].move);
-        nodes += perft(pos, depth - 1);
-        unmake_move(pos, &undo);
-    }
-    return nodes;
-}
-
-}  // namespace
 
 int tool_perft(int argc, char** argv) {
     if (argc < 1) {
@@ -55,13 +38,10 @@ int tool_perft(int argc, char** argv) {
         gen_legal(&pos, &root, 1);
         for (int i = 0; i < root.count; i++) {
             const Move m = root.items[i].move;
-            uint64_t count = 1;
-            if (depth > 1) {
-                UndoRecord undo;
-                make_move(&pos, &undo, m);
-                count = perft(&pos, int(depth) - 1);
-                unmake_move(&pos, &undo);
-            }
+            UndoRecord undo;
+            make_move(&pos, &undo, m);
+            const uint64_t count = perft(&pos, int(depth) - 1);
+            unmake_move(&pos, &undo);
             std::printf("%s %llu\n", move_to_text(m), (unsigned long long)count);
             total += count;
         }

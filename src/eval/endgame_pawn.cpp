@@ -85,6 +85,16 @@ void eg_kpk(int s, const Position* pos, EvalInfo* ei, int* score, int* pct) {
         if (weak_bare) *score += sign * v;
     };
     auto draw = [&]() { *pct = DRAW_PCT; };
+    // The opposition two squares in front of the strong king decides between a win and a draw
+    // (no verdict when that square is off the board).
+    auto opposition = [&]() {
+        const int o = square_offset(ks, 0, 2 * dir);
+        if (o < 0) return;
+        if ((kw == o && s_to_move) || (square_distance(kw, o) == 1 && w_to_move))
+            draw();
+        else
+            win(400);
+    };
 
     if (r < 6) {
         const int c2 = square_offset(q1, 0, dir);
@@ -99,22 +109,11 @@ void eg_kpk(int s, const Position* pos, EvalInfo* ei, int* score, int* pct) {
                 *score += sign * (weak_bare ? 400 : 100);
                 return;
             }
-            // The opposition in front of the king.
-            const int o = square_offset(ks, 0, 2 * dir);
-            if (o < 0) return;
-            if ((kw == o && s_to_move) || (square_distance(kw, o) == 1 && w_to_move))
-                draw();
-            else
-                win(400);
+            opposition();
             return;
         }
         if (r == 5 && square_distance(ks, q1) == 1) {
-            const int o = square_offset(ks, 0, 2 * dir);
-            if (o < 0) return;
-            if ((kw == o && s_to_move) || (square_distance(kw, o) == 1 && w_to_move))
-                draw();
-            else
-                win(400);
+            opposition();
             return;
         }
         if (square_distance(ks, q1) < square_distance(kw, q1) - w_to_move)

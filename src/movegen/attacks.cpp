@@ -68,6 +68,32 @@ Bitboard xray_blockers(const Position* pos, int king, Bitboard sliders_side, Bit
 
 }  // namespace
 
+int in_check_with_pins(const Position* pos, Bitboard* pinned) {
+    const int us = pos->side;
+    const int king = pos->king_sq[us];
+    const Bitboard enemy = pos->colors[us ^ 1];
+    const Bitboard occ = pos->occupied;
+    const Bitboard leapers = (pawn_attacks[king][us] & pos->pawns) |
+                             (knight_attacks[king] & pos->knights) |
+                             (king_attacks[king] & pos->kings);
+    int check = (leapers & enemy) ? 1 : 0;
+    // An enemy slider on an open board's line to the king checks it when nothing stands
+    // between, and pins the own piece that stands there alone.
+    Bitboard snipers = ((rook_attacks(king, 0) & (pos->rooks | pos->queens)) |
+                        (bishop_attacks(king, 0) & (pos->bishops | pos->queens))) &
+                       enemy;
+    Bitboard pins = 0;
+    while (snipers) {
+        const Bitboard blockers = between[pop_lsb(snipers)][king] & occ;
+        if (!blockers)
+            check = 1;
+        else if (!(blockers & (blockers - 1)))
+            pins |= blockers & pos->colors[us];
+    }
+    *pinned = pins;
+    return check;
+}
+
 Bitboard pinned_pieces(const Position* pos, int side) {
     return xray_blockers(pos, pos->king_sq[side], pos->colors[side ^ 1], pos->colors[side]);
 }

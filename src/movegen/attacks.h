@@ -57,6 +57,9 @@ inline int is_legal(const Position* pos, Move move, Bitboard pinned) {
 
 // 1 if side `by` attacks any square of the set.
 int any_attacked(const Position* pos, int by, Bitboard squares);
+// in_check, and in the same look along the king's lines the pinned set of the side to move
+// (pinned_pieces), stored in *pinned.
+int in_check_with_pins(const Position* pos, Bitboard* pinned);
 // Pieces of `side` pinned against their own king.
 Bitboard pinned_pieces(const Position* pos, int side);
 // Pieces of `side` whose departure uncovers an attack of its own slider on the enemy king.

@@ -315,11 +315,12 @@ void gen_quiets_above(const Position* pos, MoveList* list, int threshold) {
     list->count = sink.count;
 }
 
-void gen_legal_not_in_check(const Position* pos, MoveList* list, int underpromotions) {
+void gen_legal_not_in_check(const Position* pos, MoveList* list, Bitboard pinned,
+                            int underpromotions) {
     MoveSink sink{};
     sink.list = list;
     sink.pos = pos;
-    sink.pinned = pinned_pieces(pos, pos->side);
+    sink.pinned = pinned;
     sink.watched = sink.pinned | square_bit[pos->king_sq[pos->side]];
     sink.underpromotions = underpromotions;
     Reaches pieces;

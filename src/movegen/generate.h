@@ -12,9 +12,11 @@ void gen_quiets(const Position* pos, MoveList* list);
 // The moves of gen_quiets whose gain entry reaches the threshold.
 void gen_quiets_above(const Position* pos, MoveList* list, int threshold);
 // For a side not in check: the moves of gen_captures and then those of gen_quiets, in their
-// order, keeping only the moves is_legal accepts. With underpromotions set, every queen
-// promotion is followed by the rook and the bishop promotion of the same squares.
-void gen_legal_not_in_check(const Position* pos, MoveList* list, int underpromotions);
+// order, keeping only the moves is_legal accepts. pinned is pinned_pieces for the side to move.
+// With underpromotions set, every queen promotion is followed by the rook and the bishop
+// promotion of the same squares.
+void gen_legal_not_in_check(const Position* pos, MoveList* list, Bitboard pinned,
+                            int underpromotions);
 
 // Helpers shared by the generators of this folder.
 

@@ -22,7 +22,8 @@ int square_of(char file, char rank) {
 }  // namespace
 
 void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
-    if (in_check(pos)) {
+    Bitboard pinned;
+    if (in_check_with_pins(pos, &pinned)) {
         gen_evasions(pos, list);
         if (underpromotions) {
             for (int i = 0; i < list->count; i++) {
@@ -35,7 +36,7 @@ void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
         }
         return;
     }
-    gen_legal_not_in_check(pos, list, underpromotions);
+    gen_legal_not_in_check(pos, list, pinned, underpromotions);
 }
 
 Move find_move(const MoveList* list, const char* text) {

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "search/node_list.h"
 #include "search/qsearch.h"
 #include "search/stats.h"
 #include "search/tt.h"
@@ -15,22 +16,6 @@
 namespace {
 
 inline int min63(int x) { return x < 63 ? x : 63; }
-
-void prepare_list(MoveList* list, const Position* pos, int in_check, Move hash_move, int bound, int depth,
-                  Bitboard pinned) {
-    list->stage = in_check ? SEQ_EVASIONS : SEQ_MAIN;
-    list->hash_move = hash_move;
-    list->killer1 = first_killer[pos->ply];
-    list->killer2 = second_killer[pos->ply];
-    list->node_score = bound;
-    list->aux = pos->ply;
-    list->depth = depth;
-    list->side = pos->side;
-    list->cursor = 0;
-    list->count = 0;
-    list->bad_index = 255;
-    list->pinned = pinned;
-}
 
 }  // namespace
 
@@ -79,7 +64,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, int in_check, PvLin
     if (depth >= 8 && inside) singular = singular_test(pos, &hash_move, &move_depth, depth, alpha, in_check);
 
     MoveList list;
-    prepare_list(&list, pos, in_check, hash_move, alpha, depth, pinned);
+    start_node_list(&list, pos, in_check ? SEQ_EVASIONS : SEQ_MAIN, hash_move, alpha, depth, pinned);
     int row = min63(depth);
     int n = 0;
     PvLine child;
@@ -136,7 +121,7 @@ int excluded_search(Position* pos, int bound, int depth, int in_check, Move excl
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
     MoveList list;
-    prepare_list(&list, pos, in_check, *move, bound, depth, pinned);
+    start_node_list(&list, pos, in_check ? SEQ_EVASIONS : SEQ_MAIN, *move, bound, depth, pinned);
     int row = min63(depth);
     int n = 0;
     PvLine child;
@@ -174,16 +159,14 @@ int singular_test(Position* pos, Move* hash_move, int* move_depth, int depth, in
     int h = depth / 2;
     int ply = pos->ply;
     if (*hash_move == 0 || *move_depth < h || static_eval[ply] < bound - 20) {
-        // Internal iterative deepening: find a move that reaches the bound at half depth.
-        int s = excluded_search(pos, bound, h, in_check, 0, hash_move);
-        if (s >= bound) {
-            *move_depth = h;
-            static_eval[ply] = s;
-        } else {
-            s = excluded_search(pos, bound - 20, h, in_check, 0, hash_move);
-            if (s >= bound - 20) {
+        // Internal iterative deepening: find a move that reaches the bound at half depth, else
+        // one that reaches 20 below it.
+        for (int margin = 0; margin <= 20; margin += 20) {
+            int s = excluded_search(pos, bound - margin, h, in_check, 0, hash_move);
+            if (s >= bound - margin) {
                 *move_depth = h;
                 static_eval[ply] = s;
+                break;
             }
         }
     }

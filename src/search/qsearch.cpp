@@ -5,6 +5,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "search/node_list.h"
 #include "search/stats.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
@@ -34,20 +35,23 @@ int probe_quiescence(const Position* pos, int alpha, int beta, int is_pv, Move* 
     return 0;
 }
 
-void prepare_list(MoveList* list, const Position* pos, int stage, Move hash_move, int alpha, int q,
-                  Bitboard pinned) {
-    list->stage = stage;
-    list->hash_move = hash_move;
-    list->killer1 = first_killer[pos->ply];
-    list->killer2 = second_killer[pos->ply];
-    list->node_score = alpha;
-    list->aux = pos->ply;
-    list->depth = q;
-    list->side = pos->side;
-    list->cursor = 0;
-    list->count = 0;
-    list->bad_index = 255;
-    list->pinned = pinned;
+// Entry of both routines: clears the line, counts the node and probes the table. Returns 1 with
+// *result set when the node ends here: the search was stopped, a stored bound decides, or the
+// ply limit is reached (the evaluation then stands).
+inline int enter_quiescence(Position* pos, int alpha, int beta, int is_pv, PvLine* line, Move* hash_move,
+                            int* result) {
+    line->length = 0;
+    search_tick(pos);
+    if (search_info.thinking_status == ABORTED) {
+        *result = 0;
+        return 1;
+    }
+    if (probe_quiescence(pos, alpha, beta, is_pv, hash_move, result)) return 1;
+    if (pos->ply >= MAX_PLY - 1) {
+        *result = evaluate(pos);
+        return 1;
+    }
+    return 0;
 }
 
 // The move loop shared by both routines. best comes in as the stand pat (or -SCORE_INF in
@@ -108,15 +112,10 @@ int cornered_lone_king(const Position* pos) {
 }
 
 int qsearch(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) {
-    line->length = 0;
     int alpha0 = alpha;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-
     Move hash_move;
     int cut;
-    if (probe_quiescence(pos, alpha, beta, is_pv, &hash_move, &cut)) return cut;
-    if (pos->ply >= MAX_PLY - 1) return evaluate(pos);
+    if (enter_quiescence(pos, alpha, beta, is_pv, line, &hash_move, &cut)) return cut;
     if (cornered_lone_king(pos)) return draw_score[pos->side];
 
     int eval = evaluate(pos);
@@ -139,7 +138,7 @@ int qsearch(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) 
     else
         stage = q >= 0 ? SEQ_QS_CHECKS : SEQ_QS;
     MoveList list;
-    prepare_list(&list, pos, stage, hash_move, alpha, q, pinned);
+    start_node_list(&list, pos, stage, hash_move, alpha, q, pinned);
 
     Move best_move;
     best = search_moves_quiescence(pos, &list, alpha, beta, q, line, is_pv, candidates, best, &best_move);
@@ -149,21 +148,16 @@ int qsearch(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) 
 }
 
 int qsearch_check(Position* pos, int alpha, int beta, int q, PvLine* line, int is_pv) {
-    line->length = 0;
     int alpha0 = alpha;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-
     Move hash_move;
     int cut;
-    if (probe_quiescence(pos, alpha, beta, is_pv, &hash_move, &cut)) return cut;
-    if (pos->ply >= MAX_PLY - 1) return evaluate(pos);
+    if (enter_quiescence(pos, alpha, beta, is_pv, line, &hash_move, &cut)) return cut;
 
     int us = pos->side;
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
     MoveList list;
-    prepare_list(&list, pos, SEQ_EVASIONS, hash_move, alpha, q, pinned);
+    start_node_list(&list, pos, SEQ_EVASIONS, hash_move, alpha, q, pinned);
 
     Move best_move;
     int best = search_moves_quiescence(pos, &list, alpha, beta, q, line, is_pv, candidates, -SCORE_INF,

@@ -9,6 +9,7 @@
 #include "movegen/picker.h"
 #include "search/pvsearch.h"
 #include "search/margins.h"
+#include "search/node_list.h"
 #include "search/qsearch.h"
 #include "search/stats.h"
 #include "search/tt.h"
@@ -68,6 +69,27 @@ int probe_zero_window(Position* pos, int beta, int depth, NodeProbe* probe, int*
     return 0;
 }
 
+// Entry of both zero-window searches: clears the line, counts the node, probes the table and
+// records the ply's static value. Returns 1 with *result set when the node ends here: the
+// search was stopped, a stored bound decides, or the ply limit is reached.
+inline int enter_zero_window(Position* pos, int beta, int depth, PvLine* line, NodeProbe* probe, int* result) {
+    line->length = 0;
+    search_tick(pos);
+    if (search_info.thinking_status == ABORTED) {
+        *result = 0;
+        return 1;
+    }
+    if (probe_zero_window(pos, beta, depth, probe, result)) return 1;
+    int ply = pos->ply;
+    static_eval[ply] = probe->value;
+    if (ply >= MAX_PLY - 1) {
+        *result = probe->value;
+        return 1;
+    }
+    gain_update(pos);
+    return 0;
+}
+
 // Would the piece of move m, standing on its destination, defend against the threat on the
 // threat square (or is it the threatened piece moving away)?
 int meets_threat(const Position* pos, Move m, Bitboard threat) {
@@ -89,22 +111,6 @@ int meets_threat(const Position* pos, Move m, Bitboard threat) {
 
 void store_zero_window(const Position* pos, Move move, int depth, int best, int beta) {
     tt_store(pos->key, move, depth, best >= beta ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
-}
-
-void prepare_list(MoveList* list, const Position* pos, int stage, Move hash_move, int beta, int depth,
-                  Bitboard pinned) {
-    list->stage = stage;
-    list->hash_move = hash_move;
-    list->killer1 = first_killer[pos->ply];
-    list->killer2 = second_killer[pos->ply];
-    list->node_score = beta;
-    list->aux = pos->ply;
-    list->depth = depth;
-    list->side = pos->side;
-    list->cursor = 0;
-    list->count = 0;
-    list->bad_index = 255;
-    list->pinned = pinned;
 }
 
 }  // namespace
@@ -137,20 +143,13 @@ int search_zw(Position* pos, int beta, int depth, int in_check, PvLine* line, in
 int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
     int best = -SCORE_INF;
     int inside = std::abs(beta) < 32000;
-    line->length = 0;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-
     NodeProbe probe;
     int cut;
-    if (probe_zero_window(pos, beta, depth, &probe, &cut)) return cut;
+    if (enter_zero_window(pos, beta, depth, line, &probe, &cut)) return cut;
     Move hash_move = probe.hash_move;
     int move_depth = probe.move_depth;
     int v = probe.value;
     int ply = pos->ply;
-    static_eval[ply] = v;
-    if (ply >= MAX_PLY - 1) return v;
-    gain_update(pos);
 
     int us = pos->side;
     Bitboard threat = 0;
@@ -201,7 +200,7 @@ int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
     if (inside && depth >= 8) singular = singular_test(pos, &hash_move, &move_depth, depth, beta - 1, 0);
 
     MoveList list;
-    prepare_list(&list, pos, SEQ_MAIN, hash_move, beta, depth, pinned);
+    start_node_list(&list, pos, SEQ_MAIN, hash_move, beta, depth, pinned);
     int prunable = inside && piece_count(pos, us) >= 2;
     int row = min63(depth);
 
@@ -276,22 +275,15 @@ int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
 }
 
 int zw_search_check(Position* pos, int beta, int depth, PvLine* line) {
-    line->length = 0;
-    search_tick(pos);
-    if (search_info.thinking_status == ABORTED) return 0;
-    int best = -SCORE_INF;
-    Move cutoff = 0;
-    int n = 0;
-
     NodeProbe probe;
     int cut;
-    if (probe_zero_window(pos, beta, depth, &probe, &cut)) return cut;
+    if (enter_zero_window(pos, beta, depth, line, &probe, &cut)) return cut;
     Move hash_move = probe.hash_move;
     int move_depth = probe.move_depth;
     int ply = pos->ply;
-    static_eval[ply] = probe.value;
-    if (ply >= MAX_PLY - 1) return probe.value;
-    gain_update(pos);
+    int best = -SCORE_INF;
+    Move cutoff = 0;
+    int n = 0;
 
     int us = pos->side;
     Bitboard pinned = pinned_pieces(pos, us);
@@ -301,7 +293,7 @@ int zw_search_check(Position* pos, int beta, int depth, PvLine* line) {
         singular = singular_test(pos, &hash_move, &move_depth, depth, beta - 1, 1);
 
     MoveList list;
-    prepare_list(&list, pos, SEQ_EVASIONS, hash_move, beta, depth, pinned);
+    start_node_list(&list, pos, SEQ_EVASIONS, hash_move, beta, depth, pinned);
     PvLine child;
     while (MoveItem* item = next_move(pos, &list)) {
         Move m = item->move;
