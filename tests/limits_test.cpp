@@ -2,8 +2,8 @@
 // games and move lists, searches at the deepest ply, oversized "searchmoves", absurd table
 // sizes, unusable book files, huge lines, odd bytes in a line, and input that ends during a
 // search. After each the engine must still answer "isready" and play a legal move.
-// (Other limits are covered elsewhere: Hash 1000000/-1/0 in hash_option_test, Pawn Hash in
-// pawn_hash_option_test, overlong lines and tokens in protocol_test, book files at the
+// (Other limits are covered elsewhere: refused Hash and Pawn Hash sizes in hash_option_test,
+// overlong lines and tokens in protocol_test, book files at the
 // unit level in book_test, a 127-ply make/unmake line in makemove_test.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
