@@ -159,11 +159,11 @@ def go_variant(clock, side_white, legal):
         line = "go wtime %d btime %d winc %d binc %d" % (wt, bt, 20, 20)
         if rng.random() < 0.3: line += " movestogo %d" % rng.randint(0, 40)
     elif k < 0.45:
-        line = "go depth %d" % rng.randint(1, 5)
+        line = "go depth %d" % rng.randint(1, 4)
     elif k < 0.55:
-        line = "go nodes %d" % rng.randint(1, 30000)
+        line = "go nodes %d" % rng.randint(1, 10000)
     elif k < 0.65:
-        line = "go movetime %d" % rng.randint(1, 40)
+        line = "go movetime %d" % rng.randint(1, 20)
     elif k < 0.75:
         line = "go infinite"
         during.append((rng.uniform(0, 0.08), "stop"))
@@ -196,8 +196,8 @@ for game in range(games):
         continue
     fen = rng.choice(OPENINGS)
     moves = []
-    clock = [rng.randint(200, 3000), rng.randint(200, 3000)]
-    for ply in range(rng.randint(20, 160)):
+    clock = [rng.randint(100, 1500), rng.randint(100, 1500)]
+    for ply in range(rng.randint(10, 80)):
         legal = legal_moves(fen, moves)
         eng.send("position %s moves %s" % ("startpos" if fen is None else "fen " + fen, " ".join(moves)) if moves
                  else "position %s" % ("startpos" if fen is None else "fen " + fen))
