@@ -21,9 +21,7 @@
 #include "board/makemove.h"
 #include "engine_process.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/pvsearch.h"
@@ -297,11 +295,7 @@ TEST_F(Limits, EndOfInputDuringASearchEndsTheEngineCleanly) {
 class DeepestPly : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        init_tables();
-        psq_init();
-        region_init();
-        material_init();
-        edge_init();
+        build_static_tables();
         pawn_table_alloc(1);
         eval_cache_alloc();
         tt_allocate(16);

@@ -7,9 +7,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
 #include "movegen/legal.h"
 #include "search/qsearch.h"
 #include "search/root.h"
@@ -26,11 +24,7 @@ namespace {
 class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        init_tables();
-        psq_init();
-        region_init();
-        material_init();
-        edge_init();
+        build_static_tables();
         pawn_table_alloc(32);
         eval_cache_alloc();
         tt_allocate(16);

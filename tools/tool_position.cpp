@@ -1,21 +1,9 @@
-// Tools over the position record: keys of a FEN and the FEN written back, plus the start-up
-// table builders every tool needs.
+// Tools over the position record: keys of a FEN and the FEN written back.
 #include <cinttypes>
 #include <cstdio>
 
-#include "board/bitboard.h"
 #include "board/fen.h"
-#include "eval/material.h"
-#include "eval/psq.h"
 #include "tools/tools.h"
-
-void tools_init() {
-    init_tables();
-    psq_init();
-    region_init();
-    material_init();
-    edge_init();
-}
 
 namespace {
 

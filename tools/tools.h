@@ -8,8 +8,5 @@ int tool_eval(int argc, char** argv);
 int tool_bench(int argc, char** argv);
 int tool_evalbench(int argc, char** argv);
 
-// Builds every start-up table (as the engine does) with all output silenced.
-void tools_init();
-
 // Joins argv[0..argc) with blanks, so a FEN may be passed quoted or as separate words.
 const char* tools_join(int argc, char** argv);

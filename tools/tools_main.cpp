@@ -4,15 +4,7 @@
 #include <string>
 
 #include "tools/tools.h"
-
-// Subcommands still being written are declared weak so the program links without them.
-#pragma weak tool_key
-#pragma weak tool_fen
-#pragma weak tool_perft
-#pragma weak tool_eval
-#pragma weak tool_bench
-#pragma weak tool_evalbench
-#pragma weak tools_init
+#include "uci/uci.h"
 
 namespace {
 
@@ -33,8 +25,7 @@ const ToolCommand commands[] = {
 
 void usage() {
     std::fprintf(stderr, "usage: corvinet-tools <command> [arguments]\n");
-    for (const ToolCommand& c : commands)
-        if (c.run) std::fprintf(stderr, "  %s\n", c.usage);
+    for (const ToolCommand& c : commands) std::fprintf(stderr, "  %s\n", c.usage);
 }
 
 }  // namespace
@@ -55,8 +46,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const ToolCommand& c : commands) {
-        if (c.run && std::strcmp(argv[1], c.name) == 0) {
-            if (tools_init) tools_init();
+        if (std::strcmp(argv[1], c.name) == 0) {
+            build_static_tables();
             return c.run(argc - 2, argv + 2);
         }
     }

@@ -159,14 +159,18 @@ void set_option_defaults() {
     engine_options.contempt = 0;
 }
 
-// The start-up tables in the order they depend on each other, then the default book (usually
-// absent, which is silent) and the hash tables.
-void build_startup_tables() {
+// The fixed tables in the order they depend on each other.
+void build_static_tables() {
     init_tables();
     psq_init();
     region_init();
     material_init();
     edge_init();
+}
+
+// The fixed tables, then the default book (usually absent, which is silent) and the hash tables.
+void build_startup_tables() {
+    build_static_tables();
     book_open(BOOK_FILE_DEFAULT);
     pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
     tt_allocate(HASH_MB_DEFAULT);
