@@ -3,22 +3,22 @@
 
 #include "board/bitboard.h"
 
+int en_passant_keeps_king_safe(const Position* pos, int from, int to) {
+    const int king = pos->king_sq[pos->side];
+    const int victim = make_square(file_of(to), rank_of(from));
+    const Bitboard occ = pos->occupied ^ square_bit[from] ^ square_bit[to] ^ square_bit[victim];
+    const Bitboard enemy = pos->colors[pos->side ^ 1];
+    if (rook_attacks(king, occ) & (pos->rooks | pos->queens) & enemy) return 0;
+    if (bishop_attacks(king, occ) & (pos->bishops | pos->queens) & enemy) return 0;
+    return 1;
+}
+
 int is_legal_full(const Position* pos, Move move, Bitboard pinned) {
     if (move & MOVE_CASTLE) return 1;
-    const int us = pos->side;
-    const int them = us ^ 1;
-    const int king = pos->king_sq[us];
+    const int king = pos->king_sq[pos->side];
     const int from = move_from(move);
     const int to = move_to(move);
-    if (move & MOVE_EN_PASSANT) {
-        // Both pawns leave their squares: look for a slider behind either of them.
-        const int victim = make_square(file_of(to), rank_of(from));
-        const Bitboard occ = pos->occupied ^ square_bit[from] ^ square_bit[to] ^ square_bit[victim];
-        const Bitboard enemy = pos->colors[them];
-        if (rook_attacks(king, occ) & (pos->rooks | pos->queens) & enemy) return 0;
-        if (bishop_attacks(king, occ) & (pos->bishops | pos->queens) & enemy) return 0;
-        return 1;
-    }
+    if (move & MOVE_EN_PASSANT) return en_passant_keeps_king_safe(pos, from, to);
     if (from == king) return king_step_is_safe(pos, to);
     if (pinned & square_bit[from]) return stays_on_pin_line(from, to, king);
     return 1;

@@ -42,6 +42,10 @@ inline int stays_on_pin_line(int from, int to, int king) {
     return direction[from][king] == direction[to][king] ? 1 : 0;
 }
 
+// 1 if the side to move's en-passant capture from `from` to `to` leaves its king out of check:
+// both pawns leave their squares, which can open a line to a slider behind either of them.
+int en_passant_keeps_king_safe(const Position* pos, int from, int to);
+
 // The full legality test of is_legal, for the moves that need one: castling, en passant, king
 // moves and moves of pinned pieces.
 int is_legal_full(const Position* pos, Move move, Bitboard pinned);

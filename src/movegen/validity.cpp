@@ -18,19 +18,12 @@ int target_matches(const Position* pos, int to, int captured) {
 
 int pawn_move_valid(const Position* pos, Move move, int from, int to) {
     const int us = pos->side;
-    const int them = us ^ 1;
     if (move & MOVE_EN_PASSANT) {
         // Only the exact word of the generators: a diagonal step onto the en-passant square.
         if (move != make_move_word(from, to, PAWN, PAWN, 0, MOVE_EN_PASSANT)) return 0;
         if (to != pos->ep || !en_passant_ready(pos)) return 0;
         if (!(pawn_attacks[from][us] & square_bit[to])) return 0;
-        const int king = pos->king_sq[us];
-        const int victim = us == WHITE ? to - 8 : to + 8;
-        const Bitboard occ = pos->occupied ^ square_bit[from] ^ square_bit[to] ^ square_bit[victim];
-        const Bitboard enemy = pos->colors[them];
-        if (rook_attacks(king, occ) & (pos->rooks | pos->queens) & enemy) return 0;
-        if (bishop_attacks(king, occ) & (pos->bishops | pos->queens) & enemy) return 0;
-        return 1;
+        return en_passant_keeps_king_safe(pos, from, to);
     }
     const int captured = move_captured(move);
     const int promoted = move_promoted(move);
