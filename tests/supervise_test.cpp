@@ -156,22 +156,20 @@ TEST_F(SuperviseTest, TwoLinesWaitingAreReadOnePerPoll) {
 
 // "quit" (or the end of input) aborts the search and asks the engine to end once the search
 // has unwound; "go" then ends the process without a "bestmove" (go_protocol_test, limits_test).
-TEST_F(SuperviseTest, QuitAbortsTheSearchAndAsksToEnd) {
-    send("quit\n");
-    quit_requested = 0;
-    polling_tick();
-    EXPECT_EQ(quit_requested, 1);
-    EXPECT_EQ(search_info.thinking_status, ABORTED);
-    quit_requested = 0;
-}
-
-TEST_F(SuperviseTest, EndOfInputAbortsTheSearchAndAsksToEnd) {
-    close_input();
-    quit_requested = 0;
-    polling_tick();
-    EXPECT_EQ(quit_requested, 1);
-    EXPECT_EQ(search_info.thinking_status, ABORTED);
-    quit_requested = 0;
+TEST_F(SuperviseTest, QuitOrEndOfInputAbortsTheSearchAndAsksToEnd) {
+    for (int end_of_input : {0, 1}) {
+        SCOPED_TRACE(end_of_input ? "end of input" : "quit");
+        if (end_of_input)
+            close_input();
+        else
+            send("quit\n");
+        search_info.thinking_status = THINKING;
+        quit_requested = 0;
+        polling_tick();
+        EXPECT_EQ(quit_requested, 1);
+        EXPECT_EQ(search_info.thinking_status, ABORTED);
+        quit_requested = 0;
+    }
 }
 
 // The time limits, with nothing waiting on the input.
