@@ -1,4 +1,5 @@
-// Runs the built tools program the way a user does, for the tests of its commands.
+// Runs a built program (the tools, or the engine with command-line arguments) the way a user
+// does, for the tests of its commands.
 #pragma once
 
 #include <string>
@@ -7,9 +8,14 @@
 struct ToolRun {
     std::string output;              // standard output as printed
     std::vector<std::string> lines;  // the same, split at line ends
+    std::string errors;              // standard error as printed
     int exit_code;                   // -1 when the program could not be run or ended by a signal
 };
 
+// Runs program with the given argument text (already shell-quoted) in a fresh temporary
+// directory, removed afterwards.
+ToolRun run_program(const std::string& program, const std::string& arguments);
+
 // Runs corvinet-tools with the given argument text (already shell-quoted) in a fresh temporary
-// directory, removed afterwards; standard error is dropped.
+// directory, removed afterwards.
 ToolRun run_tools(const std::string& arguments);

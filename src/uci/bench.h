@@ -1,0 +1,26 @@
+// The bench: a fixed-depth search over a fixed set of positions, each from cleared tables of
+// fixed sizes, with the node count and speed of the whole run. The engine runs it as
+// "corvinet bench [depth]" and the tools as "corvinet-tools bench [depth]".
+#pragma once
+
+#include <cstdint>
+
+constexpr int BENCH_DEFAULT_DEPTH = 10;
+constexpr int BENCH_MAX_DEPTH = 127;
+
+// What a whole bench run counted.
+struct BenchResult {
+    uint64_t nodes;  // total over every position: the search's signature
+    int64_t ms;      // search time over every position
+    uint64_t nps;    // nodes per second of that time, 0 when no time was measured
+};
+
+// The bench depth from the arguments after "bench": none gives BENCH_DEFAULT_DEPTH, one must be
+// a depth 1..BENCH_MAX_DEPTH. Returns 0, with a message on standard error, for anything else.
+int bench_depth_from_args(int argc, char** argv, int* depth);
+
+// Runs the bench at depth and prints one line per position on standard output
+// ("<n> bestmove <move> score <score> nodes <nodes> time <ms> fen <FEN>"); the caller prints
+// the closing line. Needs the fixed tables built; allocates the hash tables at the bench's
+// sizes, leaves them allocated, and restores the options it overrides.
+BenchResult run_bench(int depth);
