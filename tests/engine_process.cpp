@@ -39,18 +39,23 @@ int take_line(EngineProcess* ep, std::string* line) {
 
 }  // namespace
 
-int engine_start(EngineProcess* ep, const char* program) {
+int engine_start(EngineProcess* ep, const char* program, const char* workdir) {
     ep->pid = -1;
     ep->to_engine = ep->from_engine = -1;
     ep->pending.clear();
     ep->exit_code = -1;
+    ep->owns_workdir = workdir ? 0 : 1;
     signal(SIGPIPE, SIG_IGN);  // a write to an engine that has exited must not end the test
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvinet-XXXXXX").string();
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    if (!mkdtemp(dir.data())) return 0;
-    ep->workdir = dir.data();
+    if (workdir) {
+        ep->workdir = workdir;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvinet-XXXXXX").string();
+        std::vector<char> dir(pattern.begin(), pattern.end());
+        dir.push_back('\0');
+        if (!mkdtemp(dir.data())) return 0;
+        ep->workdir = dir.data();
+    }
 
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0) return 0;
@@ -186,9 +191,9 @@ void engine_stop(EngineProcess* ep) {
         }
     }
     close_fd(&ep->from_engine);
-    if (!ep->workdir.empty()) {
+    if (!ep->workdir.empty() && ep->owns_workdir) {
         std::error_code ignored;
         std::filesystem::remove_all(ep->workdir, ignored);
-        ep->workdir.clear();
     }
+    ep->workdir.clear();
 }

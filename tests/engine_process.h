@@ -12,13 +12,15 @@ struct EngineProcess {
     pid_t pid;            // -1 once the child has been waited for
     int to_engine;        // write end of the child's standard input, -1 once closed
     int from_engine;      // read end of the child's standard output
-    std::string workdir;  // temporary working directory, removed by engine_stop
+    std::string workdir;  // working directory
+    int owns_workdir;     // 1 when workdir is the engine's own temporary one, removed by engine_stop
     std::string pending;  // output read but not yet returned as a line
     int exit_code;        // valid once pid is -1: the exit code, or -1 when killed by a signal
 };
 
-// Starts program in a new temporary directory. Returns 1 on success.
-int engine_start(EngineProcess* ep, const char* program);
+// Starts program in a new temporary directory, or in workdir when given (several engines may
+// share one; it is then left in place). Returns 1 on success.
+int engine_start(EngineProcess* ep, const char* program, const char* workdir = nullptr);
 
 // Sends one line; the line end is added. Returns 0 when the engine no longer reads.
 int engine_send(EngineProcess* ep, const std::string& line);
@@ -41,5 +43,5 @@ int engine_wait(EngineProcess* ep, int timeout_ms);
 // Text of a file in the engine's working directory ("" when missing).
 std::string engine_read_file(const EngineProcess* ep, const char* name);
 
-// Kills the engine if it still runs, closes the pipes and removes the working directory.
+// Kills the engine if it still runs, closes the pipes and removes its own temporary directory.
 void engine_stop(EngineProcess* ep);

@@ -1,47 +1,137 @@
 #include "uci/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <initializer_list>
+#include <string>
 
 namespace {
 
-FILE* log_file = nullptr;   // "logfile.txt", emptied at every start
-FILE* err_file = nullptr;   // "errfile.txt", appended to
-FILE* dump_file = nullptr;  // "dumpfile.txt", appended to
-int console_on = 1;
+// One of the three files: its descriptor (-1 while closed) and the start of a line not yet
+// ended, held back so that the line reaches the file in a single write.
+struct LogFile {
+    const char* name;
+    int level;
+    int fd;
+    std::string pending;
+};
 
-void write_to(FILE* f, const char* format, va_list args) {
+LogFile log_files[] = {
+    {"logfile.txt", LOG_FILE, -1, {}},   // this run, emptied at start unless shared
+    {"errfile.txt", LOG_ERROR, -1, {}},  // appended to
+    {"dumpfile.txt", LOG_DUMP, -1, {}},  // appended to
+};
+LogFile& run_log = log_files[0];
+
+int console_on = 1;
+int files_on = 1;
+
+constexpr mode_t LOG_FILE_MODE = 0644;
+constexpr size_t FORMAT_BUFFER_SIZE = 1024;
+
+// Writes all of text; a write cut short (a full disk) goes on with the rest.
+void write_all(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= size_t(n);
+    }
+}
+
+// Adds text to the file's unfinished line and writes every line now complete in one write.
+void write_lines(LogFile* f, const std::string& text) {
+    f->pending += text;
+    const size_t last_end = f->pending.rfind('\n');
+    if (last_end == std::string::npos) return;
+    write_all(f->fd, f->pending.data(), last_end + 1);
+    f->pending.erase(0, last_end + 1);
+}
+
+void open_for_appending(LogFile* f) {
+    if (f->fd >= 0) return;
+    f->fd = open(f->name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, LOG_FILE_MODE);
+    f->pending.clear();
+}
+
+// Opens the files not yet open. Every engine holds a shared lock on the run log while it has
+// the file open. At a fresh run, an engine that can take the lock exclusively is alone and
+// empties the file; one that cannot leaves the lines of the others in place. The shared lock
+// is held before the first write, so an emptying by an engine starting at the same moment
+// can only come before this one's lines.
+void open_files(int fresh_run) {
+    for (LogFile& f : log_files) open_for_appending(&f);
+    if (run_log.fd < 0) return;
+    if (fresh_run && flock(run_log.fd, LOCK_EX | LOCK_NB) == 0) {
+        const int emptied = ftruncate(run_log.fd, 0);
+        (void)emptied;  // not emptied: the new lines follow the old ones
+    }
+    while (flock(run_log.fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
+// The message as text; empty when it cannot be formatted.
+std::string format_message(const char* format, va_list args) {
+    char buffer[FORMAT_BUFFER_SIZE];
     va_list copy;
     va_copy(copy, args);
-    std::vfprintf(f, format, copy);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
-    std::fflush(f);
+    if (length < 0) return {};
+    if (size_t(length) < sizeof buffer) return std::string(buffer, size_t(length));
+    std::string text(size_t(length), '\0');
+    va_copy(copy, args);
+    std::vsnprintf(text.data(), text.size() + 1, format, copy);
+    va_end(copy);
+    return text;
 }
 
 }  // namespace
 
 void log_open_files() {
-    log_file = std::fopen("logfile.txt", "w");
-    err_file = std::fopen("errfile.txt", "a+");
-    dump_file = std::fopen("dumpfile.txt", "a+");
+    if (files_on) open_files(1);
 }
 
 void log_close_files() {
-    for (FILE** f : {&log_file, &err_file, &dump_file}) {
-        if (*f) std::fclose(*f);
-        *f = nullptr;
+    for (LogFile& f : log_files) {
+        if (f.fd < 0) continue;
+        write_all(f.fd, f.pending.data(), f.pending.size());
+        f.pending.clear();
+        close(f.fd);  // releases the lock on the run log
+        f.fd = -1;
     }
+}
+
+void log_set_files(int on) {
+    on = on ? 1 : 0;
+    if (on == files_on) return;
+    files_on = on;
+    if (on)
+        open_files(0);
+    else
+        log_close_files();
 }
 
 void log_set_console(int on) { console_on = on ? 1 : 0; }
 
 void log_printf(int level, const char* format, ...) {
+    const int to_console = (level & LOG_CONSOLE) && console_on;
+    int to_files = 0;
+    for (const LogFile& f : log_files) to_files |= (level & f.level) && f.fd >= 0;
+    if (!to_console && !to_files) return;
     va_list args;
     va_start(args, format);
-    if ((level & LOG_CONSOLE) && console_on) write_to(stdout, format, args);
-    if ((level & LOG_FILE) && log_file) write_to(log_file, format, args);
-    if ((level & LOG_ERROR) && err_file) write_to(err_file, format, args);
-    if ((level & LOG_DUMP) && dump_file) write_to(dump_file, format, args);
+    const std::string text = format_message(format, args);
     va_end(args);
+    if (to_console) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    for (LogFile& f : log_files)
+        if ((level & f.level) && f.fd >= 0) write_lines(&f, text);
 }

@@ -1,4 +1,10 @@
 // Levelled output: every message goes to the console and/or the three text files.
+//
+// The files are shared safely by several engines started in one folder: each is opened for
+// appending and receives whole lines only, each batch of lines in one write, so lines of
+// different engines never mix. "logfile.txt" holds the lines of this run: it is emptied at
+// start unless another engine still writes to it (then the new lines follow the others).
+// "errfile.txt" and "dumpfile.txt" are appended to across runs.
 #pragma once
 
 constexpr int LOG_CONSOLE = 1;
@@ -6,8 +12,15 @@ constexpr int LOG_FILE = 2;
 constexpr int LOG_ERROR = 4;
 constexpr int LOG_DUMP = 8;
 
+// Opens the three files in the working directory at the start of a run (nothing while the
+// files are turned off); a file that cannot be opened is silently not written.
 void log_open_files();
+// Writes any unfinished line and closes the three files.
 void log_close_files();
+// The "Log Files" option: off (0) closes the three files and nothing more reaches the disk;
+// on (1) opens them again for appending, "logfile.txt" kept as it is. Setting the state the
+// files already have changes nothing.
+void log_set_files(int on);
 // Console output on (1) or off (0); the files are unaffected. Tools that run the search
 // without a controlling program turn the console off around it.
 void log_set_console(int on);

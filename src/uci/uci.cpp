@@ -80,6 +80,7 @@ void uci_reply() {
     log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
     log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
     log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(3, "option name Log Files type check default true\n");
     log_printf(3, "uciok\n");
 }
 
@@ -92,6 +93,16 @@ void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
 void set_book_file(const char* name) { book_open(name); }
+
+// "true" or "false"; anything else is reported and changes nothing.
+void set_log_files(const char* value) {
+    if (std::strcmp(value, "true") == 0)
+        log_set_files(1);
+    else if (std::strcmp(value, "false") == 0)
+        log_set_files(0);
+    else
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string Log Files takes true or false, not \"%s\"\n", value);
+}
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -117,6 +128,7 @@ const OptionHandler option_handlers[] = {
     {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
     {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
     {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
+    {"Log Files", 1, set_log_files},
 };
 
 void run_nothing(const char*) {}
