@@ -1,0 +1,35 @@
+# The engine for testing frameworks and for building without reading CMake:
+#
+#   make [-j] [EXE=<path>] [CXX=<compiler>]
+#
+# builds the Release engine (no tests, no tools, no GoogleTest needed) and copies it to EXE
+# (default ./corvinet). This is how OpenBench builds engines. CMake does the work, in a folder
+# of its own per compiler under build-make/, apart from the README's build/ and its test set-up.
+ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
+
+EXE ?= corvinet
+ifeq ($(origin CXX),default)
+CXX := g++
+endif
+empty :=
+space := $(empty) $(empty)
+BUILD_ROOT := $(ROOT)/build-make
+BUILD ?= $(BUILD_ROOT)/$(subst /,_,$(subst $(space),_,$(CXX)))
+# The compile jobs of CMake's own build, whatever -j this make was given: the build below runs
+# without this make's flags and variables, so a bare "make -j" starts no unbounded compiles.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all clean
+all: $(BUILD)/CMakeCache.txt
+	MAKEFLAGS= MFLAGS= cmake --build "$(BUILD)" --target corvinet -j $(JOBS)
+	cp -f "$(BUILD)/corvinet" "$(EXE)"
+
+# Configured once; CMake itself configures again when its lists change. A failed configuration
+# leaves no cache behind, so the next make tries afresh.
+$(BUILD)/CMakeCache.txt:
+	cmake -S "$(ROOT)" -B "$(BUILD)" -DCMAKE_BUILD_TYPE=Release -DCORVINET_TESTS=OFF \
+	    -DCMAKE_CXX_COMPILER="$(CXX)" || { rm -f "$@"; exit 1; }
+
+clean:
+	rm -rf "$(BUILD_ROOT)"
+	rm -f "$(EXE)"

@@ -1,0 +1,165 @@
+// The engine's command line: "corvinet bench [depth]" as testing frameworks run it, the usage
+// line for anything else, and the root Makefile those frameworks build with.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_run_support.h"
+#include "uci/bench.h"
+
+namespace {
+
+// The closing lines of the engine's bench (as OpenBench reads it) and of the tools' bench.
+const std::regex ENGINE_BENCH_TOTAL(R"(^(\d+) nodes (\d+) nps$)");
+const std::regex TOOLS_BENCH_TOTAL(R"(^bench (\d+) nodes (\d+) nps$)");
+// What OpenBench itself looks for in the last matching line.
+const std::regex OPENBENCH_NODES(R"((\d+) nodes)");
+const std::regex OPENBENCH_NPS(R"((\d+) nps)");
+
+// A position line without its search time, the one field that changes from run to run.
+std::string without_time(const std::string& line) {
+    static const std::regex time_field(R"( time +\d+ )");
+    return std::regex_replace(line, time_field, " time - ");
+}
+
+// The node total of a closing line of the given form; 0 when the line is not one.
+unsigned long long total_of(const std::string& line, const std::regex& form) {
+    std::smatch m;
+    return std::regex_match(line, m, form) ? std::strtoull(m[1].str().c_str(), nullptr, 10) : 0;
+}
+
+TEST(EngineCommandLine, BenchPrintsTheToolsBenchLinesAndClosesWithNodesAndNps) {
+    const ToolRun engine = run_program(CORVINET_ENGINE_PATH, "bench 3");
+    const ToolRun tools = run_tools("bench 3");
+    ASSERT_EQ(engine.exit_code, 0) << engine.errors;
+    ASSERT_EQ(tools.exit_code, 0);
+    ASSERT_EQ(engine.lines.size(), tools.lines.size());
+    ASSERT_GE(engine.lines.size(), 41u);
+    for (size_t i = 0; i + 1 < engine.lines.size(); i++)
+        EXPECT_EQ(without_time(engine.lines[i]), without_time(tools.lines[i]));
+    const unsigned long long total = total_of(engine.lines.back(), ENGINE_BENCH_TOTAL);
+    EXPECT_GT(total, 0u) << engine.lines.back();
+    EXPECT_EQ(total, total_of(tools.lines.back(), TOOLS_BENCH_TOTAL)) << tools.lines.back();
+    EXPECT_EQ(engine.errors, "");
+}
+
+TEST(EngineCommandLine, BenchDepthArgument) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int accepted;
+        int depth;
+    };
+    const Case cases[] = {
+        {{}, 1, BENCH_DEFAULT_DEPTH}, {{"1"}, 1, 1},   {{"6"}, 1, 6},  {{"127"}, 1, BENCH_MAX_DEPTH},
+        {{"0"}, 0, 0},                {{"128"}, 0, 0}, {{"-1"}, 0, 0}, {{""}, 0, 0},
+        {{"six"}, 0, 0},              {{"6 "}, 0, 0},  {{"6", "7"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        std::vector<std::string> words = c.arguments;
+        for (std::string& w : words) argv.push_back(w.data());
+        int depth = -1;
+        testing::internal::CaptureStderr();
+        const int accepted = bench_depth_from_args(int(argv.size()), argv.data(), &depth);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
+        EXPECT_EQ(accepted, c.accepted) << label;
+        if (c.accepted) {
+            EXPECT_EQ(depth, c.depth) << label;
+            EXPECT_EQ(errors, "") << label;
+        } else {
+            EXPECT_NE(errors.find("depth must be 1..127"), std::string::npos) << label;
+        }
+    }
+}
+
+TEST(EngineCommandLine, AnythingElsePrintsTheUsageAndExitsWithTwo) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"uci", "usage: corvinet"},        {"--help", "usage: corvinet"},
+        {"perft 3", "usage: corvinet"},    {"'' bench", "usage: corvinet"},
+        {"bench 0", "bench: depth must"},  {"bench 128", "bench: depth must"},
+        {"bench x", "bench: depth must"},  {"bench 3x", "bench: depth must"},
+        {"bench 3 4", "bench: depth must"}, {"bench -2", "bench: depth must"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = run_program(CORVINET_ENGINE_PATH, c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.arguments;
+        EXPECT_EQ(run.output, "") << c.arguments;
+        EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << c.arguments << ": " << run.errors;
+    }
+}
+
+// A scratch folder, removed at the end of the test.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        char pattern[] = "/tmp/corvinet_make_XXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The way OpenBench builds and checks an engine: "make -j EXE=<path> CXX=<compiler>" from the
+// source folder, then "<exe> bench", whose last matching line gives the node count and speed.
+// The build goes to the scratch folder too, so the source folder is left as it was.
+TEST(MakefileBuild, BuildsTheEngineToExeWhoseBenchOpenBenchCanRead) {
+#ifdef CORVINET_SANITIZED
+    GTEST_SKIP() << "the Makefile builds the Release engine; the Release test run covers it";
+#endif
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string exe = scratch.path + "/engine-under-test";
+    const std::string build = scratch.path + "/build";
+    const std::string log = scratch.path + "/make.log";
+    const std::string command = std::string("make -C '") + CORVINET_SOURCE_DIR + "' -j EXE='" + exe +
+                                "' CXX='" + CORVINET_CXX + "' BUILD='" + build + "' >'" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << file_text(log);
+    ASSERT_TRUE(std::filesystem::exists(exe)) << file_text(log);
+    // Only the engine: the tests and their GoogleTest are not configured.
+    EXPECT_NE(file_text(build + "/CMakeCache.txt").find("CORVINET_TESTS:BOOL=OFF"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(build + "/corvinet_tests"));
+
+    unsigned long long totals[2] = {0, 0};
+    for (unsigned long long& total : totals) {
+        const ToolRun run = run_program(exe, "bench 6");
+        ASSERT_EQ(run.exit_code, 0) << run.errors;
+        ASSERT_FALSE(run.lines.empty());
+        const std::string& last = run.lines.back();
+        std::smatch nodes, nps;
+        ASSERT_TRUE(std::regex_search(last, nodes, OPENBENCH_NODES)) << last;
+        ASSERT_TRUE(std::regex_search(last, nps, OPENBENCH_NPS)) << last;
+        total = total_of(last, ENGINE_BENCH_TOTAL);
+        EXPECT_EQ(total, std::strtoull(nodes[1].str().c_str(), nullptr, 10)) << last;
+    }
+    EXPECT_GT(totals[0], 0u);
+    EXPECT_EQ(totals[0], totals[1]);
+    // The same search as the tools' bench of the tested build.
+    const ToolRun tools = run_tools("bench 6");
+    ASSERT_FALSE(tools.lines.empty());
+    EXPECT_EQ(total_of(tools.lines.back(), TOOLS_BENCH_TOTAL), totals[0]) << tools.lines.back();
+}
+
+}  // namespace
