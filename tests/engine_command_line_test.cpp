@@ -1,7 +1,6 @@
 // The engine's command line: "corvinet bench [depth]" as testing frameworks run it, the usage
 // line for anything else, and the root Makefile those frameworks build with.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,19 +100,6 @@ TEST(EngineCommandLine, AnythingElsePrintsTheUsageAndExitsWithTwo) {
     }
 }
 
-// A scratch folder, removed at the end of the test.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        char pattern[] = "/tmp/corvinet_make_XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 std::string file_text(const std::string& path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -128,7 +114,7 @@ TEST(MakefileBuild, BuildsTheEngineToExeWhoseBenchOpenBenchCanRead) {
 #ifdef CORVINET_SANITIZED
     GTEST_SKIP() << "the Makefile builds the Release engine; the Release test run covers it";
 #endif
-    ScratchDir scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
     const std::string exe = scratch.path + "/engine-under-test";
     const std::string build = scratch.path + "/build";

@@ -1,7 +1,6 @@
 // The three log files through the real engine: the "Log Files" option, and several engines
 // writing to the files of one folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "tool_run_support.h"
 
 namespace {
 
@@ -47,19 +47,6 @@ std::map<std::string, std::string> folder_contents(const std::string& folder) {
     }
     return contents;
 }
-
-// A folder of the test's own, removed at the end.
-struct SharedFolder {
-    std::string path;
-    SharedFolder() {
-        char pattern[] = "/tmp/corvinet_logs_XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~SharedFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
 
 // Starts an engine (in folder when given) and reads its two banner lines.
 void start(EngineProcess* engine, const char* folder = nullptr) {
@@ -139,7 +126,7 @@ TEST(LogFiles, AValueOtherThanTrueOrFalseIsReportedAndChangesNothing) {
 }
 
 TEST(LogFiles, AnEngineStartingAloneBeginsTheRunLogAfresh) {
-    SharedFolder folder;
+    ScratchFolder folder;
     ASSERT_FALSE(folder.path.empty());
     std::ofstream(folder.path + "/logfile.txt") << "a line of an earlier run\n";
     std::ofstream(folder.path + "/errfile.txt") << "an earlier error\n";
@@ -163,7 +150,7 @@ TEST(LogFiles, EnginesSharingAFolderKeepEveryLineWhole) {
     constexpr int LINES = 400;
 #endif
     constexpr size_t PADDING = 1500;
-    SharedFolder folder;
+    ScratchFolder folder;
     ASSERT_FALSE(folder.path.empty());
     EngineProcess engines[2];
     const char* const names[2] = {"first", "second"};

@@ -4,17 +4,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+ScratchFolder::ScratchFolder() {
+    char pattern[] = "/tmp/corvinet_tool_XXXXXX";
+    if (mkdtemp(pattern)) path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
 ToolRun run_program(const std::string& program, const std::string& arguments) {
     ToolRun run{"", {}, "", -1};
-    char dir[] = "/tmp/corvinet_tool_XXXXXX";
-    if (!mkdtemp(dir)) return run;
-    // Standard error is kept in a file of the scratch directory.
-    const std::string errors_path = std::string(dir) + "/.stderr";
-    const std::string command = std::string("cd ") + dir + " && '" + program + "' " + arguments + " 2>'" +
-                                errors_path + "'";
+    const ScratchFolder dir;
+    if (dir.path.empty()) return run;
+    // Standard error is kept in a file of the scratch folder.
+    const std::string errors_path = dir.path + "/.stderr";
+    const std::string command =
+        "cd '" + dir.path + "' && '" + program + "' " + arguments + " 2>'" + errors_path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe) {
         char buffer[512];
@@ -27,7 +38,6 @@ ToolRun run_program(const std::string& program, const std::string& arguments) {
     std::ostringstream error_text;
     error_text << errors.rdbuf();
     run.errors = error_text.str();
-    std::system((std::string("rm -rf ") + dir).c_str());
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;

@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+// A fresh temporary folder (path empty when none could be made), removed with everything in
+// it when the object goes.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
 struct ToolRun {
     std::string output;              // standard output as printed
     std::vector<std::string> lines;  // the same, split at line ends
