@@ -56,6 +56,17 @@ void fuzz_engine_reset() {
     command_input = nullptr;
 }
 
+int fuzz_option_left_out(const char* text) {
+    const char* name = std::strstr(text, "name ");
+    const char* value = std::strstr(text, "value ");
+    if (!name || !value) return 0;
+    name += 5;
+    value += 6;
+    if (std::strncmp(name, "Hash", 4) == 0 || std::strncmp(name, "Pawn Hash", 9) == 0)
+        return std::strtoll(value, nullptr, 10) > FUZZ_HASH_CAP_MB;
+    return std::strncmp(name, "Log Files", 9) == 0 && std::strcmp(value, "true") == 0;
+}
+
 std::string fuzz_text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 void fuzz_check_position(const Position* pos) {

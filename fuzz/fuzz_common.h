@@ -30,3 +30,8 @@ void fuzz_short_search(Position* pos, int depth);
 
 // Hash sizes from fuzz input are capped so that one input cannot take gigabytes.
 constexpr int FUZZ_HASH_CAP_MB = 16;
+
+// Whether the fuzz run leaves out a "setoption" text (the part from "name" on, or the whole
+// line): a hash size above FUZZ_HASH_CAP_MB, or "Log Files" turned on, which would write to
+// the disk at every input.
+int fuzz_option_left_out(const char* text);

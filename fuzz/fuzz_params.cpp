@@ -1,5 +1,5 @@
 // The "setoption" reader (first byte even) and the "go" parameter reader with everything
-// "go" does before searching (first byte odd); hash sizes are capped.
+// "go" does before searching (first byte odd); hash sizes are capped and log files stay shut.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,12 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = fuzz_text(data + 1, size - 1);
     const char* t = text.c_str();
     if ((data[0] & 1) == 0) {
-        const char* name = std::strstr(t, "name ");
-        const char* value = std::strstr(t, "value ");
-        if (name && value &&
-            (std::strncmp(name + 5, "Hash", 4) == 0 || std::strncmp(name + 5, "Pawn Hash", 9) == 0) &&
-            std::strtoll(value + 6, nullptr, 10) > FUZZ_HASH_CAP_MB)
-            return 0;
+        if (fuzz_option_left_out(t)) return 0;
         setoption_command(t);
     } else {
         GoParams params;

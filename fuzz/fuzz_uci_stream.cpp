@@ -1,6 +1,6 @@
 // Whole command streams fed to the command loop, one line at a time through run_command, as
 // the engine reads them: lines read during a search come from the same stream. Every "go" is
-// held to a short search; hash sizes are capped.
+// held to a short search; hash sizes are capped and log files stay shut.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,17 +39,6 @@ void short_go(const char* text) {
     search_and_report(&game_position);
 }
 
-// "setoption name Hash ..." or "... Pawn Hash ..." asking for more than the cap.
-int oversized_hash(const char* text) {
-    if (std::strncmp(text, "setoption", 9) != 0) return 0;
-    const char* name = std::strstr(text, "name ");
-    const char* value = std::strstr(text, "value ");
-    if (!name || !value) return 0;
-    name += 5;
-    if (std::strncmp(name, "Hash", 4) != 0 && std::strncmp(name, "Pawn Hash", 9) != 0) return 0;
-    return std::strtoll(value + 6, nullptr, 10) > FUZZ_HASH_CAP_MB;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             isready_pending = 0;
         }
         if (read_input_line(in, line, LINE_BUFFER_SIZE) == LINE_END_OF_INPUT) break;
-        if (oversized_hash(line)) continue;
+        if (std::strncmp(line, "setoption", 9) == 0 && fuzz_option_left_out(line)) continue;
         if (std::strncmp(line, "go", 2) == 0) {
             // Only "go" can match: the earlier prefixes start with other letters.
             const char* text = std::strlen(line) > 2 ? line + 3 : line + 2;
