@@ -17,6 +17,7 @@
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
+#include "tb/syzygy.h"
 #include "book/book.h"
 #include "uci/go.h"
 #include "uci/log.h"
@@ -28,6 +29,8 @@ EngineOptions engine_options;
 constexpr const char* BOOK_FILE_DEFAULT = DEFAULT_BOOK_FILE;
 constexpr int HASH_MB_DEFAULT = 32;
 constexpr int PAWN_HASH_MB_DEFAULT = 32;
+constexpr int SYZYGY_DEPTH_MIN = 1;
+constexpr int SYZYGY_DEPTH_MAX = 100;
 
 char line[LINE_BUFFER_SIZE];
 
@@ -80,6 +83,10 @@ void uci_reply() {
     log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
     log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
     log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(3, "option name SyzygyPath type string default <empty>\n");
+    log_printf(3, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+    log_printf(3, "option name Syzygy50MoveRule type check default true\n");
+    log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
     log_printf(3, "uciok\n");
 }
 
@@ -92,6 +99,17 @@ void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
 void set_book_file(const char* name) { book_open(name); }
+
+// Loads the tables of the folder list (or, for "" and "<empty>", turns probing off) and reports
+// what was found.
+void set_syzygy_path(const char* path) {
+    int had_tables = tb_largest() > 0;
+    std::vector<std::string> notes = tb_load(path);
+    for (const std::string& note : notes) log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
+    if (notes.empty() && had_tables) log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
+}
+
+int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -117,6 +135,11 @@ const OptionHandler option_handlers[] = {
     {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
     {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
     {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
+    {"SyzygyPath", 0, [](const char* v) { set_syzygy_path(v); }},
+    {"SyzygyProbeDepth", 1,
+     [](const char* v) { tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX); }},
+    {"Syzygy50MoveRule", 1, [](const char* v) { tb_settings.rule50 = v[0] == 't' ? 1 : 0; }},
+    {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
 };
 
 void run_nothing(const char*) {}
@@ -157,6 +180,7 @@ void set_option_defaults() {
     engine_options.book_move_limit = 128;
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
+    tb_settings_default();
 }
 
 // The fixed tables in the order they depend on each other.
@@ -316,6 +340,7 @@ void command_loop() {
 void engine_exit() {
     log_close_files();
     book_close();
+    tb_unload();
     tt_free();
     pawn_table_free();
     eval_cache_free();
