@@ -36,7 +36,6 @@ constexpr const char* EMPTY_PATH = "<empty>";
 // The folder of links to the accepted files that the library is given, "" when none.
 std::string link_folder;
 int largest_pieces = 0;
-int library_ready = 0;
 
 int ends_with(const std::string& text, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -186,7 +185,7 @@ unsigned probe_wdl_raw(const Position* pos) {
 }
 
 int in_reach(const Position* pos) {
-    return library_ready && largest_pieces > 0 && pos->castle == 0 && popcount(pos->occupied) <= largest_pieces;
+    return largest_pieces > 0 && pos->castle == 0 && popcount(pos->occupied) <= largest_pieces;
 }
 
 // The verdict after each legal move from the win/draw/loss tables, for tables without their
@@ -224,8 +223,6 @@ void tb_set_probe_limit(int pieces) {
 }
 
 void tb_unload() {
-    if (library_ready) tb_free();
-    library_ready = 0;
     largest_pieces = 0;
     update_probe_pieces();
     remove_link_folder();
@@ -252,7 +249,6 @@ std::vector<std::string> tb_load(const std::string& path) {
             remove_link_folder();
             accepted = Accepted();
         } else {
-            library_ready = 1;
             // The library's own count of the largest tables it holds; tables with no win/draw/
             // loss file are not probed.
             largest_pieces = int(TB_LARGEST) < accepted.largest ? int(TB_LARGEST) : accepted.largest;

@@ -45,7 +45,9 @@ void tb_set_probe_limit(int pieces);
 // no lines when path is empty.
 std::vector<std::string> tb_load(const std::string& path);
 
-// Releases the tables and the library's state (at exit, and before loading others).
+// Turns probing off and removes the links to the tables (at exit, and before loading others).
+// The library keeps its state: its own release function leaves it unable to load tables again
+// (the next search after such a reload crashes), while loading again replaces its tables cleanly.
 void tb_unload();
 
 // Largest piece count of the loaded win/draw/loss tables, 0 when none are loaded.
