@@ -38,6 +38,8 @@ def materials():
 
 def random_fen(rng, material):
     white, black = material.split("v")
+    if rng.random() < 0.5:  # the tables name the stronger side first: give it to Black half the time
+        white, black = black, white
     pieces = [(c, True) for c in white] + [(c, False) for c in black]
     board = {}
     for letter, is_white in pieces:

@@ -24,6 +24,7 @@
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "engine_process.h"
+#include "search_run_support.h"
 #include "tool_run_support.h"
 #include "uci/go.h"
 #include "uci/log.h"
@@ -99,15 +100,7 @@ protected:
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
     // A depth-limited search as "go" runs it, without console output or input polling.
-    void search(const char* go_text) {
-        GoParams p;
-        parse_go_params(go_text, &p);
-        prepare_search(&pos_, &p, go_text);
-        search_info.poll_interval = INT64_MAX;
-        log_set_console(0);
-        iterative_deepening(&pos_);
-        log_set_console(1);
-    }
+    void search(const char* go_text) { run_quiet_search(&pos_, go_text); }
     // The score a progress line shows for the search just done.
     int shown_score() const {
         int score = search_info.last_score;
