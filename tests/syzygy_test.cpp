@@ -297,9 +297,36 @@ TEST_F(TablebaseProtocol, ARankedRootReportsTheTablesScoreAndTbhits) {
         << last_info;
     EXPECT_NE(last_info.find(" tbhits "), std::string::npos) << last_info;
 
-    lines = go("position fen 8/8/8/8/8/2k5/8/R3K3 w - - 90 1", "go depth 6");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_NE(lines[lines.size() - 2].find(" score cp 0 "), std::string::npos) << lines[lines.size() - 2];
+    // The options as a GUI sends them: the fifty-move rule turns the win into a draw unless it is
+    // switched off; a probe limit of 0 leaves the tables unused, one above the
+    // largest tables counts as 7.
+    struct OptionCase {
+        const char* option;
+        const char* fen;
+        std::string score;
+        bool probed;
+    };
+    const std::string win = " score cp " + std::to_string(SCORE_TB_WIN - 21) + " ";
+    for (const OptionCase& c : std::vector<OptionCase>{
+             {"Syzygy50MoveRule value true", "8/8/8/8/8/2k5/8/R3K3 w - - 90 1", " score cp 0 ", true},
+             {"Syzygy50MoveRule value false", "8/8/8/8/8/2k5/8/R3K3 w - - 90 1", win, true},
+             {"SyzygyProbeLimit value 0", KRVK_WIN, "", false},
+             {"SyzygyProbeLimit value 99", KRVK_WIN, win, true},
+             {"SyzygyProbeDepth value 100", KRVK_WIN, win, true},
+             {"SyzygyProbeDepth value -5", KRVK_WIN, win, true},
+         }) {
+        EXPECT_EQ(reply(std::string("setoption name ") + c.option), std::vector<std::string>{}) << c.option;
+        lines = go(std::string("position fen ") + c.fen, "go depth 6");
+        ASSERT_GE(lines.size(), 2u) << c.option;
+        const std::string& info = lines[lines.size() - 2];
+        EXPECT_EQ(info.find(" tbhits 0 ") == std::string::npos, c.probed) << c.option << ": " << info;
+        if (!c.score.empty()) {
+            EXPECT_NE(info.find(c.score), std::string::npos) << c.option << ": " << info;
+        }
+        if (c.probed) {
+            EXPECT_EQ(lines.back().rfind("bestmove a1a4 ", 0), 0u) << c.option << ": " << lines.back();
+        }
+    }
 }
 
 TEST_F(TablebaseProtocol, WithoutAPathTheSearchIsTodaysAndEmptyTurnsProbingOff) {

@@ -75,6 +75,7 @@ int table_cut_probe(Position* pos, int depth, int alpha, int beta, int* score) {
 int rank_root_by_tables(const Position* pos, MoveList* list) {
     SearchInfo& si = search_info;
     si.root_in_tables = 0;
+    if (popcount(pos->occupied) > tb_probe_pieces) return 0;  // SyzygyProbeLimit holds at the root too
     static TbRootProbe probe;
     if (!tb_root_moves(pos, &probe)) return 0;
     si.tb_hits += uint64_t(probe.count);

@@ -16,7 +16,7 @@ inline int table_cut(Position* pos, int depth, int alpha, int beta, int* score) 
     return table_cut_probe(pos, depth, alpha, beta, score);
 }
 
-// When the root position is in the tables, keeps in list only the moves that keep its best
+// When the root position is in the tables and has no more than tb_probe_pieces pieces, keeps in list only the moves that keep its best
 // result (with distance tables: the shortest way to zeroing in a win, the longest in a loss;
 // every drawing move in a draw), adding the rook and bishop promotions that list was built
 // without, and sets search_info.root_in_tables and root_table_score. Returns 1 then; 0 with
