@@ -26,6 +26,10 @@ const std::vector<std::string> UCI_REPLY = {
     "option name Time Buffer type spin min 0 max 10000 default 1000",
     "option name Contempt type spin min -100 max 100 default 0",
     "option name Log Files type check default true",
+    "option name SyzygyPath type string default <empty>",
+    "option name SyzygyProbeDepth type spin min 1 max 100 default 1",
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyProbeLimit type spin min 0 max 7 default 7",
     "uciok",
 };
 

@@ -18,6 +18,7 @@
 #include "uci/go.h"
 #include "uci/log.h"
 #include "uci/uci.h"
+#include "search_run_support.h"
 
 namespace {
 
@@ -65,15 +66,7 @@ protected:
         return find_move(&list, text);
     }
     // A depth-limited search as "go" runs it, without console output or input polling.
-    void search(const char* go_text) {
-        GoParams p;
-        parse_go_params(go_text, &p);
-        prepare_search(&pos_, &p, go_text);
-        search_info.poll_interval = INT64_MAX;
-        log_set_console(0);
-        iterative_deepening(&pos_);
-        log_set_console(1);
-    }
+    void search(const char* go_text) { run_quiet_search(&pos_, go_text); }
     // Search state for calling a node routine directly at a given ply.
     void prepare_node(int ply) {
         GoParams p{};

@@ -7,6 +7,7 @@ int tool_perft(int argc, char** argv);
 int tool_eval(int argc, char** argv);
 int tool_bench(int argc, char** argv);
 int tool_evalbench(int argc, char** argv);
+int tool_tb(int argc, char** argv);
 
 // Joins argv[0..argc) with blanks, so a FEN may be passed quoted or as separate words.
 const char* tools_join(int argc, char** argv);

@@ -21,6 +21,7 @@ const ToolCommand commands[] = {
     {"eval", tool_eval, "eval <FEN>           static evaluation and board dump"},
     {"bench", tool_bench, "bench [depth]        fixed-depth search over the bench positions"},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off"},
+    {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move"},
 };
 
 void usage() {

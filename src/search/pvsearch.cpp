@@ -9,6 +9,7 @@
 #include "search/node_list.h"
 #include "search/qsearch.h"
 #include "search/stats.h"
+#include "search/tables.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/supervise.h"
@@ -31,6 +32,8 @@ int pv_search(Position* pos, int alpha, int beta, int depth, int in_check, PvLin
     line->length = 0;
     search_tick(pos);
     if (search_info.thinking_status == ABORTED) return 0;
+    int table_score;
+    if (table_cut(pos, depth, alpha, beta, &table_score)) return table_score;
     int best = -SCORE_INF;
     Move best_move = 0;
 

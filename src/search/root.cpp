@@ -15,6 +15,7 @@
 #include "search/pvsearch.h"
 #include "search/state.h"
 #include "search/stats.h"
+#include "search/tables.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/log.h"
@@ -334,6 +335,7 @@ void iterative_deepening(Position* pos) {
         dump_board(pos);
         return;
     }
+    rank_root_by_tables(pos, &list);
     si.root_move_count = list.count;
     Move fallback = first_root_move(&list);
 

@@ -5,6 +5,9 @@
 
 constexpr int SCORE_INF = 32500;
 constexpr int SCORE_MATE_BOUND = 32372;  // |score| >= this is a mate score
+// A tablebase win: the score below the mate range, less the plies to reach the position (in
+// the search) or the distance to zeroing (at the root); never below SCORE_TB_WIN - MAX_PLY.
+constexpr int SCORE_TB_WIN = SCORE_MATE_BOUND - MAX_PLY - 1;
 
 constexpr int ABORTED = 0;
 constexpr int THINKING = 1;
@@ -38,6 +41,9 @@ struct SearchInfo {
     Move best_move;
     Move ponder_move;
     int32_t easy_state;
+    uint64_t tb_hits;           // tablebase probes that answered, root moves included
+    int32_t root_in_tables;     // 1 when the root moves were ranked by the tablebases
+    int32_t root_table_score;   // the tables' score of the root, reported while no mate is found
 };
 
 struct PvLine {

@@ -12,6 +12,7 @@
 #include "search/node_list.h"
 #include "search/qsearch.h"
 #include "search/stats.h"
+#include "search/tables.h"
 #include "search/tt.h"
 #include "uci/supervise.h"
 
@@ -70,8 +71,9 @@ int probe_zero_window(Position* pos, int beta, int depth, NodeProbe* probe, int*
 }
 
 // Entry of both zero-window searches: clears the line, counts the node, probes the table and
-// records the ply's static value. Returns 1 with *result set when the node ends here: the
-// search was stopped, a stored bound decides, or the ply limit is reached.
+// the tablebases and records the ply's static value. Returns 1 with *result set when the node
+// ends here: the search was stopped, a stored bound or the tablebases decide, or the ply
+// limit is reached.
 inline int enter_zero_window(Position* pos, int beta, int depth, PvLine* line, NodeProbe* probe, int* result) {
     line->length = 0;
     search_tick(pos);
@@ -80,6 +82,7 @@ inline int enter_zero_window(Position* pos, int beta, int depth, PvLine* line, N
         return 1;
     }
     if (probe_zero_window(pos, beta, depth, probe, result)) return 1;
+    if (table_cut(pos, depth, beta - 1, beta, result)) return 1;
     int ply = pos->ply;
     static_eval[ply] = probe->value;
     if (ply >= MAX_PLY - 1) {

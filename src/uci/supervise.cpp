@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "movegen/legal.h"
+#include "search/tables.h"
 #include "search/tt.h"
 #include "uci/log.h"
 #include "uci/uci.h"
@@ -183,6 +184,12 @@ void print_pv_info(const PvLine* line, int depth, int alpha, int beta, int score
     b.used = 0;
     b.text[0] = 0;
     append(&b, "info depth %d ", depth);
+    if (reports_table_score(score)) {
+        // The tables' verdict is exact, whatever window the search had.
+        score = si.root_table_score;
+        alpha = -SCORE_INF;
+        beta = SCORE_INF;
+    }
     if (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND) {
         int mate = score > 0 ? (SCORE_INF + 1 - score) / 2 : -((score + SCORE_INF) / 2);
         append(&b, "score mate %d ", mate);
@@ -197,6 +204,7 @@ void print_pv_info(const PvLine* line, int depth, int alpha, int beta, int score
     append(&b, "nodes %llu ", (unsigned long long)si.nodes);
     append(&b, "hashfull %d ", tt_hashfull());
     if (elapsed > 10) append(&b, "nps %llu ", (unsigned long long)(si.nodes * 1000 / uint64_t(elapsed)));
+    if (tb_largest() > 0) append(&b, "tbhits %llu ", (unsigned long long)si.tb_hits);
     append(&b, "pv ");
     int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
     for (int i = 0; i < length; i++) append(&b, "%s ", move_to_text(line->moves[i]));

@@ -17,6 +17,7 @@
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/tt.h"
+#include "tb/syzygy.h"
 #include "book/book.h"
 #include "uci/go.h"
 #include "uci/log.h"
@@ -28,6 +29,8 @@ EngineOptions engine_options;
 constexpr const char* BOOK_FILE_DEFAULT = DEFAULT_BOOK_FILE;
 constexpr int HASH_MB_DEFAULT = 32;
 constexpr int PAWN_HASH_MB_DEFAULT = 32;
+constexpr int SYZYGY_DEPTH_MIN = 1;
+constexpr int SYZYGY_DEPTH_MAX = 100;
 
 char line[LINE_BUFFER_SIZE];
 
@@ -81,6 +84,10 @@ void uci_reply() {
     log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
     log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
     log_printf(3, "option name Log Files type check default true\n");
+    log_printf(3, "option name SyzygyPath type string default <empty>\n");
+    log_printf(3, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+    log_printf(3, "option name Syzygy50MoveRule type check default true\n");
+    log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
     log_printf(3, "uciok\n");
 }
 
@@ -103,6 +110,17 @@ void set_log_files(const char* value) {
     else
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Log Files takes true or false, not \"%s\"\n", value);
 }
+
+// Loads the tables of the folder list (or, for "" and "<empty>", turns probing off) and reports
+// what was found.
+void set_syzygy_path(const char* path) {
+    int had_tables = tb_largest() > 0;
+    std::vector<std::string> notes = tb_load(path);
+    for (const std::string& note : notes) log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
+    if (notes.empty() && had_tables) log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
+}
+
+int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -129,6 +147,11 @@ const OptionHandler option_handlers[] = {
     {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
     {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
     {"Log Files", 1, set_log_files},
+    {"SyzygyPath", 0, [](const char* v) { set_syzygy_path(v); }},
+    {"SyzygyProbeDepth", 1,
+     [](const char* v) { tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX); }},
+    {"Syzygy50MoveRule", 1, [](const char* v) { tb_settings.rule50 = v[0] == 't' ? 1 : 0; }},
+    {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
 };
 
 void run_nothing(const char*) {}
@@ -169,6 +192,7 @@ void set_option_defaults() {
     engine_options.book_move_limit = 128;
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
+    tb_settings_default();
 }
 
 // The fixed tables in the order they depend on each other.
@@ -328,6 +352,7 @@ void command_loop() {
 void engine_exit() {
     log_close_files();
     book_close();
+    tb_unload();
     tt_free();
     pawn_table_free();
     eval_cache_free();

@@ -1,0 +1,42 @@
+// corvinet-tools tb <folders> <FEN>: the tablebase verdict of a position and of each legal move,
+// with the distances to zeroing, as the Syzygy tables in the ':'-separated folder list give them.
+#include <cstdio>
+
+#include "board/fen.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "tb/syzygy.h"
+#include "tools/tools.h"
+
+int tool_tb(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: corvinet-tools tb <folder[:folder...]> <FEN>\n");
+        return 2;
+    }
+    static Position pos;
+    if (!read_fen(&pos, tools_join(argc - 1, argv + 1))) {
+        std::fprintf(stderr, "tb: the FEN was refused\n");
+        return 1;
+    }
+    if (is_attacked(&pos, pos.occupied, pos.king_sq[pos.side ^ 1], pos.side)) {
+        std::fprintf(stderr, "tb: the side to move can take the king\n");
+        return 1;
+    }
+    for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "%s\n", note.c_str());
+    static TbRootProbe probe;
+    int found = tb_root_moves(&pos, &probe);
+    tb_unload();
+    if (!found) {
+        std::printf("verdict none\n");
+        return 1;
+    }
+    std::printf("verdict %s\n", tb_verdict_name(probe.verdict));
+    if (probe.has_dtz) std::printf("dtz %d\n", probe.dtz);
+    for (int i = 0; i < probe.count; i++) {
+        const TbMoveResult& r = probe.moves[i];
+        std::printf("move %s %s", move_to_text(r.move), tb_verdict_name(r.verdict));
+        if (probe.has_dtz) std::printf(" %d", r.dtz);
+        std::printf("\n");
+    }
+    return 0;
+}
