@@ -266,7 +266,13 @@ protected:
         ASSERT_TRUE(engine_start(&engine, CORVINET_ENGINE_PATH));
         ASSERT_TRUE(engine_read_until(&engine, "Use Universal Chess Interface(UCI) commands", TIMEOUT_MS));
     }
-    void TearDown() override { engine_stop(&engine); }
+    // A "quit" first, so that the engine removes its links to the tables as it ends.
+    void TearDown() override { quit_and_stop(&engine); }
+    static void quit_and_stop(EngineProcess* e) {
+        engine_send(e, "quit");
+        engine_wait(e, TIMEOUT_MS);
+        engine_stop(e);
+    }
     // Sends command and "isready"; the lines before "readyok".
     std::vector<std::string> reply(const std::string& command) {
         std::vector<std::string> seen;
@@ -364,7 +370,7 @@ TEST_F(TablebaseProtocol, WithoutAPathTheSearchIsTodaysAndEmptyTurnsProbingOff) 
         EXPECT_EQ(field(now[0], "pv"), field(today[0], "pv")) << path;
         EXPECT_EQ(field(now[0], "tbhits"), path == TABLES.c_str() ? "0" : "none") << path;
         EXPECT_EQ(now[1], today[1]) << path;
-        engine_stop(&other);
+        quit_and_stop(&other);
     }
 }
 
