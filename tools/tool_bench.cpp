@@ -1,5 +1,6 @@
-// corvinet-tools bench [depth]: a fixed-depth search over a fixed set of positions, each from a
-// cleared transposition table of fixed size, with the node count and speed of the whole run.
+// corvinet-tools bench [depth [lines]]: a fixed-depth search over a fixed set of positions, each
+// from a cleared transposition table of fixed size, with the node count and speed of the whole
+// run; lines (default 1) is the number of principal variations searched, as MultiPV sets it.
 // The node total depends only on the positions and the depth: the search takes no decision
 // on the clock and reads no input here.
 #include <cstdint>
@@ -96,11 +97,20 @@ int tool_bench(int argc, char** argv) {
             return 2;
         }
     }
-    static EngineOptions bench_options = {0, 0, 1000, 0};
+    int lines = 1;
+    if (argc > 1) {
+        lines = std::atoi(argv[1]);
+        if (lines < 1 || lines > MAX_MULTI_PV) {
+            std::fprintf(stderr, "bench: lines (MultiPV) must be 1..%d\n", MAX_MULTI_PV);
+            return 2;
+        }
+    }
+    static EngineOptions bench_options = {0, 0, 1000, 0, 1};
     if (!options) options = &bench_options;
     EngineOptions saved = *options;
     options->own_book = 0;
     options->contempt = 0;
+    options->multi_pv = lines;
 
     // Tables of fixed sizes, whatever the engine's defaults.
     tt_allocate(BENCH_HASH_MB);

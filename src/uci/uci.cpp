@@ -16,6 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "eval/psq.h"
+#include "search/root.h"
 #include "search/tt.h"
 #include "book/book.h"
 #include "uci/go.h"
@@ -80,6 +81,7 @@ void uci_reply() {
     log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
     log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
     log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(3, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
     log_printf(3, "uciok\n");
 }
 
@@ -92,6 +94,16 @@ void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
 void set_book_file(const char* name) { book_open(name); }
+
+// A number of lines out of 1..MAX_MULTI_PV (or no number) keeps the number there was.
+void set_multi_pv(const char* value) {
+    int lines = parse_int(value);
+    if (lines < 1 || lines > MAX_MULTI_PV) {
+        log_printf(3, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV, engine_options.multi_pv);
+        return;
+    }
+    engine_options.multi_pv = lines;
+}
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -117,6 +129,7 @@ const OptionHandler option_handlers[] = {
     {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
     {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
     {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
+    {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
 };
 
 void run_nothing(const char*) {}
@@ -147,9 +160,7 @@ const CommandHandler command_handlers[] = {
 }  // namespace
 
 EngineOptions* options = &engine_options;
-int isready_pending = 0;
 Position game_position;
-FILE* command_input = stdin;
 int quit_requested = 0;
 
 void set_option_defaults() {
@@ -157,6 +168,7 @@ void set_option_defaults() {
     engine_options.book_move_limit = 128;
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
+    engine_options.multi_pv = 1;
 }
 
 // The fixed tables in the order they depend on each other.
@@ -183,7 +195,6 @@ void engine_startup() {
     // the write fails, and the end of input that follows ends the engine normally.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
     log_printf(3, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
@@ -191,35 +202,6 @@ void engine_startup() {
     set_option_defaults();
     build_startup_tables();
     start_position(&game_position);
-    isready_pending = 0;
-}
-
-int read_input_line(FILE* in, char* buf, int size) {
-    int length = 0;
-    int dropped = 0;
-    int pending_cr = 0;  // a carriage return is kept only when the line goes on after it
-    int c;
-    auto store = [&](int ch) {
-        if (length < size - 1)
-            buf[length++] = char(ch);
-        else
-            dropped = 1;
-    };
-    int any = 0;
-    while ((c = std::getc(in)) != EOF && c != '\n') {
-        any = 1;
-        if (pending_cr) {
-            store('\r');
-            pending_cr = 0;
-        }
-        if (c == '\r')
-            pending_cr = 1;
-        else
-            store(c);
-    }
-    buf[length] = '\0';
-    if (c == EOF && !any) return LINE_END_OF_INPUT;
-    return dropped ? LINE_TRUNCATED : LINE_READ;
 }
 
 void play_move_list(Position* pos, const char* text) {
@@ -300,11 +282,7 @@ int run_command(const char* text) {
 
 void command_loop() {
     for (;;) {
-        if (isready_pending) {
-            log_printf(3, "readyok\n");
-            isready_pending = 0;
-        }
-        int status = read_input_line(command_input, line, LINE_BUFFER_SIZE);
+        int status = read_command_line(line, LINE_BUFFER_SIZE);
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
         log_printf(2, "Command: %s\n", line);
         if (status == LINE_TRUNCATED)
