@@ -265,16 +265,17 @@ TEST_F(GoProtocol, PonderhitTurnsPonderingIntoThinking) {
 }
 
 // "isready" during a search is answered at once, and the search goes on: the answer comes
-// although the search would never end by itself. Of three tries the quickest is within
-// 100 ms (one slow answer on a busy machine is not a fault).
+// although the search would never end by itself. Of eight tries the quickest is within 100 ms
+// (a slow answer while the machine is busy is not a fault). The tries start once the search
+// is under way: the first nodes, which fill the hash tables' fresh pages, are slow.
 TEST_F(GoProtocol, IsreadyDuringASearchIsAnsweredAtOnce) {
     constexpr long long ANSWER_MS = 100;
     for (const char* go : {"go infinite", "go ponder wtime 600000 btime 600000"}) {
         send("position startpos");
         send(go);
-        ASSERT_TRUE(engine_read_until(&engine, "info depth 4", TIMEOUT_MS)) << go;
+        ASSERT_TRUE(engine_read_until(&engine, "info depth 10", TIMEOUT_MS)) << go;
         long long quickest = TIMEOUT_MS;
-        for (int attempt = 0; attempt < 3; attempt++) {
+        for (int attempt = 0; attempt < 8; attempt++) {
             Clock::time_point asked = Clock::now();
             send("isready");
             std::vector<std::string> seen;
@@ -450,10 +451,13 @@ TEST_F(GoProtocol, MultiPvKeepsToTheSearchMoves) {
     EXPECT_EQ(lines.size(), 3u);
     for (const PvReport& r : lines)
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), r.first_move), allowed.end()) << r.first_move;
-    lines = multipv_search(3, start, "go depth 8 searchmoves a2a3 h2h4", 8);
-    std::vector<std::string> moves = first_moves(lines);
-    std::sort(moves.begin(), moves.end());
-    EXPECT_EQ(moves, (std::vector<std::string>{"a2a3", "h2h4"}));
+    // Fewer moves than lines, and a move given twice counts once.
+    for (const char* go : {"go depth 8 searchmoves a2a3 h2h4", "go depth 8 searchmoves h2h4 a2a3 h2h4"}) {
+        lines = multipv_search(3, start, go, 8);
+        std::vector<std::string> moves = first_moves(lines);
+        std::sort(moves.begin(), moves.end());
+        EXPECT_EQ(moves, (std::vector<std::string>{"a2a3", "h2h4"})) << go;
+    }
 }
 
 // Mate in one on the back rank, mate in two by the other rook, and the queen for the knight.

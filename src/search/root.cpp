@@ -390,6 +390,7 @@ void search_iteration(Position* pos, MoveList* list, int depth) {
         } else {
             MoveList rest;
             exclude_earlier_lines(list, i, &rest);
+            if (rest.count == 0) break;  // a move given twice in "searchmoves": none left for this line
             search_line(pos, &rest, alpha, beta, depth, i);
         }
     }

@@ -8,7 +8,7 @@
 #include "search/state.h"
 
 constexpr int64_t POLL_INTERVAL = 8192;        // nodes between two ticks (clock, limits, input)
-constexpr int64_t INPUT_POLL_INTERVAL = 1024;  // nodes between two looks at the input; a power of two
+constexpr int64_t INPUT_POLL_INTERVAL = 512;  // nodes between two looks at the input; a power of two
 
 // Milliseconds of a clock that only moves forward.
 int64_t now_ms();
