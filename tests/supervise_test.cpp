@@ -467,6 +467,18 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     line.length = 0;
     out = pv_info(line, 1, -10, 10, 0);
     EXPECT_EQ(out.substr(out.size() - 5), " pv \n");
+
+    // One of several lines carries its number right after the depth; number 0 shows none.
+    line.length = 3;
+    for (int multipv : {0, 1, 2, 256}) {
+        testing::internal::CaptureStdout();
+        print_pv_info(&line, 9, -10, 10, -30, multipv);
+        out = testing::internal::GetCapturedStdout();
+        std::string head = multipv > 0 ? "info depth 9 multipv " + std::to_string(multipv) + " score cp -30 upperbound time "
+                                       : std::string("info depth 9 score cp -30 upperbound time ");
+        EXPECT_EQ(out.compare(0, head.size(), head), 0) << out;
+        EXPECT_EQ(out.substr(out.size() - pv.size()), pv);
+    }
 }
 
 }  // namespace
