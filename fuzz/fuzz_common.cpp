@@ -51,7 +51,6 @@ void fuzz_engine_reset() {
     book_close();
     tt_clear();
     read_fen(&game_position, START_FEN);
-    isready_pending = 0;
     quit_requested = 0;
     command_input = nullptr;
 }

@@ -48,11 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in) return 0;
     command_input = in;
     for (;;) {
-        if (isready_pending) {
-            std::printf("readyok\n");
-            isready_pending = 0;
-        }
-        if (read_input_line(in, line, LINE_BUFFER_SIZE) == LINE_END_OF_INPUT) break;
+        if (read_command_line(line, LINE_BUFFER_SIZE) == LINE_END_OF_INPUT) break;
         if (std::strncmp(line, "setoption", 9) == 0 && fuzz_option_left_out(line)) continue;
         if (std::strncmp(line, "go", 2) == 0) {
             // Only "go" can match: the earlier prefixes start with other letters.

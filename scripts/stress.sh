@@ -4,7 +4,7 @@
 # "ucinewgame" and a change of every option between games, "stop" at random moments,
 # "ponder"/"ponderhit" and "isready" during searches, and checks every reply: each bestmove
 # (and each ponder move) must be legal according to the Debian stockfish's "go perft 1" list,
-# and a position without legal moves must get the no-legal-move note.
+# and a position without legal moves must get "bestmove 0000" (after the no-legal-move note).
 #
 #   scripts/stress.sh [games (default 200)] [seed (default 1)]
 #
@@ -146,6 +146,7 @@ def random_options():
         ("Book Move Limit", str(rng.choice([0, 1, 4, 128, 256, -1]))),
         ("Time Buffer", str(rng.choice([0, 10, 100, 1000, 5000]))),
         ("Contempt", str(rng.randint(-100, 100))),
+        ("MultiPV", rng.choice(["1", "1", "2", "4", "0", "300"])),
     ]
     rng.shuffle(opts)
     return ["setoption name %s" % n if v is None else "setoption name %s value %s" % (n, v) for n, v in opts]
@@ -210,14 +211,19 @@ for game in range(games):
             time.sleep(delay)
             eng.send(cmd)
             isreadys += cmd == "isready"
-        r = wait_for(lambda l: l.startswith("bestmove") or l.startswith("info string No legal move"), 60)
+        # "isready" during the search is answered at once, so its "readyok" may come first.
+        answered = [0]
+        def bestmove_or_count(l):
+            answered[0] += l == "readyok"
+            return l.startswith("bestmove")
+        r = wait_for(bestmove_or_count, 60)
         if r is None or r == "<timeout>":
             restart("crash" if r is None or eng.p.poll() is not None else "hang",
                     "game %d ply %d: no bestmove after '%s' (%s)" % (game, ply, line, r))
             handshake()
             break
         total_moves += 1
-        if r.startswith("info string No legal move"):
+        if r == "bestmove 0000":  # the null move: no legal move on the board
             if legal:
                 illegal += 1; note("illegal", "game %d ply %d: no move given with %d legal" % (game, ply, len(legal)))
             break
@@ -232,7 +238,7 @@ for game in range(games):
         if len(parts) >= 4 and parts[2] == "ponder":
             if parts[3] not in legal_moves(fen, moves + [best]):
                 illegal += 1; note("illegal", "game %d ply %d: ponder move %s not legal" % (game, ply, parts[3]))
-        for _ in range(isreadys):
+        for _ in range(isreadys - answered[0]):
             if wait_for(lambda l: l == "readyok", 30) != "readyok":
                 restart("hang" if eng.p.poll() is None else "crash", "game %d ply %d: isready unanswered" % (game, ply))
                 handshake()

@@ -84,7 +84,7 @@ protected:
     static void SetUpTestSuite() { init_tables(); }
     void SetUp() override {
         saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0};
+        opts_ = EngineOptions{0, 128, 1000, 0, 1};
         options = &opts_;
         ASSERT_TRUE(read_fen(&pos_, START_FEN));
     }

@@ -1,7 +1,9 @@
 // "go" through the built engine, as a GUI drives it: iteration and progress lines, time limits,
 // pondering and analysis, commands during a search, search restrictions, mates and draws.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,44 @@ std::vector<std::string> progress_lines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// One progress line of a search with several lines: "info depth D multipv I score ... pv M ...".
+struct PvReport {
+    int depth;
+    int multipv;      // 0 when the line has no multipv field
+    long long order;  // the score on one scale: mates beyond every centipawn score
+    std::string first_move;
+};
+
+PvReport pv_report(const std::string& line) {
+    PvReport r{};
+    r.depth = int(info_value(line, "depth"));
+    r.multipv = line.find(" multipv ") == std::string::npos ? 0 : int(info_value(line, "multipv"));
+    long long mate = line.find(" score mate ") == std::string::npos ? 0 : info_value(line, "mate");
+    if (mate > 0) r.order = 1000000 - mate;
+    else if (mate < 0) r.order = -1000000 - mate;
+    else r.order = info_value(line, "cp");
+    size_t pv = line.find(" pv ");
+    if (pv != std::string::npos) r.first_move = line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+    return r;
+}
+
+// The lines of the last iteration: the last progress lines of the search, from the one with
+// "multipv 1" on, which follow each other as 1, 2, 3, ...
+std::vector<PvReport> last_iteration(const std::vector<std::string>& lines) {
+    std::vector<PvReport> reports;
+    for (const std::string& l : progress_lines(lines)) reports.push_back(pv_report(l));
+    size_t first = reports.size();
+    while (first > 0 && reports[first - 1].multipv != 1) first--;
+    if (first == 0) return {};
+    return std::vector<PvReport>(reports.begin() + long(first) - 1, reports.end());
+}
+
+std::vector<std::string> first_moves(const std::vector<PvReport>& lines) {
+    std::vector<std::string> moves;
+    for (const PvReport& r : lines) moves.push_back(r.first_move);
+    return moves;
+}
+
 class GoProtocol : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); }
@@ -77,6 +117,33 @@ protected:
         MoveList list;
         gen_legal(&pos, &list, 1);
         EXPECT_NE(find_move(&list, text.c_str()), 0u) << "illegal bestmove " << text << " in " << fen;
+    }
+
+    // Runs "go" with the given number of lines and checks what every search with several lines
+    // shows: the last iteration at the depth asked, lines numbered 1..n, distinct first moves,
+    // scores best first, "bestmove" the first move of line 1. Returns the lines.
+    std::vector<PvReport> multipv_search(int lines_wanted, const char* fen, const std::string& go, int depth) {
+        send("setoption name MultiPV value " + std::to_string(lines_wanted));
+        send(std::string("position fen ") + fen);
+        send(go);
+        std::vector<std::string> seen = until_bestmove();
+        std::vector<PvReport> last = last_iteration(seen);
+        EXPECT_FALSE(last.empty()) << go;
+        std::vector<std::string> firsts;
+        for (size_t i = 0; i < last.size(); i++) {
+            EXPECT_EQ(last[i].depth, depth) << go;
+            EXPECT_EQ(last[i].multipv, int(i) + 1) << go;
+            if (i > 0) {
+                EXPECT_LE(last[i].order, last[i - 1].order) << "line " << i + 1 << " of " << go;
+            }
+            EXPECT_EQ(std::count(firsts.begin(), firsts.end(), last[i].first_move), 0) << last[i].first_move;
+            firsts.push_back(last[i].first_move);
+        }
+        if (!last.empty()) {
+            EXPECT_TRUE(starts_with(seen.back(), ("bestmove " + last[0].first_move).c_str())) << seen.back();
+        }
+        expect_legal_bestmove(seen.back(), fen);
+        return last;
     }
 };
 
@@ -148,7 +215,8 @@ TEST_F(GoProtocol, InfiniteWaitsForStop) {
     send("stop");
     std::vector<std::string> rest = until_bestmove();
     expect_legal_bestmove(rest.back(), "8/8/8/3k4/8/8/8/3K4 w - - 0 1");
-    ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS));
+    // The waiting search answers "isready" itself, before its "bestmove".
+    EXPECT_NE(std::find(rest.begin(), rest.end(), "readyok"), rest.end());
 }
 
 TEST_F(GoProtocol, PonderhitAfterTheLastIterationAnswersAtOnce) {
@@ -196,18 +264,62 @@ TEST_F(GoProtocol, PonderhitTurnsPonderingIntoThinking) {
     EXPECT_NE(log.find("ponderhit"), std::string::npos);
 }
 
-TEST_F(GoProtocol, IsreadyDuringASearchIsAnsweredAfterTheBestMove) {
+// "isready" during a search is answered at once, and the search goes on: the answer comes
+// although the search would never end by itself. Of eight tries the quickest is within 100 ms
+// (a slow answer while the machine is busy is not a fault). The tries start once the search
+// is under way: the first nodes, which fill the hash tables' fresh pages, are slow.
+TEST_F(GoProtocol, IsreadyDuringASearchIsAnsweredAtOnce) {
+    constexpr long long ANSWER_MS = 100;
+    for (const char* go : {"go infinite", "go ponder wtime 600000 btime 600000"}) {
+        send("position startpos");
+        send(go);
+        ASSERT_TRUE(engine_read_until(&engine, "info depth 10", TIMEOUT_MS)) << go;
+        long long quickest = TIMEOUT_MS;
+        for (int attempt = 0; attempt < 8; attempt++) {
+            Clock::time_point asked = Clock::now();
+            send("isready");
+            std::vector<std::string> seen;
+            ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS, &seen)) << go;
+            quickest = std::min(quickest, ms_since(asked));
+            for (const std::string& l : seen) EXPECT_FALSE(starts_with(l, "bestmove")) << go << ": " << l;
+        }
+        EXPECT_LE(quickest, ANSWER_MS) << go;
+        // Still searching: the next iteration starts, and only "stop" brings the move.
+        ASSERT_TRUE(engine_read_until(&engine, "info depth ", TIMEOUT_MS, nullptr, 1)) << go;
+        send("stop");
+        expect_legal_bestmove(until_bestmove().back(), START_FEN);
+    }
+}
+
+// A "stop" that arrives in the same write as its "go" ends the search at the first look at
+// the input; a search of that depth would otherwise run for minutes, or forever.
+TEST_F(GoProtocol, StopInTheSameWriteAsGoIsHonouredAtOnce) {
+    for (const char* go : {"go infinite", "go ponder wtime 600000 btime 600000", "go depth 60"}) {
+        send("position startpos");
+        Clock::time_point start = Clock::now();
+        send(std::string(go) + "\nstop");
+        expect_legal_bestmove(until_bestmove().back(), START_FEN);
+        EXPECT_LE(ms_since(start), LATE_MS) << go;
+    }
+}
+
+// A line that arrives in pieces holds nothing up: the search reports on while only its start
+// is there, and the line counts once its end comes.
+TEST_F(GoProtocol, APartLineDoesNotHoldTheSearchUp) {
     send("position startpos");
-    send("go movetime 400");
-    send("isready");
+    send("go infinite");
+    ASSERT_TRUE(engine_read_until(&engine, "info depth 3", TIMEOUT_MS));
+    std::string start = "isre";
+    ASSERT_EQ(write(engine.to_engine, start.data(), start.size()), ssize_t(start.size()));
+    std::string line;
+    ASSERT_TRUE(engine_read_line(&engine, &line, TIMEOUT_MS)) << "the search fell silent";
+    ASSERT_TRUE(engine_read_until(&engine, "info ", TIMEOUT_MS, nullptr, 1)) << "the search fell silent";
+    send("ady");
     std::vector<std::string> seen;
     ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS, &seen));
-    int best_at = -1;
-    for (size_t i = 0; i < seen.size(); i++)
-        if (starts_with(seen[i], "bestmove")) best_at = int(i);
-    ASSERT_GE(best_at, 0) << "readyok came before bestmove";
-    EXPECT_EQ(seen[best_at + 1], "");
-    EXPECT_EQ(best_at + 2, int(seen.size()) - 1);
+    for (const std::string& l : seen) EXPECT_FALSE(starts_with(l, "bestmove")) << l;
+    send("stop");
+    expect_legal_bestmove(until_bestmove().back(), START_FEN);
 }
 
 TEST_F(GoProtocol, QuitDuringASearchEndsWithoutABestMove) {
@@ -281,18 +393,129 @@ TEST_F(GoProtocol, MateInTwoIsFound) {
     }
 }
 
-TEST_F(GoProtocol, PositionsWithoutLegalMovesAskForANewGame) {
+// Checkmate and stalemate: the note, then the null move, so that every "go" gets its "bestmove".
+TEST_F(GoProtocol, PositionsWithoutLegalMovesAnswerTheNullMove) {
     for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"}) {
         send(std::string("position fen ") + fen);
         send("go depth 3");
         send("isready");
         std::vector<std::string> seen;
         ASSERT_TRUE(engine_read_until(&engine, "readyok", TIMEOUT_MS, &seen));
-        ASSERT_GE(seen.size(), 3u);
-        EXPECT_EQ(seen[seen.size() - 3], "info string No legal move found. Start a new game.");
+        ASSERT_GE(seen.size(), 4u);
+        EXPECT_EQ(seen[seen.size() - 4], "info string No legal move found. Start a new game.");
+        EXPECT_EQ(seen[seen.size() - 3], "bestmove 0000");
         EXPECT_EQ(seen[seen.size() - 2], "");
-        for (const std::string& l : seen) EXPECT_FALSE(starts_with(l, "bestmove")) << l;
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& l) { return starts_with(l, "bestmove"); }), 1)
+            << fen;
     }
+    // A thinking search answers at once; analysis and pondering wait for their "stop" or
+    // "ponderhit" as ever.
+    send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    for (const char* go : {"go wtime 1000 btime 1000", "go movetime 50", "go"}) {
+        send(go);
+        EXPECT_EQ(until_bestmove().back(), "bestmove 0000") << go;
+    }
+    for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+        send(go);
+        std::vector<std::string> seen;
+        ASSERT_TRUE(engine_read_until(&engine, "info string Waiting for stop, quit, or ponderhit", TIMEOUT_MS, &seen));
+        for (const std::string& l : seen) EXPECT_FALSE(starts_with(l, "bestmove")) << go << ": " << l;
+        send(starts_with(go, "go ponder") ? "ponderhit" : "stop");
+        EXPECT_EQ(until_bestmove().back(), "bestmove 0000") << go;
+    }
+}
+
+// The black queen on d5 can be taken three ways: by the pawn, clearly best, then by the knight
+// and by the rook, each giving back more; every other move lets the queen go.
+TEST_F(GoProtocol, MultiPvThreeShowsTheBestMoveAndTheTwoRunnersUp) {
+    const char* fen = "6k1/pp3ppp/4p3/3q4/4P3/2N5/PP3PPP/3R2K1 w - - 0 1";
+    std::vector<PvReport> lines = multipv_search(3, fen, "go depth 8", 8);
+    EXPECT_EQ(first_moves(lines), (std::vector<std::string>{"e4d5", "c3d5", "d1d5"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GE(lines[0].order - lines[1].order, 100) << "the pawn capture is clearly best";
+}
+
+TEST_F(GoProtocol, MultiPvShowsNoMoreLinesThanThereAreMoves) {
+    // In check from the rook, the king has two moves.
+    const char* fen = "7k/8/8/8/8/8/8/K6R b - - 0 1";
+    std::vector<PvReport> lines = multipv_search(5, fen, "go depth 8", 8);
+    std::vector<std::string> moves = first_moves(lines);
+    std::sort(moves.begin(), moves.end());
+    EXPECT_EQ(moves, (std::vector<std::string>{"h8g7", "h8g8"}));
+}
+
+TEST_F(GoProtocol, MultiPvKeepsToTheSearchMoves) {
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::vector<std::string> allowed = {"a2a3", "b1c3", "e2e4", "h2h4"};
+    std::vector<PvReport> lines = multipv_search(3, start, "go depth 8 searchmoves a2a3 b1c3 e2e4 h2h4", 8);
+    EXPECT_EQ(lines.size(), 3u);
+    for (const PvReport& r : lines)
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), r.first_move), allowed.end()) << r.first_move;
+    // Fewer moves than lines, and a move given twice counts once.
+    for (const char* go : {"go depth 8 searchmoves a2a3 h2h4", "go depth 8 searchmoves h2h4 a2a3 h2h4"}) {
+        lines = multipv_search(3, start, go, 8);
+        std::vector<std::string> moves = first_moves(lines);
+        std::sort(moves.begin(), moves.end());
+        EXPECT_EQ(moves, (std::vector<std::string>{"a2a3", "h2h4"})) << go;
+    }
+}
+
+// Mate in one on the back rank, mate in two by the other rook, and the queen for the knight.
+TEST_F(GoProtocol, MultiPvWithMatesShowsEachLinesOwnMate) {
+    const char* fen = "6k1/5ppp/8/q7/8/1N3b2/5PPP/2R1R1K1 w - - 0 1";
+    std::vector<PvReport> lines = multipv_search(3, fen, "go depth 8", 8);
+    EXPECT_EQ(first_moves(lines), (std::vector<std::string>{"e1e8", "c1c8", "b3a5"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].order, 1000000 - 1);
+    EXPECT_EQ(lines[1].order, 1000000 - 2);
+    EXPECT_LT(lines[2].order, 100000);
+    // A "go mate" ends at its depth, with every line shown there.
+    lines = multipv_search(3, fen, "go mate 2", 3);
+    EXPECT_EQ(first_moves(lines), (std::vector<std::string>{"e1e8", "c1c8", "b3a5"}));
+}
+
+// With one line the progress lines are those of a search without the option: no "multipv"
+// field, and the same lines (less the clock) in an engine with the option left alone and in
+// one where it was set to several lines and back to 1.
+TEST_F(GoProtocol, MultiPvOneShowsTheUsualLines) {
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    auto depth_lines = [&](EngineProcess* e) {
+        EXPECT_TRUE(engine_send(e, std::string("position fen ") + kiwipete));
+        EXPECT_TRUE(engine_send(e, "go depth 9"));
+        std::vector<std::string> seen;
+        EXPECT_TRUE(engine_read_until(e, "bestmove ", TIMEOUT_MS, &seen, 1));
+        std::vector<std::string> out;
+        for (const std::string& l : seen) {
+            if (!starts_with(l, "info depth ") && !starts_with(l, "bestmove ")) continue;
+            EXPECT_EQ(l.find("multipv"), std::string::npos) << l;
+            // The clock varies from run to run: time and speed are left out.
+            std::string kept;
+            size_t at = 0;
+            while (at < l.size()) {
+                size_t end = l.find(' ', at);
+                if (end == std::string::npos) end = l.size();
+                std::string word = l.substr(at, end - at);
+                if (word == "time" || word == "nps") {
+                    end = l.find(' ', end + 1);
+                    if (end == std::string::npos) end = l.size();
+                } else {
+                    kept += word + " ";
+                }
+                at = end + 1;
+            }
+            out.push_back(kept);
+        }
+        return out;
+    };
+    std::vector<std::string> plain = depth_lines(&engine);
+    EXPECT_FALSE(progress_lines(plain).empty());
+
+    EngineProcess other;
+    ASSERT_TRUE(engine_start(&other, CORVINET_ENGINE_PATH));
+    ASSERT_TRUE(engine_send(&other, "setoption name MultiPV value 3"));
+    ASSERT_TRUE(engine_send(&other, "setoption name MultiPV value 1"));
+    EXPECT_EQ(depth_lines(&other), plain);
+    engine_stop(&other);
 }
 
 TEST_F(GoProtocol, RepetitionAndFiftyMoveDrawsScoreTheContempt) {

@@ -30,6 +30,7 @@ const std::vector<std::string> UCI_REPLY = {
     "option name SyzygyProbeDepth type spin min 1 max 100 default 1",
     "option name Syzygy50MoveRule type check default true",
     "option name SyzygyProbeLimit type spin min 0 max 7 default 7",
+    "option name MultiPV type spin min 1 max 256 default 1",
     "uciok",
 };
 
@@ -66,6 +67,15 @@ protected:
 TEST_F(Protocol, UciAndUciokGetTheIdentificationAndOptionLines) {
     expect_reply("uci", UCI_REPLY);
     expect_reply("uciok", UCI_REPLY);
+}
+
+TEST_F(Protocol, MultiPvOutsideItsRangeIsRefusedAndTheValueKept) {
+    const char* kept_one = "info string MultiPV must be 1 to 256: it stays 1";
+    for (const char* value : {"0", "257", "-3", "many", ""})
+        expect_reply(std::string("setoption name MultiPV value ") + value, {kept_one});
+    expect_reply("setoption name MultiPV value 256", {});
+    expect_reply("setoption name MultiPV value 4", {});
+    expect_reply("setoption name MultiPV value 1000", {"info string MultiPV must be 1 to 256: it stays 4"});
 }
 
 TEST_F(Protocol, IsreadyAndUnknownCommands) {

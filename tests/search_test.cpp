@@ -32,7 +32,7 @@ protected:
     }
     void SetUp() override {
         saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0};
+        opts_ = EngineOptions{0, 128, 1000, 0, 1};
         options = &opts_;
         tt_allocate(16);
     }
@@ -207,6 +207,45 @@ TEST_F(SearchTest, AStopBeforeTheFirstRootMoveStillLeavesALegalMove) {
     log_set_console(1);
     EXPECT_EQ(search_info.best_move, legal("e4d5"));  // the move the root would search first
     EXPECT_EQ(search_info.ponder_move, 0u);
+}
+
+TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
+    struct Case {
+        int option, root_moves, lines;
+    } cases[] = {{1, 20, 1}, {3, 20, 3}, {5, 2, 2}, {4, 1, 1}, {0, 20, 1}, {-7, 20, 1}, {256, 218, 218}, {999, 256, 256}};
+    for (const Case& c : cases) {
+        opts_.multi_pv = c.option;
+        EXPECT_EQ(multi_pv_count(c.root_moves), c.lines) << c.option << " of " << c.root_moves;
+    }
+}
+
+// The queen on d5 falls to the pawn (best), the knight or the rook (each giving more back).
+TEST_F(SearchTest, SeveralLinesAreKeptBestFirstEachWithItsOwnMove) {
+    set("6k1/pp3ppp/4p3/3q4/4P3/2N5/PP3PPP/3R2K1 w - - 0 1");
+    opts_.multi_pv = 3;
+    search("depth 8");
+    ASSERT_EQ(root_lines.count, 3);
+    const char* expected[] = {"e4d5", "c3d5", "d1d5"};
+    for (int i = 0; i < 3; i++) {
+        const RootLine& line = root_lines.lines[i];
+        EXPECT_EQ(line.pv.moves[0], legal(expected[i])) << i;
+        EXPECT_EQ(line.depth, 8);
+        EXPECT_GT(line.score, line.alpha) << "an exact score, not a bound";
+        EXPECT_LT(line.score, line.beta) << "an exact score, not a bound";
+        if (i > 0) {
+            EXPECT_LE(line.score, root_lines.lines[i - 1].score);
+        }
+    }
+    // The search's own result is the first line's.
+    EXPECT_EQ(search_info.best_move, root_lines.lines[0].pv.moves[0]);
+    EXPECT_EQ(search_info.ponder_move, root_lines.lines[0].pv.moves[1]);
+    EXPECT_EQ(search_info.last_score, root_lines.lines[0].score);
+
+    // The first line alone finds the same move.
+    opts_.multi_pv = 1;
+    search("depth 8");
+    EXPECT_EQ(root_lines.count, 1);
+    EXPECT_EQ(search_info.best_move, legal("e4d5"));
 }
 
 TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {

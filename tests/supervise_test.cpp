@@ -1,7 +1,7 @@
-// Search supervision: input polling through a pipe on descriptor 0, the commands read during
-// a search, the time limits of the node tick, and the progress lines.
+// Search supervision: input polling through a pipe on descriptor 0 and the engine's own line
+// buffer, the commands read during a search, the time limits of the node tick, and the
+// progress lines.
 #include <gtest/gtest.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "search/tt.h"
+#include "uci/input.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
 
@@ -29,21 +30,18 @@ protected:
         ASSERT_GE(dup2(fds[0], 0), 0);
         close(fds[0]);
         write_end = fds[1];
-        __fpurge(stdin);
-        clearerr(stdin);
+        input_reset();
         tt_allocate(16);
         std::memset(&search_info, 0, sizeof search_info);
         search_info.poll_interval = POLL_INTERVAL;
         search_info.thinking_status = THINKING;
         search_info.start_time = search_info.last_info_time = now_ms();
         search_info.best_score = -SCORE_INF;
-        isready_pending = 0;
     }
 
     void TearDown() override {
         close_input();
-        __fpurge(stdin);
-        clearerr(stdin);
+        input_reset();
         dup2(saved_stdin, 0);
         close(saved_stdin);
     }
@@ -61,6 +59,13 @@ protected:
         search_info.poll_count = search_info.poll_interval - 1;
         search_tick(&pos);
     }
+    // The same, returning what the tick printed; the once-a-second progress line is kept out.
+    std::string polling_tick_output() {
+        search_info.last_info_time = now_ms();
+        testing::internal::CaptureStdout();
+        polling_tick();
+        return testing::internal::GetCapturedStdout();
+    }
 };
 
 TEST_F(SuperviseTest, InputAvailableCountsWaitingCharacters) {
@@ -70,18 +75,89 @@ TEST_F(SuperviseTest, InputAvailableCountsWaitingCharacters) {
     send("isready\n");
     EXPECT_EQ(input_available(), 13);
 
-    // Once the stream has read ahead into its own buffer, the rest counts although the pipe
-    // itself is empty.
+    // Once the engine's buffer has read ahead, the rest counts although the pipe itself is
+    // empty, and the next line comes from the buffer.
     char line[64];
-    ASSERT_NE(fgets(line, sizeof line, stdin), nullptr);
-    EXPECT_STREQ(line, "stop\n");
+    ASSERT_EQ(take_waiting_line(line, sizeof line), LINE_READ);
+    EXPECT_STREQ(line, "stop");
     EXPECT_EQ(input_available(), 8);
-    ASSERT_NE(fgets(line, sizeof line, stdin), nullptr);
+    ASSERT_EQ(take_waiting_line(line, sizeof line), LINE_READ);
+    EXPECT_STREQ(line, "isready");
     EXPECT_EQ(input_available(), 0);
+    EXPECT_EQ(take_waiting_line(line, sizeof line), LINE_NOT_READY);
 
     close_input();
     EXPECT_GT(input_available(), 0) << "end of input is reported, so the next read meets it";
-    EXPECT_EQ(fgets(line, sizeof line, stdin), nullptr);
+    EXPECT_EQ(take_waiting_line(line, sizeof line), LINE_END_OF_INPUT);
+}
+
+// A line that has not arrived whole is left where it is: the search goes on, and the line is
+// read once its end comes.
+TEST_F(SuperviseTest, APartLineWaitsWithoutBlocking) {
+    char line[64];
+    send("isre");
+    EXPECT_EQ(take_waiting_line(line, sizeof line), LINE_NOT_READY);
+    EXPECT_EQ(polling_tick_output(), "");
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+    send("ady\r\nst");
+    EXPECT_EQ(polling_tick_output(), "readyok\n");
+    EXPECT_EQ(polling_tick_output(), "");
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+    send("op\n");
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+}
+
+// The command loop reads "go" through the same buffer: a "stop" that came in the same read
+// waits there for the search's first poll, although the pipe is empty by then.
+TEST_F(SuperviseTest, AStopReadTogetherWithGoIsSeenByTheFirstPoll) {
+    send("go infinite\nstop\n");
+    char line[LINE_BUFFER_SIZE];
+    ASSERT_EQ(read_command_line(line, sizeof line), LINE_READ);
+    EXPECT_STREQ(line, "go infinite");
+    search_info.thinking_status = ANALYSING;
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+}
+
+// A line longer than the buffer that arrives during a search is taken by its start; the rest
+// of it is dropped and the next line is read as usual.
+TEST_F(SuperviseTest, AnOverlongLineIsTakenByItsStart) {
+    char line[64];
+    send(std::string(INPUT_BUFFER_SIZE + 900, 'x').c_str());
+    EXPECT_EQ(take_waiting_line(line, sizeof line), LINE_TRUNCATED);
+    EXPECT_EQ(std::string(line), std::string(63, 'x'));
+    send("yyy\nstop\n");
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+    EXPECT_EQ(input_available(), 0);
+
+    // The command loop drops the rest the same way before its next line.
+    send((std::string(INPUT_BUFFER_SIZE, 'z') + "zz").c_str());
+    EXPECT_EQ(take_waiting_line(line, sizeof line), LINE_TRUNCATED);
+    send("zzz\nuci\n");
+    char long_line[LINE_BUFFER_SIZE];
+    ASSERT_EQ(read_command_line(long_line, sizeof long_line), LINE_READ);
+    EXPECT_STREQ(long_line, "uci");
+}
+
+// A harness's own stream is read line by line in the same way.
+TEST_F(SuperviseTest, AGivenStreamIsReadLikeStandardInput) {
+    char text[] = "isready\nponderhit\nstop\n";
+    FILE* stream = fmemopen(text, sizeof text - 1, "r");
+    ASSERT_NE(stream, nullptr);
+    command_input = stream;
+    search_info.thinking_status = PONDERING;
+    search_info.iteration_depth = 3;
+    search_info.root_move_count = 20;
+    search_info.abs_limit = now_ms() + 100000;
+    EXPECT_EQ(polling_tick_output(), "readyok\n");
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+    polling_tick();
+    EXPECT_EQ(search_info.thinking_status, ABORTED);
+    command_input = stdin;
+    std::fclose(stream);
 }
 
 TEST_F(SuperviseTest, CommandsReadDuringATick) {
@@ -90,22 +166,24 @@ TEST_F(SuperviseTest, CommandsReadDuringATick) {
         int status_before;
         int iteration_depth, root_move_count, mate_iterations;
         int status_after;
-        int isready_after;
+        const char* printed;
     };
     const Case cases[] = {
-        {"stop\n", THINKING, 5, 20, 0, ABORTED, 0},
-        {"stop\n", PONDERING, 5, 20, 0, ABORTED, 0},
-        {"stop\n", ANALYSING, 5, 20, 0, ABORTED, 0},
-        {"isready\n", THINKING, 5, 20, 0, THINKING, 1},
-        {"ponderhit\n", PONDERING, 5, 1, 0, THINKING, 0},
-        {"ponderhit\n", PONDERING, 7, 1, 5, THINKING, 0},
-        {"ponderhit\n", PONDERING, 8, 1, 0, ABORTED, 0},
-        {"ponderhit\n", PONDERING, 9, 30, 3, ABORTED, 0},
-        {"ponderhit\n", PONDERING, 9, 30, 2, THINKING, 0},
-        {"ponderhit\n", ANALYSING, 3, 30, 0, THINKING, 0},
-        {"go depth 4\n", PONDERING, 5, 20, 0, PONDERING, 0},
-        {"position startpos\n", THINKING, 5, 20, 0, THINKING, 0},
-        {"\n", THINKING, 5, 20, 0, THINKING, 0},
+        {"stop\n", THINKING, 5, 20, 0, ABORTED, ""},
+        {"stop\n", PONDERING, 5, 20, 0, ABORTED, ""},
+        {"stop\n", ANALYSING, 5, 20, 0, ABORTED, ""},
+        {"isready\n", THINKING, 5, 20, 0, THINKING, "readyok\n"},
+        {"isready\n", PONDERING, 5, 20, 0, PONDERING, "readyok\n"},
+        {"isready\n", ANALYSING, 5, 20, 0, ANALYSING, "readyok\n"},
+        {"ponderhit\n", PONDERING, 5, 1, 0, THINKING, ""},
+        {"ponderhit\n", PONDERING, 7, 1, 5, THINKING, ""},
+        {"ponderhit\n", PONDERING, 8, 1, 0, ABORTED, ""},
+        {"ponderhit\n", PONDERING, 9, 30, 3, ABORTED, ""},
+        {"ponderhit\n", PONDERING, 9, 30, 2, THINKING, ""},
+        {"ponderhit\n", ANALYSING, 3, 30, 0, THINKING, ""},
+        {"go depth 4\n", PONDERING, 5, 20, 0, PONDERING, ""},
+        {"position startpos\n", THINKING, 5, 20, 0, THINKING, ""},
+        {"\n", THINKING, 5, 20, 0, THINKING, ""},
     };
     for (const Case& c : cases) {
         search_info.thinking_status = c.status_before;
@@ -113,11 +191,9 @@ TEST_F(SuperviseTest, CommandsReadDuringATick) {
         search_info.root_move_count = c.root_move_count;
         search_info.mate_iterations = c.mate_iterations;
         search_info.abs_limit = now_ms() + 100000;
-        isready_pending = 0;
         send(c.input);
-        polling_tick();
+        EXPECT_EQ(polling_tick_output(), c.printed) << c.input;
         EXPECT_EQ(search_info.thinking_status, c.status_after) << c.input;
-        EXPECT_EQ(isready_pending, c.isready_after) << c.input;
         EXPECT_EQ(input_available(), 0) << "one line is read: " << c.input;
     }
 }
@@ -132,23 +208,35 @@ TEST_F(SuperviseTest, PonderhitPastTheHardLimitStops) {
     EXPECT_EQ(search_info.thinking_status, ABORTED);
 }
 
-TEST_F(SuperviseTest, InputIsPolledOnlyEveryIntervalNodes) {
+// Input is looked at every INPUT_POLL_INTERVAL nodes; the clock and the limits only at the
+// tick every POLL_INTERVAL nodes.
+TEST_F(SuperviseTest, InputIsPolledEveryInputIntervalNodes) {
     send("stop\n");
     search_info.poll_count = 0;
-    for (int i = 0; i < POLL_INTERVAL - 1; i++) search_tick(&pos);
+    for (int i = 0; i < INPUT_POLL_INTERVAL - 1; i++) search_tick(&pos);
     EXPECT_EQ(search_info.thinking_status, THINKING);
     EXPECT_EQ(input_available(), 5);
-    EXPECT_EQ(search_info.nodes, uint64_t(POLL_INTERVAL - 1));
     search_tick(&pos);
     EXPECT_EQ(search_info.thinking_status, ABORTED);
-    EXPECT_EQ(search_info.poll_count, 0);
+    EXPECT_EQ(search_info.poll_count, INPUT_POLL_INTERVAL) << "no tick yet";
+    EXPECT_EQ(search_info.nodes, uint64_t(INPUT_POLL_INTERVAL));
+    for (int i = INPUT_POLL_INTERVAL; i < POLL_INTERVAL; i++) search_tick(&pos);
+    EXPECT_EQ(search_info.poll_count, 0) << "the tick came at POLL_INTERVAL nodes";
     EXPECT_EQ(search_info.nodes, uint64_t(POLL_INTERVAL));
+}
+
+// A search that never ticks (the bench, the search tests) never reads the input either.
+TEST_F(SuperviseTest, ASearchWithoutTicksLeavesTheInputAlone) {
+    send("stop\n");
+    search_info.poll_interval = INT64_MAX;
+    for (int i = 0; i < 2 * POLL_INTERVAL; i++) search_tick(&pos);
+    EXPECT_EQ(search_info.thinking_status, THINKING);
+    EXPECT_EQ(input_available(), 5);
 }
 
 TEST_F(SuperviseTest, TwoLinesWaitingAreReadOnePerPoll) {
     send("isready\nstop\n");
-    polling_tick();
-    EXPECT_EQ(isready_pending, 1);
+    EXPECT_EQ(polling_tick_output(), "readyok\n");
     EXPECT_EQ(search_info.thinking_status, THINKING);
     polling_tick();
     EXPECT_EQ(search_info.thinking_status, ABORTED);
@@ -379,6 +467,18 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     line.length = 0;
     out = pv_info(line, 1, -10, 10, 0);
     EXPECT_EQ(out.substr(out.size() - 5), " pv \n");
+
+    // One of several lines carries its number right after the depth; number 0 shows none.
+    line.length = 3;
+    for (int multipv : {0, 1, 2, 256}) {
+        testing::internal::CaptureStdout();
+        print_pv_info(&line, 9, -10, 10, -30, multipv);
+        out = testing::internal::GetCapturedStdout();
+        std::string head = multipv > 0 ? "info depth 9 multipv " + std::to_string(multipv) + " score cp -30 upperbound time "
+                                       : std::string("info depth 9 score cp -30 upperbound time ");
+        EXPECT_EQ(out.compare(0, head.size(), head), 0) << out;
+        EXPECT_EQ(out.substr(out.size() - pv.size()), pv);
+    }
 }
 
 }  // namespace

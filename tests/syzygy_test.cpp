@@ -84,7 +84,7 @@ protected:
     }
     void SetUp() override {
         saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0};
+        opts_ = EngineOptions{0, 128, 1000, 0, 1};
         options = &opts_;
         tt_allocate(16);
         tb_settings_default();

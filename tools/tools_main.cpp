@@ -19,7 +19,7 @@ const ToolCommand commands[] = {
     {"fen", tool_fen, "fen <FEN>            the position written back as FEN"},
     {"perft", tool_perft, "perft <depth> [FEN]  legal move tree counts"},
     {"eval", tool_eval, "eval <FEN>           static evaluation and board dump"},
-    {"bench", tool_bench, "bench [depth]        fixed-depth search over the bench positions"},
+    {"bench", tool_bench, "bench [depth [lines]] fixed-depth search over the bench positions"},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off"},
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move"},
 };

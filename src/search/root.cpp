@@ -22,6 +22,8 @@
 #include "uci/supervise.h"
 #include "uci/uci.h"
 
+RootLines root_lines;
+
 namespace {
 
 constexpr int64_t CURRMOVE_AFTER_MS = 10000;
@@ -30,26 +32,56 @@ inline int min63(int x) { return x < 63 ? x : 63; }
 
 inline int is_aborted() { return search_info.thinking_status == ABORTED; }
 
-// The working values of one iteration, shared by the pass loop and the fail-high procedure.
+// The working values of one line's search in an iteration, shared by the pass loop and the
+// fail-high procedure.
 struct RootIteration {
     Position* pos;
     MoveList* list;
     int alpha;
     int beta;
     int depth;
-    int easy;  // local easy-move state, armed only in iteration 8
+    int line_index;  // 0: the line that "bestmove" plays and the time, stop and easy-move rules judge
+    int easy;        // local easy-move state, armed only in iteration 8 of the first line
     int fail_lows;
     int fail_highs;
     int best_index;
     int max_subtree;
+    int best_score;  // of the running pass; -SCORE_INF before its first move
     PvLine best_line;
     PvLine child;
 };
 
+inline int is_judged(const RootIteration* it) { return it->line_index == 0; }
+
+void set_pass_score(RootIteration* it, int score) {
+    it->best_score = score;
+    if (is_judged(it)) search_info.best_score = score;
+}
+
+// The line's best move so far; the first line's is also the move "bestmove" plays.
+void publish_best(const RootIteration* it) {
+    if (!is_judged(it) || it->best_line.length == 0) return;
+    search_info.best_move = it->best_line.moves[0];
+    search_info.ponder_move = it->best_line.length > 1 ? it->best_line.moves[1] : 0;
+}
+
 void set_best(RootIteration* it, Move m) {
     build_pv(m, &it->best_line, &it->child);
-    search_info.best_move = m;
-    search_info.ponder_move = it->best_line.length > 1 ? it->best_line.moves[1] : 0;
+    publish_best(it);
+}
+
+// Another move than the first of the pass became best: the time rules of the first line hear of it.
+void note_best_move_changed(const RootIteration* it) {
+    if (!is_judged(it)) return;
+    search_info.best_move_changed = 1;
+    search_info.easy_state = 0;
+}
+
+// The "multipv" number of a line's progress lines: none while only one line is searched.
+int multipv_label(int line_index) { return root_lines.count > 1 ? line_index + 1 : 0; }
+
+void print_line(const RootIteration* it, int alpha, int score) {
+    print_pv_info(&it->best_line, it->depth, alpha, it->beta, score, multipv_label(it->line_index));
 }
 
 void print_currmove(const RootIteration* it, Move m) {
@@ -60,20 +92,12 @@ void print_currmove(const RootIteration* it, Move m) {
 // The move m (made) scored at least beta: widen beta and search it again until it fits,
 // with one full-window try when it then falls to alpha or below.
 int fail_high(RootIteration* it, Move m, int score, int new_depth, int check) {
-    SearchInfo& si = search_info;
-    Move saved_best = si.best_move;
-    Move saved_ponder = si.ponder_move;
     PvLine saved_line;
     copy_pv(&saved_line, &it->best_line);
     for (;;) {
-        if (it->list->cursor > 1) {
-            si.best_move_changed = 1;
-            si.easy_state = 0;
-        }
-        build_pv(m, &it->best_line, &it->child);
-        if (it->depth >= 8) print_pv_info(&it->best_line, it->depth, it->alpha, it->beta, score);
-        si.best_move = m;
-        si.ponder_move = it->best_line.length > 1 ? it->best_line.moves[1] : 0;
+        if (it->list->cursor > 1) note_best_move_changed(it);
+        set_best(it, m);
+        if (it->depth >= 8) print_line(it, it->alpha, score);
         it->fail_highs++;
         it->beta = window_high(it->beta + (1 << it->fail_highs) * 24);
         score = -search_pv(it->pos, -it->beta, -it->alpha, new_depth, check, &it->child);
@@ -83,11 +107,10 @@ int fail_high(RootIteration* it, Move m, int score, int new_depth, int check) {
         }
         if (score > it->alpha || is_aborted()) return score;
         score = -search_pv(it->pos, -SCORE_INF, SCORE_INF, new_depth, check, &it->child);
-        if (score <= si.best_score && !is_aborted()) {
+        if (score <= it->best_score && !is_aborted()) {
             copy_pv(&it->best_line, &saved_line);
-            si.best_move = saved_best;
-            si.ponder_move = saved_ponder;
-            if (it->depth >= 8) print_pv_info(&it->best_line, it->depth, it->alpha, it->beta, score);
+            publish_best(it);
+            if (it->depth >= 8) print_line(it, it->alpha, score);
         }
         return score;
     }
@@ -108,9 +131,13 @@ int search_later_move(RootIteration* it, Move m, int n, int new_depth, int check
     int alpha = it->alpha;
     if (it->easy == 2 && !is_aborted() && easy_probe(it, alpha - 150, w, check, &score)) it->easy = 1;
     if (it->easy == 1 && !is_aborted() && easy_probe(it, alpha - 60, w, check, &score)) it->easy = 0;
-    if (si.easy_state == 2 && !is_aborted() && easy_probe(it, alpha - 150, w, check, &score)) si.easy_state = 1;
-    if (si.easy_state == 1 && !is_aborted() && easy_probe(it, alpha - 60, w, check, &score)) si.easy_state = 0;
-    if (it->easy != 0 || si.easy_state != 0 || is_aborted()) return score;
+    // The easy move of the whole search concerns the first line only.
+    int judged = is_judged(it);
+    if (judged && si.easy_state == 2 && !is_aborted() && easy_probe(it, alpha - 150, w, check, &score))
+        si.easy_state = 1;
+    if (judged && si.easy_state == 1 && !is_aborted() && easy_probe(it, alpha - 60, w, check, &score))
+        si.easy_state = 0;
+    if (it->easy != 0 || (judged && si.easy_state != 0) || is_aborted()) return score;
 
     score = -search_zw(it->pos, -alpha, w, check, &it->child, 0);
     if (is_aborted()) return score;
@@ -119,10 +146,10 @@ int search_later_move(RootIteration* it, Move m, int n, int new_depth, int check
         if (is_aborted()) return score;
     }
     if (score > alpha) {
-        si.researching = 1;
+        if (judged) si.researching = 1;
         print_currmove(it, m);
         score = -search_pv(it->pos, -it->beta, -alpha, new_depth, check, &it->child);
-        si.researching = 0;
+        if (judged) si.researching = 0;
     }
     return score;
 }
@@ -153,6 +180,24 @@ void stop_decisions(int depth) {
         } else if (thinking) {
             stop_search();
         }
+    }
+}
+
+// A search with nothing left to do that may not end by itself: reads the input until "stop"
+// or "quit" ends it, or a "ponderhit" turns it into thinking, which also ends it.
+void wait_for_stop() {
+    SearchInfo& si = search_info;
+    log_printf(LOG_CONSOLE | LOG_FILE, "info string Waiting for stop, quit, or ponderhit\n");
+    int waited_as = si.thinking_status;
+    while (si.thinking_status != ABORTED) {
+        // A ponderhit on a finished pondering or analysing search has nothing left to
+        // think about: answer at once instead of waiting for a stop that may never come.
+        if (si.thinking_status == THINKING && waited_as != THINKING) {
+            si.thinking_status = ABORTED;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        poll_input();
     }
 }
 
@@ -190,7 +235,12 @@ int is_passed_pawn_push(const Position* pos, Move m) {
     return (passed_mask[us][to] & pos->pawns & pos->colors[us ^ 1]) == 0;
 }
 
-void search_root(Position* pos, MoveList* list, int alpha, int beta, int depth) {
+namespace {
+
+// Searches one line of the iteration over list (for a later line, the root moves less the
+// earlier lines' first moves) from the window (alpha, beta), widened on a fail high or low,
+// and records its result in root_lines.
+void search_line(Position* pos, MoveList* list, int alpha, int beta, int depth, int line_index) {
     SearchInfo& si = search_info;
     RootIteration it;
     it.pos = pos;
@@ -198,16 +248,21 @@ void search_root(Position* pos, MoveList* list, int alpha, int beta, int depth) 
     it.alpha = alpha;
     it.beta = beta;
     it.depth = depth;
+    it.line_index = line_index;
     it.easy = 0;
     int64_t t0 = now_ms();
-    if (depth == 8 && si.time_limited && alpha > -32000 && t0 < si.start_time + si.time_per_move / 8) it.easy = 2;
+    if (is_judged(&it) && depth == 8 && si.time_limited && alpha > -32000 &&
+        t0 < si.start_time + si.time_per_move / 8)
+        it.easy = 2;
 
     pos->ply = 0;
     static_eval[0] = -SCORE_INF;
-    si.best_score = -SCORE_INF;
-    si.iteration_depth = depth;
-    si.best_move_changed = 0;
-    si.researching = 0;
+    set_pass_score(&it, -SCORE_INF);
+    if (is_judged(&it)) {
+        si.iteration_depth = depth;
+        si.best_move_changed = 0;
+        si.researching = 0;
+    }
     it.best_line.length = 0;
     it.child.length = 0;
     it.max_subtree = 0;
@@ -216,12 +271,11 @@ void search_root(Position* pos, MoveList* list, int alpha, int beta, int depth) 
     it.fail_highs = 0;
     int us = pos->side;
     Bitboard candidates = discovered_candidates(pos, us);
-    log_printf(LOG_CONSOLE, "info depth %d\n", depth);
 
     int pass_alpha;
     for (;;) {
         pass_alpha = it.alpha;
-        si.best_score = -SCORE_INF;
+        set_pass_score(&it, -SCORE_INF);
         list->cursor = 0;
         while (MoveItem* picked = pick_best(list)) {
             Move m = picked->move;
@@ -239,7 +293,7 @@ void search_root(Position* pos, MoveList* list, int alpha, int beta, int depth) 
             } else {
                 UndoRecord undo;
                 make_move(pos, &undo, m);
-                if (si.best_score == -SCORE_INF)
+                if (it.best_score == -SCORE_INF)
                     score = -search_pv(pos, -it.beta, -it.alpha, new_depth, check, &it.child);
                 else
                     score = search_later_move(&it, m, n, new_depth, check, reducible);
@@ -250,28 +304,99 @@ void search_root(Position* pos, MoveList* list, int alpha, int beta, int depth) 
             int subtree = int((si.nodes - nodes_before) >> 13);
             list->items[index].score = subtree;
             if (subtree > it.max_subtree) it.max_subtree = subtree;
-            if (score > si.best_score) {
-                si.best_score = score;
+            if (score > it.best_score) {
+                set_pass_score(&it, score);
                 it.best_index = index;
                 set_best(&it, m);
-                if (list->cursor > 1) {
-                    si.best_move_changed = 1;
-                    si.easy_state = 0;
-                }
+                if (list->cursor > 1) note_best_move_changed(&it);
                 if (score > it.alpha) it.alpha = score;
             }
         }
         if (is_aborted() || it.alpha != pass_alpha) break;
         // Fail low: every move stayed at or below alpha; widen alpha only and search again.
-        si.best_move_changed = 1;
-        if (depth >= 8) print_pv_info(&it.best_line, depth, pass_alpha, it.beta, si.best_score);
+        if (is_judged(&it)) si.best_move_changed = 1;
+        if (depth >= 8) print_line(&it, pass_alpha, it.best_score);
         it.fail_lows++;
         it.alpha = window_low(it.alpha - (1 << it.fail_lows) * 24);
     }
 
     if (it.easy != 0) si.easy_state = it.easy;
     list->items[it.best_index].score = it.max_subtree + 1024;
-    if (si.best_score > SCORE_MATE_BOUND) si.mate_iterations++;
+    if (is_judged(&it) && it.best_score > SCORE_MATE_BOUND) si.mate_iterations++;
+    if (it.best_score == -SCORE_INF) return;  // stopped before any move had its score
+    RootLine* result = &root_lines.lines[line_index];
+    copy_pv(&result->pv, &it.best_line);
+    result->score = it.best_score;
+    result->alpha = pass_alpha;
+    result->beta = it.beta;
+    result->depth = depth;
+}
+
+// The root moves of list less the first moves of the lines before line_index, into rest.
+void exclude_earlier_lines(const MoveList* list, int line_index, MoveList* rest) {
+    *rest = *list;
+    int kept = 0;
+    for (int i = 0; i < list->count; i++) {
+        Move m = list->items[i].move;
+        int excluded = 0;
+        for (int k = 0; k < line_index && !excluded; k++) excluded = root_lines.lines[k].pv.moves[0] == m;
+        if (!excluded) rest->items[kept++] = list->items[i];
+    }
+    rest->count = kept;
+    rest->cursor = 0;
+}
+
+// Puts the lines of a finished iteration in the order of their scores, best first (a later
+// line may come out above an earlier one when the search of the earlier one was unsure). A new
+// first line becomes the search's best move.
+void order_lines() {
+    SearchInfo& si = search_info;
+    Move first = root_lines.lines[0].pv.moves[0];
+    for (int i = 1; i < root_lines.count; i++) {
+        RootLine line = root_lines.lines[i];
+        int k = i;
+        for (; k > 0 && root_lines.lines[k - 1].score < line.score; k--) root_lines.lines[k] = root_lines.lines[k - 1];
+        root_lines.lines[k] = line;
+    }
+    const RootLine& best = root_lines.lines[0];
+    if (best.pv.moves[0] == first) return;
+    si.best_move = best.pv.moves[0];
+    si.ponder_move = best.pv.length > 1 ? best.pv.moves[1] : 0;
+    si.best_score = best.score;
+    si.best_move_changed = 1;
+    si.easy_state = 0;
+}
+
+// The aspiration window of a line: around the line's score of the last iteration from depth 6.
+void line_window(int line_index, int depth, int* alpha, int* beta) {
+    *alpha = -SCORE_INF;
+    *beta = SCORE_INF;
+    if (depth < 6) return;
+    int previous = line_index == 0 ? search_info.best_score : root_lines.lines[line_index].score;
+    *alpha = window_low(previous - 16);
+    *beta = window_high(previous + 16);
+}
+
+}  // namespace
+
+void search_iteration(Position* pos, MoveList* list, int depth) {
+    SearchInfo& si = search_info;
+    log_printf(LOG_CONSOLE, "info depth %d\n", depth);
+    for (int i = 0; i < root_lines.count; i++) {
+        if (i > 0 && is_aborted()) break;
+        int alpha, beta;
+        line_window(i, depth, &alpha, &beta);
+        if (i == 0) {
+            search_line(pos, list, alpha, beta, depth, i);
+        } else {
+            MoveList rest;
+            exclude_earlier_lines(list, i, &rest);
+            if (rest.count == 0) break;  // a move given twice in "searchmoves": none left for this line
+            search_line(pos, &rest, alpha, beta, depth, i);
+        }
+    }
+    if (root_lines.count > 1 && !is_aborted()) order_lines();
+
     stop_decisions(depth);
     if (si.best_score == -SCORE_INF) {
         if (!is_aborted()) {
@@ -282,8 +407,20 @@ void search_root(Position* pos, MoveList* list, int alpha, int beta, int depth) 
     }
     si.score_before_last = si.last_score;
     si.last_score = si.best_score;
-    tt_store_pv(pos, &it.best_line, depth);
-    if (depth >= 8 || is_aborted()) print_pv_info(&it.best_line, depth, pass_alpha, it.beta, si.best_score);
+    tt_store_pv(pos, &root_lines.lines[0].pv, depth);
+    if (depth < 8 && !is_aborted()) return;
+    for (int i = 0; i < root_lines.count; i++) {
+        const RootLine& line = root_lines.lines[i];
+        if (line.depth == depth && line.score != -SCORE_INF)
+            print_pv_info(&line.pv, depth, line.alpha, line.beta, line.score, multipv_label(i));
+    }
+}
+
+int multi_pv_count(int root_moves) {
+    int wanted = options ? options->multi_pv : 1;
+    if (wanted > root_moves) wanted = root_moves;
+    if (wanted > MAX_MULTI_PV) wanted = MAX_MULTI_PV;
+    return wanted < 1 ? 1 : wanted;
 }
 
 void iterative_deepening(Position* pos) {
@@ -333,20 +470,22 @@ void iterative_deepening(Position* pos) {
     if (list.count == 0) {
         log_printf(LOG_FILE | LOG_DUMP, "info string No legal moves found!\n");
         dump_board(pos);
+        // Analysis and pondering end on "stop" or "ponderhit" all the same; thinking at once.
+        if (si.thinking_status == ANALYSING || si.thinking_status == PONDERING) wait_for_stop();
         return;
     }
     rank_root_by_tables(pos, &list);
     si.root_move_count = list.count;
     Move fallback = first_root_move(&list);
+    root_lines.count = multi_pv_count(list.count);
+    for (int i = 0; i < root_lines.count; i++) {
+        root_lines.lines[i].pv.length = 0;
+        root_lines.lines[i].score = -SCORE_INF;
+        root_lines.lines[i].depth = 0;
+    }
 
     for (int depth = 1; depth <= 127; depth++) {
-        int alpha = -SCORE_INF;
-        int beta = SCORE_INF;
-        if (depth >= 6) {
-            alpha = window_low(si.best_score - 16);
-            beta = window_high(si.best_score + 16);
-        }
-        search_root(pos, &list, alpha, beta, depth);
+        search_iteration(pos, &list, depth);
         if (si.thinking_status == ABORTED) break;
     }
     if (si.thinking_status != ABORTED) {
@@ -358,18 +497,7 @@ void iterative_deepening(Position* pos) {
             if (limited_by_nodes) log_printf(LOG_CONSOLE | LOG_FILE, " nodes limited\n");
             si.thinking_status = ABORTED;
         } else {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string Waiting for stop, quit, or ponderhit\n");
-            int waited_as = si.thinking_status;
-            while (si.thinking_status != ABORTED) {
-                // A ponderhit on a finished pondering or analysing search has nothing left to
-                // think about: answer at once instead of waiting for a stop that may never come.
-                if (si.thinking_status == THINKING && waited_as != THINKING) {
-                    si.thinking_status = ABORTED;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                poll_input();
-            }
+            wait_for_stop();
         }
     }
     // Stopped before any root move was scored: play the move that would have been searched first.

@@ -97,12 +97,13 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
     return 1;
 }
 
-BenchResult run_bench(int depth) {
-    static EngineOptions bench_options = {0, 0, 1000, 0};
+BenchResult run_bench(int depth, int lines) {
+    static EngineOptions bench_options = {0, 0, 1000, 0, 1};
     if (!options) options = &bench_options;
     EngineOptions saved = *options;
     options->own_book = 0;
     options->contempt = 0;
+    options->multi_pv = lines;
 
     // Tables of fixed sizes, whatever the engine's defaults.
     tt_allocate(BENCH_HASH_MB);

@@ -19,8 +19,8 @@ struct BenchResult {
 // a depth 1..BENCH_MAX_DEPTH. Returns 0, with a message on standard error, for anything else.
 int bench_depth_from_args(int argc, char** argv, int* depth);
 
-// Runs the bench at depth and prints one line per position on standard output
+// Runs the bench at depth with lines principal variations (MultiPV) and prints one line per position on standard output
 // ("<n> bestmove <move> score <score> nodes <nodes> time <ms> fen <FEN>"); the caller prints
 // the closing line. Needs the fixed tables built; allocates the hash tables at the bench's
 // sizes, leaves them allocated, and restores the options it overrides.
-BenchResult run_bench(int depth);
+BenchResult run_bench(int depth, int lines = 1);

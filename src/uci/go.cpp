@@ -73,7 +73,7 @@ void prepare_search(Position* pos, const GoParams* p, const char* text) {
     si = SearchInfo{};
     si.thinking_status = ABORTED;
     si.max_depth = 128;
-    si.poll_interval = 8192;
+    si.poll_interval = POLL_INTERVAL;
     si.start_time = si.last_info_time = now_ms();
     si.best_score = si.last_score = si.score_before_last = -SCORE_INF;
 
@@ -165,6 +165,8 @@ void search_and_report(Position* pos) {
         if (si.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_to_text(si.ponder_move));
         log_printf(LOG_CONSOLE | LOG_FILE, "\n\n");
     } else {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string No legal move found. Start a new game.\n\n");
+        // Every "go" gets its "bestmove": the null move when there is nothing to play.
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string No legal move found. Start a new game.\n");
+        log_printf(LOG_CONSOLE | LOG_FILE, "bestmove 0000\n\n");
     }
 }

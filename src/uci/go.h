@@ -34,9 +34,9 @@ TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t p
 // search moves, status, draw scores) for the position; everything "go" does before searching.
 void prepare_search(Position* pos, const GoParams* params, const char* text);
 
-// Runs the prepared search and prints "bestmove" (or the no-legal-move note); prints nothing
-// when "quit" arrived during the search.
+// Runs the prepared search and prints "bestmove" (after a no-legal-move note, "bestmove 0000");
+// prints nothing when "quit" arrived during the search.
 void search_and_report(Position* pos);
 
-// Handles "go": prepares, searches, prints "bestmove" (or the no-legal-move note).
+// Handles "go": prepares, searches, prints "bestmove".
 void go_command(Position* pos, const char* text);

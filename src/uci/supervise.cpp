@@ -1,10 +1,7 @@
 #include "uci/supervise.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <time.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include "movegen/legal.h"
 #include "search/tables.h"
 #include "search/tt.h"
+#include "uci/input.h"
 #include "uci/log.h"
 #include "uci/uci.h"
 
@@ -23,6 +21,8 @@ int64_t now_ms() {
 }
 
 namespace {
+
+constexpr int POLL_LINE_SIZE = 256;  // the start of a line read during a search; the rest is dropped
 
 void abort_for_time(int64_t elapsed) {
     search_info.thinking_status = ABORTED;
@@ -90,9 +90,10 @@ void search_poll_tick() {
 }
 
 void poll_input() {
-    if (input_available() == 0) return;
-    char line[256];
-    if (!command_input || !std::fgets(line, sizeof line, command_input)) std::strcpy(line, "quit");
+    char line[POLL_LINE_SIZE];
+    int status = take_waiting_line(line, sizeof line);
+    if (status == LINE_NOT_READY) return;
+    if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
     log_printf(LOG_FILE, "%s\n", line);
     if (std::strncmp(line, "quit", 4) == 0) {
         // The search unwinds at once and "go" ends the engine without a "bestmove".
@@ -104,43 +105,10 @@ void poll_input() {
     } else if (std::strncmp(line, "ponderhit", 9) == 0) {
         on_ponderhit();
     } else if (std::strncmp(line, "isready", 7) == 0) {
-        isready_pending = 1;
+        // Answered at once: the search goes on undisturbed.
+        log_printf(LOG_CONSOLE | LOG_FILE, "readyok\n");
     }
     // Any other command is dropped while a search runs.
-}
-
-namespace {
-
-// Characters already read from descriptor 0 into the stdin stream's buffer and not yet
-// consumed, including an ungetc backup area.
-int stream_buffered() {
-#if defined(__GLIBC__)
-    FILE* f = stdin;
-    long n = f->_IO_read_end - f->_IO_read_ptr;
-    if (f->_flags & 0x100) n += f->_IO_save_end - f->_IO_save_base;  // _IO_IN_BACKUP
-    return n > 0 ? int(n) : 0;
-#else
-    return 0;
-#endif
-}
-
-}  // namespace
-
-int input_available() {
-    if (!command_input) return 0;
-    if (command_input != stdin) return 1;  // a stream of text: a line or its end is always there
-    int buffered = stream_buffered();
-    if (buffered > 0) return buffered;
-
-    pollfd p = {0, POLLIN, 0};
-    int ready = poll(&p, 1, 0);
-    if (ready == 0) return 0;
-    if (ready < 0) return errno == EINTR ? 0 : 1;
-    // Readable, hung up, failed or not open: a count of waiting bytes, or else 1 so that the
-    // following read meets the end of input (or the error) and turns it into "quit".
-    int waiting = 0;
-    if (ioctl(0, FIONREAD, &waiting) < 0 || waiting <= 0) return 1;
-    return waiting;
 }
 
 void on_ponderhit() {
@@ -174,7 +142,7 @@ void append(TextBuffer* b, const char* format, ...) {
 
 }  // namespace
 
-void print_pv_info(const PvLine* line, int depth, int alpha, int beta, int score) {
+void print_pv_info(const PvLine* line, int depth, int alpha, int beta, int score, int multipv) {
     SearchInfo& si = search_info;
     int64_t t = now_ms();
     si.last_info_time = t;
@@ -190,6 +158,7 @@ void print_pv_info(const PvLine* line, int depth, int alpha, int beta, int score
         alpha = -SCORE_INF;
         beta = SCORE_INF;
     }
+    if (multipv > 0) append(&b, "multipv %d ", multipv);
     if (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND) {
         int mate = score > 0 ? (SCORE_INF + 1 - score) / 2 : -((score + SCORE_INF) / 2);
         append(&b, "score mate %d ", mate);

@@ -16,6 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "eval/psq.h"
+#include "search/root.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "book/book.h"
@@ -88,6 +89,7 @@ void uci_reply() {
     log_printf(3, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
     log_printf(3, "option name Syzygy50MoveRule type check default true\n");
     log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
+    log_printf(3, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
     log_printf(3, "uciok\n");
 }
 
@@ -122,6 +124,16 @@ void set_syzygy_path(const char* path) {
 
 int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
+// A number of lines out of 1..MAX_MULTI_PV (or no number) keeps the number there was.
+void set_multi_pv(const char* value) {
+    int lines = parse_int(value);
+    if (lines < 1 || lines > MAX_MULTI_PV) {
+        log_printf(3, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV, engine_options.multi_pv);
+        return;
+    }
+    engine_options.multi_pv = lines;
+}
+
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
 Move find_game_move(const Position* pos, const char* token) {
@@ -152,6 +164,7 @@ const OptionHandler option_handlers[] = {
      [](const char* v) { tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX); }},
     {"Syzygy50MoveRule", 1, [](const char* v) { tb_settings.rule50 = v[0] == 't' ? 1 : 0; }},
     {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
+    {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
 };
 
 void run_nothing(const char*) {}
@@ -182,9 +195,7 @@ const CommandHandler command_handlers[] = {
 }  // namespace
 
 EngineOptions* options = &engine_options;
-int isready_pending = 0;
 Position game_position;
-FILE* command_input = stdin;
 int quit_requested = 0;
 
 void set_option_defaults() {
@@ -193,6 +204,7 @@ void set_option_defaults() {
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
     tb_settings_default();
+    engine_options.multi_pv = 1;
 }
 
 // The fixed tables in the order they depend on each other.
@@ -219,7 +231,6 @@ void engine_startup() {
     // the write fails, and the end of input that follows ends the engine normally.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
     log_printf(3, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
@@ -227,35 +238,6 @@ void engine_startup() {
     set_option_defaults();
     build_startup_tables();
     start_position(&game_position);
-    isready_pending = 0;
-}
-
-int read_input_line(FILE* in, char* buf, int size) {
-    int length = 0;
-    int dropped = 0;
-    int pending_cr = 0;  // a carriage return is kept only when the line goes on after it
-    int c;
-    auto store = [&](int ch) {
-        if (length < size - 1)
-            buf[length++] = char(ch);
-        else
-            dropped = 1;
-    };
-    int any = 0;
-    while ((c = std::getc(in)) != EOF && c != '\n') {
-        any = 1;
-        if (pending_cr) {
-            store('\r');
-            pending_cr = 0;
-        }
-        if (c == '\r')
-            pending_cr = 1;
-        else
-            store(c);
-    }
-    buf[length] = '\0';
-    if (c == EOF && !any) return LINE_END_OF_INPUT;
-    return dropped ? LINE_TRUNCATED : LINE_READ;
 }
 
 void play_move_list(Position* pos, const char* text) {
@@ -336,11 +318,7 @@ int run_command(const char* text) {
 
 void command_loop() {
     for (;;) {
-        if (isready_pending) {
-            log_printf(3, "readyok\n");
-            isready_pending = 0;
-        }
-        int status = read_input_line(command_input, line, LINE_BUFFER_SIZE);
+        int status = read_command_line(line, LINE_BUFFER_SIZE);
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
         log_printf(2, "Command: %s\n", line);
         if (status == LINE_TRUNCATED)

@@ -1,24 +1,20 @@
 // The UCI command loop, options, "position" and "setoption".
 #pragma once
 
-#include <cstdio>
-
 #include "board/types.h"
+#include "uci/input.h"
 
 struct EngineOptions {
     int32_t own_book;
     int32_t book_move_limit;
     int32_t time_buffer;
     int32_t contempt;
+    int32_t multi_pv;  // principal variations a search shows, 1..MAX_MULTI_PV (search/root.h)
 };
 
 extern EngineOptions* options;  // the command loop's instance
-extern int isready_pending;
 extern Position game_position;
 
-// Where commands come from: standard input, unless a tool or a test harness points it at a
-// stream of its own (then input counts as always waiting), or at nothing (no input ever).
-extern FILE* command_input;
 // Set when "quit" (or the end of input) is read while a search runs: the search unwinds
 // without a "bestmove" and the engine then ends.
 extern int quit_requested;
@@ -44,12 +40,3 @@ void build_startup_tables();  // the same, then the default book and the hash ta
 
 // Plays the whitespace-separated moves of text on pos, stopping at the first illegal one.
 void play_move_list(Position* pos, const char* text);
-
-// Reads one line from in into buf (size bytes, at least 2) without its line end ("\n" or
-// "\r\n"). Characters beyond size - 1 are read and dropped up to the line end, so the next
-// call starts on the next line. Returns LINE_END_OF_INPUT when the input ended before any
-// character, LINE_TRUNCATED when characters were dropped, else LINE_READ.
-constexpr int LINE_END_OF_INPUT = 0;
-constexpr int LINE_READ = 1;
-constexpr int LINE_TRUNCATED = 2;
-int read_input_line(FILE* in, char* buf, int size);
