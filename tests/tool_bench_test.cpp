@@ -52,4 +52,20 @@ TEST(ToolBench, RefusesABadDepth) {
     for (const char* depth : {"0", "-2", "500", "x"}) EXPECT_EQ(run_bench(depth).exit_code, 2) << depth;
 }
 
+// With several lines every position is searched further (the later lines); one line is the
+// bench without the argument; a number of lines out of 1..256 is refused.
+TEST(ToolBench, SeveralLinesSearchMoreAndOneLineIsTheUsualBench) {
+    const ToolRun usual = run_bench("3");
+    const ToolRun one = run_bench("3 1");
+    const ToolRun three = run_bench("3 3");
+    ASSERT_EQ(one.exit_code, 0);
+    ASSERT_EQ(three.exit_code, 0);
+    ASSERT_FALSE(usual.lines.empty());
+    EXPECT_EQ(one.lines.size(), usual.lines.size());
+    EXPECT_EQ(nodes_of(one.lines.back()), nodes_of(usual.lines.back()));
+    ASSERT_EQ(three.lines.size(), usual.lines.size());
+    EXPECT_GT(nodes_of(three.lines.back()), nodes_of(usual.lines.back()));
+    for (const char* lines : {"0", "257", "x"}) EXPECT_EQ(run_bench(std::string("3 ") + lines).exit_code, 2) << lines;
+}
+
 }  // namespace
