@@ -66,7 +66,7 @@ int parse_int(const char* text) {
     return int(value);
 }
 
-void start_position(Position* pos) { read_fen(pos, START_FEN); }
+void start_position(Position* pos) { read_fen(pos, START_FEN, engine_options.chess960); }
 
 void uci_reply() {
     log_printf(3, "id name Corvinet %s\n", ENGINE_VERSION);
@@ -80,6 +80,7 @@ void uci_reply() {
     log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
     log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
     log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(3, "option name UCI_Chess960 type check default false\n");
     log_printf(3, "uciok\n");
 }
 
@@ -117,6 +118,7 @@ const OptionHandler option_handlers[] = {
     {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
     {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
     {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
+    {"UCI_Chess960", 1, [](const char* v) { engine_options.chess960 = v[0] == 't' ? 1 : 0; }},
 };
 
 void run_nothing(const char*) {}
@@ -157,6 +159,7 @@ void set_option_defaults() {
     engine_options.book_move_limit = 128;
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
+    engine_options.chess960 = 0;
 }
 
 // The fixed tables in the order they depend on each other.
@@ -259,7 +262,7 @@ void position_command(Position* pos, const char* text) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
         static Position fresh;
-        if (!read_fen(&fresh, p)) return;
+        if (!read_fen(&fresh, p, engine_options.chess960)) return;
         // A position whose side to move could take the king cannot come from a game; its first
         // "move" would leave a side without a king.
         const int other = fresh.side ^ 1;

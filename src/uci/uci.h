@@ -10,6 +10,7 @@ struct EngineOptions {
     int32_t book_move_limit;
     int32_t time_buffer;
     int32_t contempt;
+    int32_t chess960 = 0;  // UCI_Chess960: positions set up by the Chess960 rules, castling as king takes rook
 };
 
 extern EngineOptions* options;  // the command loop's instance

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Chess960 match (not a test): Corvinet with UCI_Chess960 against Debian's glaurung (or against
+# itself) under ../shared/tools/fastchess -variant fischerandom, openings drawn from
+# ../shared/openings/chess960-starts.epd (fixed seed), each opening played once with each colour, one game at a
+# time. Prints fastchess's summary, then the counts that matter: games, results, illegal moves,
+# time losses (Corvinet's and the opponent's), crashes and disconnections; exits 1 when Corvinet made an
+# illegal move, lost on time, crashed or stalled.
+#
+#   scripts/chess960_match.sh [games (default 100)] [tc (default 5+0.1)] [opponent (glaurung|self)]
+#
+# The games go to chess960-match.pgn and fastchess's log to chess960-match.log in the output
+# folder (default /tmp/corvinet-chess960-match, or $MATCH_DIR). The engine is build/corvinet, or
+# $CORVINET.
+set -u
+cd "$(dirname "$0")/.."
+
+games=${1:-100}
+tc=${2:-5+0.1}
+opponent=${3:-glaurung}
+engine=${CORVINET:-build/corvinet}
+out=${MATCH_DIR:-/tmp/corvinet-chess960-match}
+fastchess=../shared/tools/fastchess
+openings=../shared/openings/chess960-starts.epd
+glaurung=$(command -v glaurung || echo /usr/games/glaurung)
+
+if [ ! -x "$engine" ]; then echo "no $engine: build the corvinet target first" >&2; exit 1; fi
+if [ ! -x "$fastchess" ]; then echo "no $fastchess" >&2; exit 1; fi
+engine=$(realpath "$engine")
+mkdir -p "$out"
+pgn=$out/chess960-match.pgn
+log=$out/chess960-match.log
+rm -f "$pgn" "$log"
+
+if [ "$opponent" = self ]; then
+    second=(-engine cmd="$engine" name=Corvinet-b)
+else
+    if [ ! -x "$glaurung" ]; then echo "no glaurung: apt-get install glaurung" >&2; exit 1; fi
+    # One thread (its default is two, which on a loaded machine overruns its clock) and no book.
+    second=(-engine cmd="$glaurung" name=Glaurung option.Threads=1 option.OwnBook=false)
+fi
+
+rounds=$(((games + 1) / 2))
+"$fastchess" -variant fischerandom \
+    -engine cmd="$engine" name=Corvinet "${second[@]}" \
+    -each tc="$tc" option.Hash=16 \
+    -openings file="$openings" format=epd order=random -srand 17 \
+    -rounds "$rounds" -games 2 -repeat -concurrency 1 -recover \
+    -pgnout file="$pgn" notation=uci \
+    -log file="$log" level=warn 2>&1 | tee "$out/chess960-match.out" | grep -E "^(Results|Elo|Games|Ptnml|LOS|Score)" | tail -8
+
+played=$(grep -c '^\[Result ' "$pgn" 2>/dev/null || true)
+white_wins=$(grep -c '^\[Result "1-0"\]' "$pgn" 2>/dev/null || true)
+black_wins=$(grep -c '^\[Result "0-1"\]' "$pgn" 2>/dev/null || true)
+draws=$(grep -c '^\[Result "1/2-1/2"\]' "$pgn" 2>/dev/null || true)
+corvinet_score=$(awk '
+    /^\[White "/ { white = $0 } /^\[Black "/ { black = $0 }
+    /^\[Result "/ {
+        r = $2; gsub(/[]"]/, "", r)
+        cw = white ~ /"Corvinet"/; cb = black ~ /"Corvinet"/
+        if (r == "1-0") { if (cw) w++; else if (cb) l++ }
+        else if (r == "0-1") { if (cb) w++; else if (cw) l++ }
+        else if (r == "1/2-1/2") d++
+    }
+    END { printf "%d wins, %d losses, %d draws", w, l, d }' "$pgn" 2>/dev/null)
+illegal=$(grep -ci "illegal" "$pgn" "$out/chess960-match.out" 2>/dev/null | awk -F: '{s += $NF} END {print s + 0}')
+# fastchess's closing summary: "Player: NAME", then "Timeouts: N" and "Crashed: N".
+per_player=$(awk '/^Player: / {p = $2} /Timeouts:/ {t[p] = $2} /Crashed:/ {c[p] = $2}
+    END {for (n in t) printf "%s timeouts %d crashes %d; ", n, t[n], c[n]}' "$out/chess960-match.out")
+own_timeouts=$(awk '/^Player: / {p = $2} /Timeouts:/ && p ~ /^Corvinet/ {s += $2} END {print s + 0}' "$out/chess960-match.out")
+own_crashes=$(awk '/^Player: / {p = $2} /Crashed:/ && p ~ /^Corvinet/ {s += $2} END {print s + 0}' "$out/chess960-match.out")
+all_timeouts=$(awk '/Timeouts:/ {s += $2} END {print s + 0}' "$out/chess960-match.out")
+all_crashes=$(awk '/Crashed:/ {s += $2} END {print s + 0}' "$out/chess960-match.out")
+disconnects=$(grep -ciE "disconnect|stall" "$pgn" 2>/dev/null || true)
+
+echo "chess960 match: $played games at $tc against $opponent ($white_wins 1-0, $black_wins 0-1, $draws draws)"
+echo "Corvinet: $corvinet_score"
+echo "illegal moves $illegal; time losses $all_timeouts (Corvinet $own_timeouts); crashes $all_crashes (Corvinet $own_crashes); disconnections or stalls $disconnects"
+echo "per player: ${per_player:-none}"
+[ "$illegal" = 0 ] && [ "$own_timeouts" = 0 ] && [ "$own_crashes" = 0 ] && [ "$disconnects" = 0 ]
