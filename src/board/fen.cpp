@@ -79,10 +79,10 @@ int board_is_sound(const Position* pos) {
 
 // Chess960 castling rights from the field [begin, end): Shredder-FEN file letters (the rook on
 // that file of the side's first rank) and X-FEN K/Q (the outermost rook on that side of the
-// king), upper case for White. A right whose king or rook is not there is dropped, as is a
-// second right for the same wing.
+// king), upper case for White. A right whose king or rook is not there is dropped; of two rooks
+// named for the same wing the later counts.
 void read_castling_960(Position* p, const char* begin, const char* end) {
-    castling_clear_960(&p->castling);
+    int rook_of[4] = {-1, -1, -1, -1};
     for (const char* c = begin; c < end; c++) {
         const int side = (*c >= 'a' && *c <= 'z') ? BLACK : WHITE;
         const char letter = side == BLACK ? char(*c - 'a' + 'A') : *c;
@@ -99,12 +99,14 @@ void read_castling_960(Position* p, const char* begin, const char* end) {
             const int sq = make_square(letter - 'A', first_rank);
             if (rooks & square_bit[sq]) rook = sq;
         }
-        if (rook < 0) continue;
-        const int queen_side = rook < king ? 1 : 0;
-        const int right_bit = 1 << castle_index(side, queen_side);
-        if (p->castle & right_bit) continue;
-        p->castle |= right_bit;
-        castling_add_960(&p->castling, side, queen_side, king, rook);
+        if (rook >= 0) rook_of[castle_index(side, rook < king ? 1 : 0)] = rook;
+    }
+    castling_clear_960(&p->castling);
+    for (int index = 0; index < 4; index++) {
+        if (rook_of[index] < 0) continue;
+        const int side = index >> 1;
+        p->castle |= 1 << index;
+        castling_add_960(&p->castling, side, index & 1, p->king_sq[side], rook_of[index]);
     }
 }
 
