@@ -25,6 +25,7 @@ const std::vector<std::string> UCI_REPLY = {
     "option name Book Move Limit type spin min 0 max 256 default 128",
     "option name Time Buffer type spin min 0 max 10000 default 1000",
     "option name Contempt type spin min -100 max 100 default 0",
+    "option name UCI_Chess960 type check default false",
     "uciok",
 };
 
@@ -58,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(Protocol, UciAndUciokGetTheTwelveIdentificationAndOptionLines) {
+TEST_F(Protocol, UciAndUciokGetTheIdentificationAndOptionLines) {
     expect_reply("uci", UCI_REPLY);
     expect_reply("uciok", UCI_REPLY);
 }
