@@ -62,6 +62,15 @@ protected:
 
     void send(const std::string& line) { ASSERT_TRUE(engine_send(&engine, line)) << line; }
 
+    // Writes one.bin in the engine's directory, a book of one entry: the start position, e2e4
+    // (origin e2, destination e4), weight 1.
+    void write_start_book() {
+        const unsigned char entry[16] = {0x46, 0x3B, 0x96, 0x18, 0x16, 0x91, 0xFC, 0x9C,
+                                         0x03, 0x1C, 0x00, 0x01, 0,    0,    0,    0};
+        std::ofstream book(engine.workdir + "/one.bin", std::ios::binary);
+        book.write(reinterpret_cast<const char*>(entry), sizeof entry);
+    }
+
     // Reads up to and including the "bestmove" line; returns every line read.
     std::vector<std::string> until_bestmove() {
         std::vector<std::string> seen;
@@ -317,12 +326,7 @@ TEST_F(GoProtocol, RepetitionAndFiftyMoveDrawsScoreTheContempt) {
 }
 
 TEST_F(GoProtocol, ABookMoveIsPlayedWithoutSearchingOnlyWhenThinking) {
-    // One entry: the start position, e2e4 (origin e2, destination e4), weight 1.
-    const unsigned char entry[16] = {0x46, 0x3B, 0x96, 0x18, 0x16, 0x91, 0xFC, 0x9C, 0x03, 0x1C, 0x00, 0x01, 0, 0, 0, 0};
-    {
-        std::ofstream book(engine.workdir + "/one.bin", std::ios::binary);
-        book.write(reinterpret_cast<const char*>(entry), sizeof entry);
-    }
+    write_start_book();
     send("setoption name Book File value one.bin");
     send("setoption name OwnBook value true");
     send("position startpos");
@@ -358,11 +362,7 @@ TEST_F(GoProtocol, Chess960CastlingIsSearchedAndWrittenAsKingTakesRookAndTheBook
     EXPECT_TRUE(starts_with(lines.back(), "bestmove g8h8")) << lines.back();
 
     // The start position's book move (e2e4) is not played in Chess960: the engine searches.
-    const unsigned char entry[16] = {0x46, 0x3B, 0x96, 0x18, 0x16, 0x91, 0xFC, 0x9C, 0x03, 0x1C, 0x00, 0x01, 0, 0, 0, 0};
-    {
-        std::ofstream book(engine.workdir + "/one.bin", std::ios::binary);
-        book.write(reinterpret_cast<const char*>(entry), sizeof entry);
-    }
+    write_start_book();
     send("setoption name Book File value one.bin");
     send("setoption name OwnBook value true");
     send("position startpos");

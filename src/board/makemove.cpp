@@ -63,40 +63,31 @@ void report_king_capture(const Position* pos, Move move) {
 }
 
 // Castling moves king and rook at once. Either may stay on its square, and one may land where
-// the other started, so both leave their squares before either arrives; the bitboards change by
-// the four squares' bits, in which a square left and entered again cancels out.
-void castle_pieces(Position* pos, int side, const CastleSquares& c, uint64_t* key) {
-    const Bitboard king_bits = square_bit[c.king_from] ^ square_bit[c.king_to];
-    const Bitboard rook_bits = square_bit[c.rook_from] ^ square_bit[c.rook_to];
-    pos->board[c.king_from] = EMPTY;
-    pos->board[c.rook_from] = EMPTY;
-    pos->board[c.king_to] = KING;
-    pos->board[c.rook_to] = ROOK;
+// the other stood, so both leave their squares before either arrives; the bitboards change by
+// the four squares' bits, in which a square left and entered again cancels out. Taking the move
+// back is the same with the squares' roles swapped.
+void place_castling_pieces(Position* pos, int side, int king_off, int rook_off, int king_on, int rook_on) {
+    const Bitboard king_bits = square_bit[king_off] ^ square_bit[king_on];
+    const Bitboard rook_bits = square_bit[rook_off] ^ square_bit[rook_on];
+    pos->board[king_off] = EMPTY;
+    pos->board[rook_off] = EMPTY;
+    pos->board[king_on] = KING;
+    pos->board[rook_on] = ROOK;
     pos->kings ^= king_bits;
     pos->rooks ^= rook_bits;
     pos->colors[side] ^= king_bits ^ rook_bits;
     pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
-    pos->king_sq[side] = int16_t(c.king_to);
+    pos->king_sq[side] = int16_t(king_on);
+}
+
+// Makes a castling move's piece changes, with its keys and piece-square sums.
+void castle_pieces(Position* pos, int side, const CastleSquares& c, uint64_t* key) {
+    place_castling_pieces(pos, side, c.king_from, c.rook_from, c.king_to, c.rook_to);
     const uint64_t king_keys = piece_key[side][KING][c.king_from] ^ piece_key[side][KING][c.king_to];
     *key ^= king_keys ^ piece_key[side][ROOK][c.rook_from] ^ piece_key[side][ROOK][c.rook_to];
     pos->pawn_key ^= king_keys;
     psq_move(pos, side, KING, c.king_from, c.king_to);
     psq_move(pos, side, ROOK, c.rook_from, c.rook_to);
-}
-
-// Takes back what castle_pieces did (keys and sums come back with the undo record).
-void uncastle_pieces(Position* pos, int side, const CastleSquares& c) {
-    const Bitboard king_bits = square_bit[c.king_from] ^ square_bit[c.king_to];
-    const Bitboard rook_bits = square_bit[c.rook_from] ^ square_bit[c.rook_to];
-    pos->board[c.king_to] = EMPTY;
-    pos->board[c.rook_to] = EMPTY;
-    pos->board[c.king_from] = KING;
-    pos->board[c.rook_from] = ROOK;
-    pos->kings ^= king_bits;
-    pos->rooks ^= rook_bits;
-    pos->colors[side] ^= king_bits ^ rook_bits;
-    pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
-    pos->king_sq[side] = int16_t(c.king_from);
 }
 
 // The end of every move: the new key, the ply, the key history and the side to move.
@@ -277,9 +268,12 @@ void unmake_move(Position* pos, UndoRecord* undo) {
             pos->kings ^= from_to;
             pos->king_sq[side] = int16_t(from);
             break;
-        case KIND_CASTLE:
-            uncastle_pieces(pos, side, castle_squares(pos->castling, side, move));
+        case KIND_CASTLE: {
+            // Keys and sums come back with the undo record.
+            const CastleSquares c = castle_squares(pos->castling, side, move);
+            place_castling_pieces(pos, side, c.king_to, c.rook_to, c.king_from, c.rook_from);
             return;
+        }
         case KIND_PROMOTION:
             pos->board[from] = PAWN;
             pos->pawns |= square_bit[from];
