@@ -72,8 +72,51 @@ all_timeouts=$(awk '/Timeouts:/ {s += $2} END {print s + 0}' "$out/chess960-matc
 all_crashes=$(awk '/Crashed:/ {s += $2} END {print s + 0}' "$out/chess960-match.out")
 disconnects=$(grep -ciE "disconnect|stall" "$pgn" 2>/dev/null || true)
 
+# Castling moves played, by the king's and the rook's files: the games are replayed from their
+# FEN on a bare board, and a king taking its own rook is a castling.
+castlings=$(python3 - "$pgn" <<'PY' 2>/dev/null || echo "not counted (python3 missing)"
+import re,sys
+pgn=open(sys.argv[1]).read()
+games=pgn.split('[Event ')[1:]
+total=0; games_with=0; kinds={}
+for g in games:
+    fen=re.search(r'\[FEN "([^"]+)"\]',g).group(1)
+    body=g[g.index('\n\n'):]
+    body=re.sub(r'\{[^}]*\}','',body)
+    moves=re.findall(r'\b([a-h][1-8][a-h][1-8][qrbn]?)\b',body)
+    board={}
+    rows=fen.split()[0].split('/')
+    for r,row in enumerate(rows):
+        f=0
+        for ch in row:
+            if ch.isdigit(): f+=int(ch)
+            else: board[(f,7-r)]=ch; f+=1
+    side='w' if fen.split()[1]=='w' else 'b'
+    n=0
+    for m in moves:
+        fr=(ord(m[0])-97,int(m[1])-1); to=(ord(m[2])-97,int(m[3])-1)
+        p=board.get(fr); q=board.get(to)
+        if p is None: break
+        if p in 'Kk' and q is not None and (q=='R' if p=='K' else q=='r'):
+            rank=fr[1]; qs=to[0]<fr[0]
+            del board[fr]; del board[to]
+            board[(2 if qs else 6,rank)]=p; board[(3 if qs else 5,rank)]=q
+            n+=1; kinds[(fr[0],to[0])]=kinds.get((fr[0],to[0]),0)+1
+        else:
+            if p in 'Pp' and fr[0]!=to[0] and q is None:
+                board.pop((to[0],fr[1]),None)
+            del board[fr]
+            if len(m)==5: p=m[4].upper() if p=='P' else m[4]
+            board[to]=p
+    total+=n; games_with+= n>0
+files='abcdefgh'
+print(f"{total} castlings in {games_with} of {len(games)} games; king file x rook file: "+", ".join(f"K{files[k]}xR{files[r]} {c}" for (k,r),c in sorted(kinds.items())))
+PY
+)
+
 echo "chess960 match: $played games at $tc against $opponent ($white_wins 1-0, $black_wins 0-1, $draws draws)"
 echo "Corvinet: $corvinet_score"
+echo "castling: $castlings"
 echo "illegal moves $illegal; time losses $all_timeouts (Corvinet $own_timeouts); crashes $all_crashes (Corvinet $own_crashes); disconnections or stalls $disconnects"
 echo "per player: ${per_player:-none}"
 [ "$illegal" = 0 ] && [ "$own_timeouts" = 0 ] && [ "$own_crashes" = 0 ] && [ "$disconnects" = 0 ]
