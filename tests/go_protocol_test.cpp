@@ -101,6 +101,15 @@ protected:
 
     void send(const std::string& line) { ASSERT_TRUE(engine_send(&engine, line)) << line; }
 
+    // Writes one.bin in the engine's directory, a book of one entry: the start position, e2e4
+    // (origin e2, destination e4), weight 1.
+    void write_start_book() {
+        const unsigned char entry[16] = {0x46, 0x3B, 0x96, 0x18, 0x16, 0x91, 0xFC, 0x9C,
+                                         0x03, 0x1C, 0x00, 0x01, 0,    0,    0,    0};
+        std::ofstream book(engine.workdir + "/one.bin", std::ios::binary);
+        book.write(reinterpret_cast<const char*>(entry), sizeof entry);
+    }
+
     // Reads up to and including the "bestmove" line; returns every line read.
     std::vector<std::string> until_bestmove() {
         std::vector<std::string> seen;
@@ -539,12 +548,7 @@ TEST_F(GoProtocol, RepetitionAndFiftyMoveDrawsScoreTheContempt) {
 }
 
 TEST_F(GoProtocol, ABookMoveIsPlayedWithoutSearchingOnlyWhenThinking) {
-    // One entry: the start position, e2e4 (origin e2, destination e4), weight 1.
-    const unsigned char entry[16] = {0x46, 0x3B, 0x96, 0x18, 0x16, 0x91, 0xFC, 0x9C, 0x03, 0x1C, 0x00, 0x01, 0, 0, 0, 0};
-    {
-        std::ofstream book(engine.workdir + "/one.bin", std::ios::binary);
-        book.write(reinterpret_cast<const char*>(entry), sizeof entry);
-    }
+    write_start_book();
     send("setoption name Book File value one.bin");
     send("setoption name OwnBook value true");
     send("position startpos");
@@ -556,6 +560,45 @@ TEST_F(GoProtocol, ABookMoveIsPlayedWithoutSearchingOnlyWhenThinking) {
     ASSERT_TRUE(engine_read_until(&engine, "info depth 1", TIMEOUT_MS));
     send("stop");
     until_bestmove();
+}
+
+TEST_F(GoProtocol, Chess960CastlingIsSearchedAndWrittenAsKingTakesRookAndTheBookIsLeftAlone) {
+    send("uci");
+    std::vector<std::string> announced;
+    ASSERT_TRUE(engine_read_until(&engine, "uciok", TIMEOUT_MS, &announced));
+    EXPECT_NE(std::find(announced.begin(), announced.end(), "option name UCI_Chess960 type check default false"),
+              announced.end());
+    send("setoption name UCI_Chess960 value true");
+
+    // Only castling allowed: the move is read and written as the king taking its rook.
+    const char* fen = "1r4kr/pp1bbppp/2nqpn2/2pp4/2PP4/2NQPN2/PP1BBPPP/1R4KR w HBhb - 0 1";
+    send(std::string("position fen ") + fen);
+    send("go depth 3 searchmoves g1b1");
+    std::vector<std::string> lines = until_bestmove();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove g1b1")) << lines.back();
+    send(std::string("position fen ") + fen + " moves g1h1");
+    send("go depth 3 searchmoves g8h8");
+    lines = until_bestmove();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove g8h8")) << lines.back();
+
+    // The start position's book move (e2e4) is not played in Chess960: the engine searches.
+    write_start_book();
+    send("setoption name Book File value one.bin");
+    send("setoption name OwnBook value true");
+    send("position startpos");
+    send("go wtime 2000 btime 2000");
+    lines = until_bestmove();
+    EXPECT_FALSE(progress_lines(lines).empty()) << "no search before the move";
+    // Back in standard chess the book answers at once.
+    send("setoption name UCI_Chess960 value false");
+    send("position startpos");
+    send("go wtime 60000 btime 60000");
+    lines = until_bestmove();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "bestmove e2e4");
+    EXPECT_TRUE(progress_lines(lines).empty());
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ inline void movegen_tables() {
     }
 }
 
-// Reads a FEN into a fresh position; fails the test when it is refused.
-inline void load(Position* pos, const char* fen) {
+// Reads a FEN into a fresh position (by the Chess960 rules with chess960 set); fails the test
+// when it is refused.
+inline void load(Position* pos, const char* fen, int chess960 = 0) {
     movegen_tables();
     *pos = Position{};
-    ASSERT_EQ(read_fen(pos, fen), 1) << fen;
+    ASSERT_EQ(read_fen(pos, fen, chess960), 1) << fen;
 }
 
 inline std::vector<std::string> move_texts(const MoveList& list) {

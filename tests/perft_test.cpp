@@ -270,6 +270,29 @@ TEST(GeneratorProperties, HoldAtEveryNodeOfSmallTrees) {
     EXPECT_GT(walk.foreign_valid, 100u);
 }
 
+TEST(GeneratorProperties, HoldAtEveryNodeOfChess960Trees) {
+    // Castling of every shape: king or rook staying put, the two changing places, inner rooks,
+    // a rook shielding the king's destination, castling that gives check.
+    const char* const fens[] = {
+        "rk2r3/ppp2ppp/2nbbn2/3pp3/3PP3/2NBBN2/PPP2PPP/RK2R3 w EAea - 0 1",
+        "1r4kr/pp1bbppp/2nqpn2/2pp4/2PP4/2NQPN2/PP1BBPPP/1R4KR w HBhb - 0 1",
+        "2rk3r/pp1bbppp/2nqpn2/2pp4/2PP4/2NQPN2/PP1BBPPP/R4KR1 w GAhc - 0 1",
+        "rrk4r/pppbqpp1/2np1n2/2b1p3/2B1P3/2NP1N2/PPPBQPP1/R3K1RR w GAhb - 0 1",
+        "1k2r2r/ppp2ppp/2nbbn2/3pp3/3PP3/2NBBN2/PPP2PPP/qR1K3R w HBe - 0 1",
+        "2rk3r/8/8/8/8/8/8/R4KR1 w GAhc - 0 1",
+        "r3k1r1/8/8/8/8/8/8/2RK3R w HCga - 0 1",
+    };
+    Walk walk;
+    for (const char* fen : fens) {
+        Position pos;
+        load(&pos, fen, 1);
+        walk_tree(&pos, FULL_DEPTH ? 2 : 1, &walk);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(walk.quiet_checks, 10u);
+    EXPECT_GT(walk.foreign_valid, 100u);
+}
+
 // Random placements that read_fen accepts, many of them unreachable in a game (extra queens,
 // castling rights without the rook, en-passant squares without a pawn): nothing may read or write
 // outside its tables, no list may overflow, and where the side not to move is not in check the

@@ -31,6 +31,7 @@ const std::vector<std::string> UCI_REPLY = {
     "option name Syzygy50MoveRule type check default true",
     "option name SyzygyProbeLimit type spin min 0 max 7 default 7",
     "option name MultiPV type spin min 1 max 256 default 1",
+    "option name UCI_Chess960 type check default false",
     "uciok",
 };
 

@@ -1,6 +1,7 @@
 // The "perft" tool command, run as the built program in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ TEST(ToolPerft, FenAsOneArgumentOrManyWordsAndEveryPromotion) {
     ASSERT_EQ(kiwipete.exit_code, 0);
     ASSERT_EQ(kiwipete.lines.size(), 49u);
     EXPECT_EQ(kiwipete.lines.back(), "total 2039");
+}
+
+TEST(ToolPerft, Chess960FlagReadsFileLetterRightsAndWritesKingTakesRook) {
+    // King b1, rook h1: castling puts them on g1 and f1 and is written as the king taking the rook.
+    const char* fen = "'4k3/8/8/8/8/8/8/1K5R w H - 0 1'";
+    const ToolRun fischer = run_tools(std::string("perft --chess960 1 ") + fen);
+    ASSERT_EQ(fischer.exit_code, 0);
+    ASSERT_FALSE(fischer.lines.empty());
+    EXPECT_NE(std::find(fischer.lines.begin(), fischer.lines.end(), "b1h1 1"), fischer.lines.end());
+    EXPECT_EQ(fischer.lines.back(), "total 18");
+    // Without the flag the letter is no right.
+    const ToolRun standard = run_tools(std::string("perft 1 ") + fen);
+    ASSERT_EQ(standard.exit_code, 0);
+    EXPECT_EQ(standard.lines.back(), "total 17");
+    const ToolRun deeper = run_tools("perft --chess960 3 'r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1'");
+    ASSERT_EQ(deeper.exit_code, 0);
+    EXPECT_EQ(deeper.lines.back(), "total 11069");
+    EXPECT_EQ(run_tools("perft --chess960").exit_code, 2);
 }
 
 TEST(ToolPerft, DepthZeroAndBadArguments) {

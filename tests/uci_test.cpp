@@ -118,6 +118,16 @@ TEST_F(SetOption, ValuedOptionsAreStoredWithoutRangeTests) {
     }
 }
 
+TEST_F(SetOption, Chess960IsACheckOffByDefault) {
+    EXPECT_EQ(options->chess960, 0);
+    setoption_command("name UCI_Chess960 value true");
+    EXPECT_EQ(options->chess960, 1);
+    setoption_command("name UCI_Chess960 value false");
+    EXPECT_EQ(options->chess960, 0);
+    setoption_command("name UCI_Chess960");  // no value: nothing changes
+    EXPECT_EQ(options->chess960, 0);
+}
+
 TEST_F(SetOption, IgnoredLinesChangeNothing) {
     const char* ignored[] = {
         "name Ponder value true",
@@ -255,6 +265,34 @@ TEST_F(PositionCommand, KeyHistoryRestartsAfterIrreversibleMoves) {
     run("startpos moves g1f3 g8f6 e2e4 b8c6");
     EXPECT_EQ(game_position.key_count, 1);
     EXPECT_EQ(game_position.fifty, 1);
+}
+
+TEST_F(PositionCommand, Chess960CastlingIsTheKingTakingItsRook) {
+    setoption_command("name UCI_Chess960 value true");
+    struct Case {
+        const char* command;
+        const char* fen;  // read by the Chess960 rules
+        const char* output;
+    };
+    const Case cases[] = {
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4", ""},
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+         "info string Illegal move: e1g1\n"},
+        {"fen r5kr/8/8/8/8/8/8/R5KR b HAha - 0 1 moves g8h8 g1h1", "r4rk1/8/8/8/8/8/8/R4RK1 b - - 2 2", ""},
+        {"fen 1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1 moves g1b1", "1r4kr/8/8/8/8/8/8/2KR3R b kq - 1 1", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.command), c.output) << c.command;
+        static Position expected;
+        ASSERT_TRUE(read_fen(&expected, c.fen, 1)) << c.fen;
+        EXPECT_STREQ(write_fen(&game_position), write_fen(&expected)) << c.command;
+        EXPECT_EQ(game_position.key, expected.key) << c.command;
+    }
+    setoption_command("name UCI_Chess960 value false");
+    run("fen r5kr/8/8/8/8/8/8/R5KR b HAha - 0 1");
+    EXPECT_EQ(game_position.castle, 0);  // file letters are no rights in standard chess
 }
 
 }  // namespace

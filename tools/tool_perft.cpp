@@ -12,9 +12,19 @@
 
 constexpr int MAX_PERFT_DEPTH = 32;
 
+// "--chess960" before the depth sets the position up by the Chess960 rules: castling fields in
+// Shredder-FEN or X-FEN, castling written as the king taking its rook.
+constexpr const char* CHESS960_FLAG = "--chess960";
+
 int tool_perft(int argc, char** argv) {
+    int chess960 = 0;
+    if (argc >= 1 && std::strcmp(argv[0], CHESS960_FLAG) == 0) {
+        chess960 = 1;
+        argc--;
+        argv++;
+    }
     if (argc < 1) {
-        std::fprintf(stderr, "usage: corvinet-tools perft <depth> [FEN]\n");
+        std::fprintf(stderr, "usage: corvinet-tools perft [--chess960] <depth> [FEN]\n");
         return 2;
     }
     char* end = nullptr;
@@ -25,7 +35,7 @@ int tool_perft(int argc, char** argv) {
     }
     static Position pos;
     const char* fen = argc > 1 ? tools_join(argc - 1, argv + 1) : START_FEN;
-    if (!read_fen(&pos, fen)) {
+    if (!read_fen(&pos, fen, chess960)) {
         std::fprintf(stderr, "perft: cannot read the FEN\n");
         return 1;
     }

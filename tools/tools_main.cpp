@@ -17,7 +17,7 @@ struct ToolCommand {
 const ToolCommand commands[] = {
     {"key", tool_key, "key <FEN>            position key and pawn key"},
     {"fen", tool_fen, "fen <FEN>            the position written back as FEN"},
-    {"perft", tool_perft, "perft <depth> [FEN]  legal move tree counts"},
+    {"perft", tool_perft, "perft [--chess960] <depth> [FEN]  legal move tree counts"},
     {"eval", tool_eval, "eval <FEN>           static evaluation and board dump"},
     {"bench", tool_bench, "bench [depth [lines]] fixed-depth search over the bench positions"},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off"},

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/keys.h"
 #include "eval/psq.h"
 #include "uci/log.h"
@@ -76,9 +77,56 @@ int board_is_sound(const Position* pos) {
     return 1;
 }
 
+// Chess960 castling rights from the field [begin, end): Shredder-FEN file letters (the rook on
+// that file of the side's first rank) and X-FEN K/Q (the outermost rook on that side of the
+// king), upper case for White. A right whose king or rook is not there is dropped; of two rooks
+// named for the same wing the later counts.
+void read_castling_960(Position* p, const char* begin, const char* end) {
+    int rook_of[4] = {-1, -1, -1, -1};
+    for (const char* c = begin; c < end; c++) {
+        const int side = (*c >= 'a' && *c <= 'z') ? BLACK : WHITE;
+        const char letter = side == BLACK ? char(*c - 'a' + 'A') : *c;
+        const int first_rank = side == WHITE ? 0 : 7;
+        const int king = p->king_sq[side];
+        if (rank_of(king) != first_rank) continue;
+        const Bitboard rooks = p->rooks & p->colors[side] & rank_mask[first_rank];
+        const Bitboard left = rooks & (square_bit[king] - 1);
+        const Bitboard right = rooks & ~(square_bit[king] - 1) & ~square_bit[king];
+        int rook = -1;
+        if (letter == 'K' && right) rook = msb(right);
+        if (letter == 'Q' && left) rook = lsb(left);
+        if (letter >= 'A' && letter <= 'H') {
+            const int sq = make_square(letter - 'A', first_rank);
+            if (rooks & square_bit[sq]) rook = sq;
+        }
+        if (rook >= 0) rook_of[castle_index(side, rook < king ? 1 : 0)] = rook;
+    }
+    castling_clear_960(&p->castling);
+    for (int index = 0; index < 4; index++) {
+        if (rook_of[index] < 0) continue;
+        const int side = index >> 1;
+        p->castle |= 1 << index;
+        castling_add_960(&p->castling, side, index & 1, p->king_sq[side], rook_of[index]);
+    }
+}
+
+// Writes the Chess960 castling letter of a right: K/Q (k/q) when its rook is the outermost on
+// that side of the king, else the rook's file letter.
+char castling_letter_960(const Position* pos, int index) {
+    const int side = index >> 1;
+    const int queen_side = index & 1;
+    const int rook = pos->castling.rook_from[index];
+    const int first_rank = side == WHITE ? 0 : 7;
+    const Bitboard rooks = pos->rooks & pos->colors[side] & rank_mask[first_rank];
+    const Bitboard beyond = queen_side ? rooks & (square_bit[rook] - 1)
+                                       : rooks & ~(square_bit[rook] - 1) & ~square_bit[rook];
+    const char letter = beyond ? char('A' + file_of(rook)) : (queen_side ? 'Q' : 'K');
+    return side == BLACK ? char(letter - 'A' + 'a') : letter;
+}
+
 }  // namespace
 
-int read_fen(Position* pos, const char* text) {
+int read_fen(Position* pos, const char* text, int chess960) {
     // Everything is read into a scratch record first, so a refused text leaves pos untouched.
     Position p;
     std::memset(&p, 0, sizeof p);
@@ -139,12 +187,20 @@ int read_fen(Position* pos, const char* text) {
     }
     s = skip_blanks(s + 1);
 
-    // Castling rights, taken as written.
-    for (; *s && !is_blank(*s); s++) {
-        if (*s == 'K') p.castle |= CASTLE_WK;
-        if (*s == 'Q') p.castle |= CASTLE_WQ;
-        if (*s == 'k') p.castle |= CASTLE_BK;
-        if (*s == 'q') p.castle |= CASTLE_BQ;
+    // Castling rights: in standard chess taken as written, in Chess960 only those whose king
+    // and rook stand ready.
+    const char* castling = s;
+    while (*s && !is_blank(*s)) s++;
+    if (chess960) {
+        read_castling_960(&p, castling, s);
+    } else {
+        castling_set_standard(&p.castling);
+        for (const char* c = castling; c < s; c++) {
+            if (*c == 'K') p.castle |= CASTLE_WK;
+            if (*c == 'Q') p.castle |= CASTLE_WQ;
+            if (*c == 'k') p.castle |= CASTLE_BK;
+            if (*c == 'q') p.castle |= CASTLE_BQ;
+        }
     }
     s = skip_blanks(s);
 
@@ -202,10 +258,10 @@ const char* write_fen(const Position* pos) {
     *out++ = pos->side == WHITE ? 'w' : 'b';
     *out++ = ' ';
     if (pos->castle == 0) *out++ = '-';
-    if (pos->castle & CASTLE_WK) *out++ = 'K';
-    if (pos->castle & CASTLE_WQ) *out++ = 'Q';
-    if (pos->castle & CASTLE_BK) *out++ = 'k';
-    if (pos->castle & CASTLE_BQ) *out++ = 'q';
+    for (int index = 0; index < 4; index++) {
+        if (!(pos->castle & (1 << index))) continue;
+        *out++ = pos->castling.chess960 ? castling_letter_960(pos, index) : "KQkq"[index];
+    }
     *out++ = ' ';
     if (pos->ep < 0 || pos->ep > 63) {
         *out++ = '-';

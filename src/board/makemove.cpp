@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/dump.h"
 #include "board/keys.h"
 #include "eval/psq.h"
@@ -34,21 +35,6 @@ constexpr Bitboard Position::*TYPE_BOARD[8] = {
     &Position::rooks, &Position::queens, &Position::kings, nullptr,
 };
 
-// The rook's corner and castling square, chosen by the king's destination.
-struct CastleRook {
-    int from;
-    int to;
-};
-
-CastleRook castle_rook(int king_to) {
-    switch (king_to) {
-        case G1: return {H1, F1};
-        case C1: return {A1, D1};
-        case G8: return {H8, F8};
-        default: return {A8, D8};
-    }
-}
-
 constexpr size_t UNDO_BYTES = sizeof(UndoRecord::words);
 
 // The piece-square sums are 16-bit and wrap like the values added into them.
@@ -74,6 +60,42 @@ void psq_move(Position* pos, int color, int type, int from, int to) {
 void report_king_capture(const Position* pos, Move move) {
     log_printf(LOG_DUMP, "Move capturing the King: %s\n", move_to_text(move));
     dump_board(pos);
+}
+
+// Castling moves king and rook at once. Either may stay on its square, and one may land where
+// the other stood, so both leave their squares before either arrives; the bitboards change by
+// the four squares' bits, in which a square left and entered again cancels out. Taking the move
+// back is the same with the squares' roles swapped.
+void place_castling_pieces(Position* pos, int side, int king_off, int rook_off, int king_on, int rook_on) {
+    const Bitboard king_bits = square_bit[king_off] ^ square_bit[king_on];
+    const Bitboard rook_bits = square_bit[rook_off] ^ square_bit[rook_on];
+    pos->board[king_off] = EMPTY;
+    pos->board[rook_off] = EMPTY;
+    pos->board[king_on] = KING;
+    pos->board[rook_on] = ROOK;
+    pos->kings ^= king_bits;
+    pos->rooks ^= rook_bits;
+    pos->colors[side] ^= king_bits ^ rook_bits;
+    pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
+    pos->king_sq[side] = int16_t(king_on);
+}
+
+// Makes a castling move's piece changes, with its keys and piece-square sums.
+void castle_pieces(Position* pos, int side, const CastleSquares& c, uint64_t* key) {
+    place_castling_pieces(pos, side, c.king_from, c.rook_from, c.king_to, c.rook_to);
+    const uint64_t king_keys = piece_key[side][KING][c.king_from] ^ piece_key[side][KING][c.king_to];
+    *key ^= king_keys ^ piece_key[side][ROOK][c.rook_from] ^ piece_key[side][ROOK][c.rook_to];
+    pos->pawn_key ^= king_keys;
+    psq_move(pos, side, KING, c.king_from, c.king_to);
+    psq_move(pos, side, ROOK, c.rook_from, c.rook_to);
+}
+
+// The end of every move: the new key, the ply, the key history and the side to move.
+inline void finish_move(Position* pos, uint64_t key, int opp) {
+    pos->key = key;
+    pos->ply++;
+    push_key_history(pos);
+    pos->side = int16_t(opp);
 }
 
 }  // namespace
@@ -105,7 +127,7 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
 
     pos->last_move = move;
     pos->ep = -1;
-    pos->castle = castle_mask[from] & castle_mask[to] & old_castle;
+    pos->castle = pos->castling.keep[from] & pos->castling.keep[to] & old_castle;
     pos->fifty++;
 
     uint64_t key = pos->key;
@@ -194,24 +216,17 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
             psq_move(pos, side, type, from, to);
             break;
         case KING:
-        case KIND_CASTLE:
             pos->board[to] = KING;
             pos->king_sq[side] = int16_t(to);
             pos->kings ^= from_to;
             key ^= piece_key[side][KING][from] ^ piece_key[side][KING][to];
             pos->pawn_key ^= piece_key[side][KING][from] ^ piece_key[side][KING][to];
             psq_move(pos, side, KING, from, to);
-            if (move & MOVE_CASTLE) {
-                const CastleRook rook = castle_rook(to);
-                const Bitboard rook_bits = square_bit[rook.from] | square_bit[rook.to];
-                pos->board[rook.to] = ROOK;
-                pos->board[rook.from] = EMPTY;
-                pos->rooks ^= rook_bits;
-                pos->colors[side] ^= rook_bits;
-                key ^= piece_key[side][ROOK][rook.from] ^ piece_key[side][ROOK][rook.to];
-                psq_move(pos, side, ROOK, rook.from, rook.to);
-            }
             break;
+        case KIND_CASTLE:
+            castle_pieces(pos, side, castle_squares(pos->castling, side, move), &key);
+            finish_move(pos, key, opp);
+            return;
         default:
             break;
     }
@@ -219,11 +234,7 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
     pos->board[from] = EMPTY;
     pos->colors[side] ^= from_to;
     pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
-
-    pos->key = key;
-    pos->ply++;
-    push_key_history(pos);
-    pos->side = int16_t(opp);
+    finish_move(pos, key, opp);
 }
 
 void unmake_move(Position* pos, UndoRecord* undo) {
@@ -253,19 +264,16 @@ void unmake_move(Position* pos, UndoRecord* undo) {
             pos->*TYPE_BOARD[type] ^= from_to;
             break;
         case KING:
-        case KIND_CASTLE:
             pos->board[from] = KING;
             pos->kings ^= from_to;
             pos->king_sq[side] = int16_t(from);
-            if (move & MOVE_CASTLE) {
-                const CastleRook rook = castle_rook(to);
-                const Bitboard rook_bits = square_bit[rook.from] | square_bit[rook.to];
-                pos->board[rook.from] = ROOK;
-                pos->board[rook.to] = EMPTY;
-                pos->rooks ^= rook_bits;
-                pos->colors[side] ^= rook_bits;
-            }
             break;
+        case KIND_CASTLE: {
+            // Keys and sums come back with the undo record.
+            const CastleSquares c = castle_squares(pos->castling, side, move);
+            place_castling_pieces(pos, side, c.king_to, c.rook_to, c.king_from, c.rook_from);
+            return;
+        }
         case KIND_PROMOTION:
             pos->board[from] = PAWN;
             pos->pawns |= square_bit[from];

@@ -38,6 +38,9 @@ constexpr int CASTLE_WQ = 2;  // white long, king to c1
 constexpr int CASTLE_BK = 4;  // black short, king to g8
 constexpr int CASTLE_BQ = 8;  // black long, king to c8
 
+// Index of a castling right (its bit is 1 << index); queen_side 0 short, 1 long.
+constexpr int castle_index(int side, int queen_side) { return side * 2 + queen_side; }
+
 constexpr int KEY_HISTORY_SIZE = 230;
 constexpr int MAX_PLY = 128;
 
@@ -47,6 +50,21 @@ constexpr int SIG_KNIGHT = 9;
 constexpr int SIG_BISHOP = 27;
 constexpr int SIG_ROOK = 81;
 constexpr int SIG_QUEEN = 243;
+
+// How castling goes in a position: fixed when the position is set up, kept unchanged by the moves.
+// Rights are indexed 0 white short, 1 white long, 2 black short, 3 black long (the right's bit is
+// 1 << index). Standard chess has king e1/e8, rooks in the corners and today's move words (king
+// to its destination); Chess960 has the rooks and king where the start put them, and a castling
+// move word names the king taking its own rook.
+struct CastleRules {
+    uint8_t keep[64];     // rights that survive a move leaving or entering the square
+    Bitboard empty[4];    // must be empty, the castling king and rook apart
+    Bitboard safe[4];     // the king's start, passage and destination: must not be attacked
+    Move move[4];         // the castling move word
+    int8_t king_from[2];  // the king's start square per side
+    int8_t rook_from[4];  // the castling rook's start square
+    int8_t chess960;      // set up by the Chess960 rules
+};
 
 struct Position {
     Bitboard pawns;
@@ -58,6 +76,7 @@ struct Position {
     Bitboard colors[2];
     Bitboard occupied;
     int32_t board[64];
+    CastleRules castling;
     int16_t king_sq[2];
     // last_move .. pawn_key are the five words of the undo record, kept contiguous.
     alignas(8) Move last_move;

@@ -2,6 +2,7 @@
 #include "movegen/attacks.h"
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 
 int en_passant_keeps_king_safe(const Position* pos, int from, int to) {
     const int king = pos->king_sq[pos->side];
@@ -27,14 +28,13 @@ int is_legal_full(const Position* pos, Move move, Bitboard pinned) {
 // The cheap tests first, for the whole set at once: pawns, knights, the king; then the sliders
 // square by square, skipping the lookup when no enemy slider of the kind stands on an open
 // board's line from the square.
-int any_attacked(const Position* pos, int by, Bitboard squares) {
+int any_attacked(const Position* pos, int by, Bitboard squares, Bitboard occ) {
     const Bitboard them = pos->colors[by];
     if (pawns_attacking(squares, by) & pos->pawns & them) return 1;
     const Bitboard knights = pos->knights & them;
     const Bitboard kings = pos->kings & them;
     const Bitboard lines = (pos->rooks | pos->queens) & them;
     const Bitboard diagonals = (pos->bishops | pos->queens) & them;
-    const Bitboard occ = pos->occupied;
     for (Bitboard b = squares; b;) {
         const int sq = pop_lsb(b);
         if ((knight_attacks[sq] & knights) || (king_attacks[sq] & kings)) return 1;
@@ -121,15 +121,12 @@ int gives_check(const Position* pos, Move move, Bitboard candidates) {
         return (rook_attacks(enemy_king, occ) & to_bit) ? 1 : 0;
     case QUEEN:
         return (queen_attacks(enemy_king, occ) & to_bit) ? 1 : 0;
-    case KING: {
-        if ((candidates & square_bit[from]) &&
-            direction[to][enemy_king] != direction[from][enemy_king])
-            return 1;
-        const Bitboard moved = occ ^ square_bit[from] ^ to_bit;
-        if (from - to == 2 && (rook_attacks(enemy_king, moved) & square_bit[from - 1])) return 1;
-        if (from - to == -2 && (rook_attacks(enemy_king, moved) & square_bit[from + 1])) return 1;
-        return 0;
-    }
+    case KING:
+        if (move & MOVE_CASTLE) return castle_gives_check(pos, move);
+        return ((candidates & square_bit[from]) &&
+                direction[to][enemy_king] != direction[from][enemy_king])
+                   ? 1
+                   : 0;
     case PAWN: {
         if (pawn_attacks[enemy_king][us ^ 1] & to_bit) return 1;
         if ((candidates & square_bit[from]) &&
@@ -159,4 +156,18 @@ int gives_check(const Position* pos, Move move, Bitboard candidates) {
     default:
         return 0;
     }
+}
+
+int castle_gives_check(const Position* pos, Move move) {
+    const int us = pos->side;
+    const CastleSquares c = castle_squares(pos->castling, us, move);
+    const Bitboard left = square_bit[c.king_from] | square_bit[c.rook_from];
+    const Bitboard occ = (pos->occupied & ~left) | square_bit[c.king_to] | square_bit[c.rook_to];
+    const Bitboard own = pos->colors[us];
+    const Bitboard lines = (((pos->rooks | pos->queens) & own) & ~square_bit[c.rook_from]) |
+                           square_bit[c.rook_to];
+    const Bitboard diagonals = (pos->bishops | pos->queens) & own;
+    const int enemy_king = pos->king_sq[us ^ 1];
+    if (rook_attacks(enemy_king, occ) & lines) return 1;
+    return (bishop_attacks(enemy_king, occ) & diagonals) ? 1 : 0;
 }

@@ -59,8 +59,12 @@ inline int is_legal(const Position* pos, Move move, Bitboard pinned) {
     return is_legal_full(pos, move, pinned);
 }
 
-// 1 if side `by` attacks any square of the set.
-int any_attacked(const Position* pos, int by, Bitboard squares);
+// 1 if side `by` attacks any square of the set, with occ the occupancy for the slider rays.
+int any_attacked(const Position* pos, int by, Bitboard squares, Bitboard occ);
+// The same on the position's own occupancy.
+inline int any_attacked(const Position* pos, int by, Bitboard squares) {
+    return any_attacked(pos, by, squares, pos->occupied);
+}
 // in_check, and in the same look along the king's lines the pinned set of the side to move
 // (pinned_pieces), stored in *pinned.
 int in_check_with_pins(const Position* pos, Bitboard* pinned);
@@ -71,3 +75,6 @@ Bitboard discovered_candidates(const Position* pos, int side);
 // Nonzero if a move of the side to move attacks the enemy king; candidates come from
 // discovered_candidates for the side to move.
 int gives_check(const Position* pos, Move move, Bitboard candidates);
+// Nonzero if a castling move of the side to move attacks the enemy king: its rook on its new
+// square, or a slider whose line the king or rook uncovers.
+int castle_gives_check(const Position* pos, Move move);

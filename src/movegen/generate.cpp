@@ -11,36 +11,21 @@
 
 namespace {
 
-// Squares the king passes for each castling move must be empty and unattacked.
-struct CastleRule {
-    Move move;
-    int right;
-    Bitboard empty;
-    Bitboard safe;
-};
-
-constexpr Bitboard bit(int sq) { return Bitboard(1) << sq; }
-
-constexpr CastleRule castle_rules[2][2] = {
-    {{MOVE_WK_CASTLE, CASTLE_WK, bit(F1) | bit(G1), bit(E1) | bit(F1) | bit(G1)},
-     {MOVE_WQ_CASTLE, CASTLE_WQ, bit(B1) | bit(C1) | bit(D1), bit(C1) | bit(D1) | bit(E1)}},
-    {{MOVE_BK_CASTLE, CASTLE_BK, bit(F8) | bit(G8), bit(E8) | bit(F8) | bit(G8)},
-     {MOVE_BQ_CASTLE, CASTLE_BQ, bit(B8) | bit(C8) | bit(D8), bit(C8) | bit(D8) | bit(E8)}},
-};
-
-// See castle_can_move.
+// See castle_can_move. The squares are checked for attacks without the castling rook, which may
+// stand between an enemy slider and the king's destination on the first rank (in standard chess
+// the rook is in the corner and shields no square the king needs).
 inline int castling_allowed(const Position* pos, int queen_side) {
     const int us = pos->side;
-    const CastleRule& r = castle_rules[us][queen_side];
-    if (!(pos->castle & r.right)) return 0;
-    if (pos->occupied & r.empty) return 0;
+    const int index = castle_index(us, queen_side);
+    const CastleRules& rules = pos->castling;
+    if (!(pos->castle & (1 << index))) return 0;
+    if (pos->occupied & rules.empty[index]) return 0;
     // The rights are cleared whenever king or rook leaves, but a FEN may claim rights
     // without the pieces; never castle a missing king or rook.
     const Bitboard own = pos->colors[us];
-    const int home = us == WHITE ? E1 : E8;
-    const int rook = (us == WHITE ? A1 : A8) + (queen_side ? 0 : 7);
-    if (!(pos->kings & own & square_bit[home]) || !(pos->rooks & own & square_bit[rook])) return 0;
-    return any_attacked(pos, us ^ 1, r.safe) ? 0 : 1;
+    const Bitboard rook = square_bit[rules.rook_from[index]];
+    if (!(pos->kings & own & square_bit[rules.king_from[us]]) || !(pos->rooks & own & rook)) return 0;
+    return any_attacked(pos, us ^ 1, rules.safe[index], pos->occupied ^ rook) ? 0 : 1;
 }
 
 // ------------------------------------------------------------------------ move sinks
@@ -242,7 +227,7 @@ void quiets(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     const int rights = us == WHITE ? CASTLE_WK | CASTLE_WQ : CASTLE_BK | CASTLE_BQ;
     if (pos->castle & rights)
         for (int i = 0; i < 2; i++)
-            if (castling_allowed(pos, i)) add_move<KIND>(sink, castle_rules[us][i].move);
+            if (castling_allowed(pos, i)) add_move<KIND>(sink, pos->castling.move[castle_index(us, i)]);
 
     const Bitboard pawns = pos->pawns & own;
     Bitboard single, dbl;
@@ -284,7 +269,9 @@ int en_passant_ready(const Position* pos) {
     return (pos->pawns & pos->colors[us ^ 1] & square_bit[victim]) ? 1 : 0;
 }
 
-Move castle_move(int side, int queen_side) { return castle_rules[side][queen_side].move; }
+Move castle_move(const Position* pos, int queen_side) {
+    return pos->castling.move[castle_index(pos->side, queen_side)];
+}
 
 void gen_captures(const Position* pos, MoveList* list) {
     MoveSink sink{};

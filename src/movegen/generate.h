@@ -44,8 +44,8 @@ inline Bitboard piece_attacks(int type, int sq, Bitboard occ) {
 // the king and rook on their squares, the squares between empty, and the king's start, passage
 // and target squares not attacked.
 int castle_can_move(const Position* pos, int queen_side);
-// The castling move word of a side and wing.
-Move castle_move(int side, int queen_side);
+// The castling move word of the side to move on a wing.
+Move castle_move(const Position* pos, int queen_side);
 // 1 if ep names a square that an en-passant capture can go to: empty, on the sixth rank of
 // the side to move, with an enemy pawn just behind it.
 int en_passant_ready(const Position* pos);

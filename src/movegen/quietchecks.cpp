@@ -2,6 +2,7 @@
 #include "movegen/quietchecks.h"
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 
@@ -90,11 +91,10 @@ void gen_quiet_checks(const Position* pos, MoveList* list) {
     // Castling whose rook lands on a line to the enemy king.
     for (int i = 0; i < 2; i++) {
         if (!castle_can_move(pos, i)) continue;
-        const Move m = castle_move(us, i);
-        const int from = move_from(m);
-        const int to = move_to(m);
-        const int rook_to = i ? from - 1 : from + 1;
-        if (rook_attacks(enemy_king, occ ^ square_bit[from] ^ square_bit[to]) & square_bit[rook_to])
-            list_add(list, m);
+        const Move m = castle_move(pos, i);
+        const CastleSquares c = castle_squares(pos->castling, us, m);
+        const Bitboard moved = (occ & ~(square_bit[c.king_from] | square_bit[c.rook_from])) |
+                               square_bit[c.king_to] | square_bit[c.rook_to];
+        if (rook_attacks(enemy_king, moved) & square_bit[c.rook_to]) list_add(list, m);
     }
 }

@@ -15,6 +15,9 @@ constexpr int MAX_GAINS = 66;
 }  // namespace
 
 int see(const Position* pos, Move move) {
+    // Castling never lands on an attacked square and takes nothing (a Chess960 castling word's
+    // destination is the king's own rook).
+    if (move & MOVE_CASTLE) return 0;
     const int from = move_from(move);
     const int to = move_to(move);
     const int mover = pos->side;

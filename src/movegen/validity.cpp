@@ -75,7 +75,7 @@ int is_move_valid(const Position* pos, Move move, Bitboard pinned) {
         const int captured = move_captured(move);
         if (move & MOVE_CASTLE) {
             for (int i = 0; i < 2; i++)
-                if (move == castle_move(us, i)) return castle_can_move(pos, i);
+                if (move == castle_move(pos, i)) return castle_can_move(pos, i);
             return 0;
         }
         if (move != make_move_word(from, to, KING, captured)) return 0;

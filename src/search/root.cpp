@@ -427,8 +427,9 @@ void iterative_deepening(Position* pos) {
     SearchInfo& si = search_info;
     MoveList list;
 
-    // A book move, when the game is still in the book, ends the search before it starts.
-    if (si.thinking_status == THINKING && options->own_book &&
+    // A book move, when the game is still in the book, ends the search before it starts. The
+    // book is for standard chess only.
+    if (si.thinking_status == THINKING && options->own_book && !options->chess960 &&
         uint32_t(pos->key_count) <= uint32_t(options->book_move_limit) && !is_draw_by_rule(pos)) {
         si.best_move = book_probe(pos, &list);
         if (si.best_move) return;

@@ -70,7 +70,7 @@ int parse_int(const char* text) {
     return int(value);
 }
 
-void start_position(Position* pos) { read_fen(pos, START_FEN); }
+void start_position(Position* pos) { read_fen(pos, START_FEN, engine_options.chess960); }
 
 void uci_reply() {
     log_printf(3, "id name Corvinet %s\n", ENGINE_VERSION);
@@ -90,6 +90,7 @@ void uci_reply() {
     log_printf(3, "option name Syzygy50MoveRule type check default true\n");
     log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
     log_printf(3, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
+    log_printf(3, "option name UCI_Chess960 type check default false\n");
     log_printf(3, "uciok\n");
 }
 
@@ -165,6 +166,7 @@ const OptionHandler option_handlers[] = {
     {"Syzygy50MoveRule", 1, [](const char* v) { tb_settings.rule50 = v[0] == 't' ? 1 : 0; }},
     {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
     {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
+    {"UCI_Chess960", 1, [](const char* v) { engine_options.chess960 = v[0] == 't' ? 1 : 0; }},
 };
 
 void run_nothing(const char*) {}
@@ -205,6 +207,7 @@ void set_option_defaults() {
     engine_options.contempt = 0;
     tb_settings_default();
     engine_options.multi_pv = 1;
+    engine_options.chess960 = 0;
 }
 
 // The fixed tables in the order they depend on each other.
@@ -277,7 +280,7 @@ void position_command(Position* pos, const char* text) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
         static Position fresh;
-        if (!read_fen(&fresh, p)) return;
+        if (!read_fen(&fresh, p, engine_options.chess960)) return;
         // A position whose side to move could take the king cannot come from a game; its first
         // "move" would leave a side without a king.
         const int other = fresh.side ^ 1;
