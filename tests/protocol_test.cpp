@@ -25,6 +25,8 @@ const std::vector<std::string> UCI_REPLY = {
     "option name Book Move Limit type spin min 0 max 256 default 128",
     "option name Time Buffer type spin min 0 max 10000 default 1000",
     "option name Contempt type spin min -100 max 100 default 0",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin min 1320 max 2850 default 2850",
     "uciok",
 };
 
@@ -58,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(Protocol, UciAndUciokGetTheTwelveIdentificationAndOptionLines) {
+TEST_F(Protocol, UciAndUciokGetTheIdentificationAndOptionLines) {
     expect_reply("uci", UCI_REPLY);
     expect_reply("uciok", UCI_REPLY);
 }
@@ -92,6 +94,26 @@ TEST_F(Protocol, CommandsWithoutReplyPrintNothing) {
         "setoption namevalue",
     };
     for (const char* command : silent) expect_reply(command, {});
+}
+
+TEST_F(Protocol, UciEloOutsideItsRangeIsClampedWithANote) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> reply;
+    };
+    const Case cases[] = {
+        {"setoption name UCI_Elo value 1000", {"info string UCI_Elo 1000 is outside 1320..2850: using 1320"}},
+        {"setoption name UCI_Elo value -7", {"info string UCI_Elo -7 is outside 1320..2850: using 1320"}},
+        {"setoption name UCI_Elo value 2851", {"info string UCI_Elo 2851 is outside 1320..2850: using 2850"}},
+        {"setoption name UCI_Elo value 99999999999", {"info string UCI_Elo 2147483647 is outside 1320..2850: using 2850"}},
+        {"setoption name UCI_Elo value 1320", {}},
+        {"setoption name UCI_Elo value 2000", {}},
+        {"setoption name UCI_Elo value 2850", {}},
+        {"setoption name UCI_Elo", {}},
+        {"setoption name UCI_LimitStrength value true", {}},
+        {"setoption name UCI_LimitStrength value false", {}},
+    };
+    for (const Case& c : cases) expect_reply(c.command, c.reply);
 }
 
 TEST_F(Protocol, FenErrorsAreReportedOnTheirOwnLineAndTheEngineGoesOn) {

@@ -15,6 +15,7 @@
 #include "search/pvsearch.h"
 #include "search/state.h"
 #include "search/stats.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/log.h"
@@ -337,7 +338,9 @@ void iterative_deepening(Position* pos) {
     si.root_move_count = list.count;
     Move fallback = first_root_move(&list);
 
-    for (int depth = 1; depth <= 127; depth++) {
+    // Limited play (UCI_LimitStrength) has its own iterations and chooses its move itself.
+    if (strength_limited()) strength_search(pos, &list);
+    else for (int depth = 1; depth <= 127; depth++) {
         int alpha = -SCORE_INF;
         int beta = SCORE_INF;
         if (depth >= 6) {

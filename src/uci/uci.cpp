@@ -16,6 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "eval/psq.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "book/book.h"
 #include "uci/go.h"
@@ -80,6 +81,9 @@ void uci_reply() {
     log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
     log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
     log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(3, "option name UCI_LimitStrength type check default false\n");
+    log_printf(3, "option name UCI_Elo type spin min %d max %d default %d\n", STRENGTH_ELO_MIN,
+               STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
     log_printf(3, "uciok\n");
 }
 
@@ -92,6 +96,17 @@ void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
 
 void set_book_file(const char* name) { book_open(name); }
+
+// A rating outside the range is taken as the nearest end of it, and the engine says so.
+void set_elo(const char* value) {
+    int elo = parse_int(value);
+    int clamped = elo < STRENGTH_ELO_MIN ? STRENGTH_ELO_MIN : elo;
+    if (clamped > STRENGTH_ELO_MAX) clamped = STRENGTH_ELO_MAX;
+    if (clamped != elo)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string UCI_Elo %d is outside %d..%d: using %d\n", elo,
+                   STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, clamped);
+    strength_set_elo(clamped);
+}
 
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
@@ -117,6 +132,8 @@ const OptionHandler option_handlers[] = {
     {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
     {"Time Buffer", 1, [](const char* v) { engine_options.time_buffer = parse_int(v); }},
     {"Contempt", 1, [](const char* v) { engine_options.contempt = parse_int(v); }},
+    {"UCI_LimitStrength", 1, [](const char* v) { strength_set_limited(v[0] == 't' ? 1 : 0); }},
+    {"UCI_Elo", 1, set_elo},
 };
 
 void run_nothing(const char*) {}
@@ -157,6 +174,8 @@ void set_option_defaults() {
     engine_options.book_move_limit = 128;
     engine_options.time_buffer = 1000;
     engine_options.contempt = 0;
+    strength_set_limited(0);
+    strength_set_elo(STRENGTH_ELO_DEFAULT);
 }
 
 // The fixed tables in the order they depend on each other.
