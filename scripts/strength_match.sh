@@ -10,7 +10,7 @@
 # Environment: ENGINE (default build/corvinet), STOCKFISH (default /usr/games/stockfish), FASTCHESS
 # (default ../shared/tools/fastchess), OPENINGS (default ../shared/openings/uho-2000.epd),
 # TC (default 5+0.05), SEED (opening order, default the time), OUT (folder of the games and logs,
-# default a new temporary folder). Openings are played once with each colour, one game at a time.
+# default a new temporary folder), SF_MOVE_OVERHEAD (stockfish's "Move Overhead", default 100 ms). Openings are played once with each colour, one game at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +26,9 @@ openings="$(realpath "${OPENINGS:-../shared/openings/uho-2000.epd}")"
 tc="${TC:-5+0.05}"
 seed="${SEED:-$(date +%s)}"
 out="${OUT:-$(mktemp -d /tmp/strength_match.XXXXXX)}"
+# Stockfish's allowance for the lag of a busy machine, so that its results are its moves' and not
+# time losses (Corvinet keeps its own "Time Buffer").
+sf_overhead="${SF_MOVE_OVERHEAD:-100}"
 mkdir -p "$out"
 
 for needed in "$engine" "$stockfish" "$fastchess"; do
@@ -69,8 +72,9 @@ report() {
       var = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
       margin = 1.96 * sqrt(var / n)
       lo = elo(s - margin); hi = elo(s + margin)
-      printf "UCI_Elo %d: %d games  +%d =%d -%d  score %.1f%%  Elo %+.0f +/- %.0f  (95%%: %+.0f..%+.0f)  lost on time %d\n",
-             level, n, w, d, l, 100 * s, elo(s), (hi - lo) / 2, lo, hi, t
+      half = (lo > -9999 && hi < 9999) ? sprintf("%.0f", (hi - lo) / 2) : "inf"
+      printf "UCI_Elo %d: %d games  +%d =%d -%d  score %.1f%%  Elo %+.0f +/- %s  (95%%: %+.0f..%+.0f)  lost on time %d\n",
+             level, n, w, d, l, 100 * s, elo(s), half, lo, hi, t
     }'
 }
 
@@ -86,6 +90,7 @@ for level in "${levels[@]}"; do
     -engine cmd="$engine" name=Corvinet dir="$out/engine_$level" \
       option.UCI_LimitStrength=true option.UCI_Elo="$level" \
     -engine cmd="$stockfish" name=Stockfish option.UCI_LimitStrength=true option.UCI_Elo="$level" \
+      "option.Move Overhead=$sf_overhead" \
     -each tc="$tc" option.Hash=16 \
     -openings file="$openings" format=epd order=random -srand "$seed" \
     -rounds $((games / 2)) -repeat -concurrency 1 -ratinginterval 0 \

@@ -272,10 +272,11 @@ TEST_F(GoProtocol, LimitedPlayAnswersALegalMoveWithinTheClockAtEveryLevel) {
 }
 
 TEST_F(GoProtocol, LimitedPlayStopsAtTheNodesOfItsLevelOnALongClock) {
-    // Long enough for a full-strength search of many seconds; the levels answer after their nodes.
+    // Long enough for a full-strength search of many seconds; the levels whose node budget binds
+    // answer after their nodes.
     constexpr int DEADLINE_MS = 10000;
     constexpr long long POLL_SLACK = 1024;  // the budget is read every few hundred nodes
-    for (int elo : {2000, 2500}) {
+    for (int elo : {1800, 2000}) {
         send("setoption name UCI_LimitStrength value true");
         send("setoption name UCI_Elo value " + std::to_string(elo));
         for (const char* fen : LIMITED_FENS) {
@@ -304,12 +305,12 @@ TEST_F(GoProtocol, LimitedPlayPlaysAMateInOneAndNeverAllowsOne) {
         send("setoption name UCI_Elo value " + std::to_string(elo));
         for (int t = 0; t < TRIES; t++) {
             send(std::string("position fen ") + mate);
-            send("go wtime 60000 btime 60000");
+            send("go wtime 10000 btime 10000");
             std::vector<std::string> lines = until_bestmove();
             EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a8")) << "UCI_Elo " << elo << ": " << lines.back();
 
             send(std::string("position fen ") + back_rank);
-            send("go wtime 60000 btime 60000");
+            send("go wtime 10000 btime 10000");
             lines = until_bestmove();
             expect_legal_bestmove(lines.back(), back_rank);
             for (const char* losing : {"d1d2", "d1d3", "d1d4", "d1d5", "d1d6", "d1d7", "d1e1"})

@@ -28,9 +28,8 @@ struct LevelAnchor {
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
     {1320, 2, 600, 220},
     {1500, 2, 1500, 170},
-    {2000, 5, 15000, 90},
-    {2500, 9, 150000, 40},
-    {2700, 14, 1500000, 15},
+    {2000, 8, 200000, 40},
+    {2500, 64, 1e9, 0},
     {2850, 64, 1e9, 0},
 };
 constexpr int ANCHOR_COUNT = int(sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0]);
