@@ -338,8 +338,9 @@ void iterative_deepening(Position* pos) {
     si.root_move_count = list.count;
     Move fallback = first_root_move(&list);
 
-    // Limited play (UCI_LimitStrength) has its own iterations and chooses its move itself.
-    if (strength_limited()) strength_search(pos, &list);
+    // Limited play (UCI_LimitStrength) below full strength has its own iterations and chooses
+    // its move itself.
+    if (strength_search_wanted()) strength_search(pos, &list);
     else for (int depth = 1; depth <= 127; depth++) {
         int alpha = -SCORE_INF;
         int beta = SCORE_INF;

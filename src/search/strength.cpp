@@ -25,12 +25,16 @@ struct LevelAnchor {
     int spread_cp;
 };
 
+// A depth and a node count no search at a playing time control reaches: full strength.
+constexpr int FULL_DEPTH = 64;
+constexpr double FULL_NODES = 1e9;
+
 constexpr LevelAnchor LEVEL_ANCHORS[] = {
     {1320, 2, 600, 220},
     {1500, 2, 1500, 170},
     {2000, 8, 200000, 40},
-    {2500, 64, 1e9, 0},
-    {2850, 64, 1e9, 0},
+    {2500, FULL_DEPTH, FULL_NODES, 0},
+    {2850, FULL_DEPTH, FULL_NODES, 0},
 };
 constexpr int ANCHOR_COUNT = int(sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0]);
 
@@ -117,8 +121,12 @@ int enough_after_iteration(int depth, int max_depth, int64_t node_budget) {
 
 void strength_set_limited(int limited) { limited_play = limited ? 1 : 0; }
 void strength_set_elo(int elo) { level_elo = elo; }
-int strength_limited() { return limited_play; }
-int strength_elo() { return level_elo; }
+
+int strength_search_wanted() {
+    if (!limited_play) return 0;
+    StrengthLevel level = strength_level(level_elo);
+    return level.spread_cp > 0 || level.max_depth < FULL_DEPTH || level.max_nodes < int64_t(FULL_NODES);
+}
 
 StrengthLevel strength_level(int elo) {
     elo = std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);

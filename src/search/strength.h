@@ -22,10 +22,9 @@ struct StrengthLevel {
 void strength_set_limited(int limited);
 // Sets the rating; the caller has clamped it to STRENGTH_ELO_MIN..STRENGTH_ELO_MAX.
 void strength_set_elo(int elo);
-// 1 when limited play is on.
-int strength_limited();
-// The rating in force.
-int strength_elo();
+// 1 when limited play is on at a rating below full strength, where the search of "go" is
+// strength_search; at the top ratings the full search plays.
+int strength_search_wanted();
 
 // The search parameters of a rating (clamped to the range): depth and nodes grow and the spread
 // narrows with the rating.
