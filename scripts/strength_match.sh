@@ -21,7 +21,7 @@ levels=("$@")
 
 engine="$(realpath "${ENGINE:-build/corvinet}")"
 stockfish="${STOCKFISH:-/usr/games/stockfish}"
-fastchess="${FASTCHESS:-../shared/tools/fastchess}"
+fastchess="$(realpath "${FASTCHESS:-../shared/tools/fastchess}")"
 openings="$(realpath "${OPENINGS:-../shared/openings/uho-2000.epd}")"
 tc="${TC:-5+0.05}"
 seed="${SEED:-$(date +%s)}"
@@ -30,6 +30,7 @@ out="${OUT:-$(mktemp -d /tmp/strength_match.XXXXXX)}"
 # time losses (Corvinet keeps its own "Time Buffer").
 sf_overhead="${SF_MOVE_OVERHEAD:-100}"
 mkdir -p "$out"
+out="$(realpath "$out")"
 
 for needed in "$engine" "$stockfish" "$fastchess"; do
   if [ ! -x "$needed" ]; then
@@ -86,7 +87,8 @@ for level in "${levels[@]}"; do
   pgn="$out/level_$level.pgn"
   rm -f "$pgn"
   mkdir -p "$out/engine_$level"
-  "$fastchess" \
+  # fastchess keeps its state (config.json) in its working folder: the output folder.
+  (cd "$out" && "$fastchess" \
     -engine cmd="$engine" name=Corvinet dir="$out/engine_$level" \
       option.UCI_LimitStrength=true option.UCI_Elo="$level" \
     -engine cmd="$stockfish" name=Stockfish option.UCI_LimitStrength=true option.UCI_Elo="$level" \
@@ -94,7 +96,7 @@ for level in "${levels[@]}"; do
     -each tc="$tc" option.Hash=16 \
     -openings file="$openings" format=epd order=random -srand "$seed" \
     -rounds $((games / 2)) -repeat -concurrency 1 -ratinginterval 0 \
-    -pgnout file="$pgn" > "$out/level_$level.log" 2>&1 || true
+    -pgnout file="$pgn" > "$out/level_$level.log" 2>&1) || true
   read -r w d l t < <(tally "$pgn" Corvinet)
   report "$level" "$w" "$d" "$l" "$t" | tee -a "$summary"
 done
