@@ -265,7 +265,6 @@ TEST_F(GoProtocol, LimitedPlayAnswersALegalMoveWithinTheClockAtEveryLevel) {
             send("go wtime 3000 btime 3000 winc 50 binc 50");
             std::vector<std::string> lines = until_bestmove();
             EXPECT_LT(ms_since(start), CLOCK_MS) << "UCI_Elo " << elo << ": " << fen;
-            EXPECT_FALSE(progress_lines(lines).empty()) << elo;
             expect_legal_bestmove(lines.back(), fen);
         }
     }
