@@ -38,8 +38,8 @@ constexpr LevelAnchor LEVEL_ANCHORS[] = {
 };
 constexpr int ANCHOR_COUNT = int(sizeof LEVEL_ANCHORS / sizeof LEVEL_ANCHORS[0]);
 
-// Iterations every level completes before its node budget counts: two plies see a mate in one
-// on either side.
+// Iterations every level completes before its node budget counts: two full plies see every mate
+// in one on either side, whatever the quiescence search tries.
 constexpr int MIN_DEPTH = 2;
 // Nodes between two looks at the clock and the input during a limited search; the budgets of the
 // low levels are only a few thousand nodes.
@@ -67,9 +67,9 @@ struct RootScores {
 RootScores done;     // the last completed iteration
 RootScores running;  // the iteration in progress
 
-// The score of the move at index i of the root list at this depth. With best still -SCORE_INF the
-// move gets an open window; later moves a zero-window test at best - spread first, and an exact
-// score only when they pass it.
+// The score of root move m at this depth. While best is still -SCORE_INF the move gets an open
+// window; later moves a zero-window test at best - spread first, and an exact score only when they
+// pass it (*exact tells which).
 int score_root_move(Position* pos, Move m, Bitboard candidates, int depth, int best, int spread, int* exact,
                     PvLine* child) {
     int us = pos->side;
