@@ -16,6 +16,7 @@
 #include "board/makemove.h"
 #include "engine_process.h"
 #include "movegen/legal.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -363,6 +364,106 @@ TEST_F(GoProtocol, NodesLimitTheSearch) {
     long long nodes = info_value(progress.back(), "nodes");
     EXPECT_GT(nodes, 0);
     EXPECT_LE(nodes, 30000 + 8192);  // the limit is read where the clock is read
+}
+
+// Limited play (UCI_LimitStrength): levels across the range, and positions from the opening, the
+// middlegame and the endgame.
+constexpr int LIMITED_LEVELS[] = {1320, 1500, 2000, 2500, 2850};
+const char* const LIMITED_FENS[] = {
+    START_FEN,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
+TEST_F(GoProtocol, LimitedPlayAnswersALegalMoveWithinTheClockAtEveryLevel) {
+    constexpr int CLOCK_MS = 3000;
+    for (int elo : LIMITED_LEVELS) {
+        send("setoption name UCI_LimitStrength value true");
+        send("setoption name UCI_Elo value " + std::to_string(elo));
+        for (const char* fen : LIMITED_FENS) {
+            send(std::string("position fen ") + fen);
+            Clock::time_point start = Clock::now();
+            send("go wtime 3000 btime 3000 winc 50 binc 50");
+            std::vector<std::string> lines = until_bestmove();
+            EXPECT_LT(ms_since(start), CLOCK_MS) << "UCI_Elo " << elo << ": " << fen;
+            expect_legal_bestmove(lines.back(), fen);
+        }
+    }
+}
+
+TEST_F(GoProtocol, LimitedPlayStopsAtTheNodesOfItsLevelOnALongClock) {
+    // Long enough for a full-strength search of many seconds; the levels whose node budget binds
+    // answer after their nodes.
+    constexpr int DEADLINE_MS = 10000;
+    constexpr long long POLL_SLACK = 1024;  // the budget is read every few hundred nodes
+    for (int elo : {1800, 2000}) {
+        send("setoption name UCI_LimitStrength value true");
+        send("setoption name UCI_Elo value " + std::to_string(elo));
+        for (const char* fen : LIMITED_FENS) {
+            send(std::string("position fen ") + fen);
+            Clock::time_point start = Clock::now();
+            send("go wtime 600000 btime 600000");
+            std::vector<std::string> lines = until_bestmove();
+            EXPECT_LT(ms_since(start), DEADLINE_MS) << "UCI_Elo " << elo << ": " << fen;
+            std::vector<std::string> progress = progress_lines(lines);
+            ASSERT_FALSE(progress.empty());
+            EXPECT_LE(info_value(progress.back(), "nodes"), strength_level(elo).max_nodes + POLL_SLACK)
+                << "UCI_Elo " << elo << ": " << progress.back();
+            expect_legal_bestmove(lines.back(), fen);
+        }
+    }
+}
+
+TEST_F(GoProtocol, LimitedPlayPlaysAMateInOneAndNeverAllowsOne) {
+    constexpr int TRIES = 6;
+    // Ra8 mates; on the other board every rook move up the d-file but d8 lets Re1 mate, and Re1
+    // lets Rxe1 mate.
+    const char* mate = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+    const char* back_rank = "4r1k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    for (int elo : {1320, 2000, 2850}) {
+        send("setoption name UCI_LimitStrength value true");
+        send("setoption name UCI_Elo value " + std::to_string(elo));
+        for (int t = 0; t < TRIES; t++) {
+            send(std::string("position fen ") + mate);
+            send("go wtime 10000 btime 10000");
+            std::vector<std::string> lines = until_bestmove();
+            EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a8")) << "UCI_Elo " << elo << ": " << lines.back();
+
+            send(std::string("position fen ") + back_rank);
+            send("go wtime 10000 btime 10000");
+            lines = until_bestmove();
+            expect_legal_bestmove(lines.back(), back_rank);
+            for (const char* losing : {"d1d2", "d1d3", "d1d4", "d1d5", "d1d6", "d1d7", "d1e1"})
+                EXPECT_FALSE(starts_with(lines.back(), (std::string("bestmove ") + losing).c_str()))
+                    << "UCI_Elo " << elo << ": " << lines.back();
+        }
+    }
+}
+
+TEST_F(GoProtocol, LimitedPlayOffSearchesExactlyAsBefore) {
+    // The same fixed-depth search in a fresh engine and in one whose rating was set and whose
+    // limited play was turned on and off again: the same lines, node for node.
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    auto search = [&]() {
+        send(std::string("position fen ") + kiwipete);
+        send("go depth 7");
+        std::vector<std::string> lines = until_bestmove();
+        // Each progress line without its clock readings, and the bestmove line.
+        std::vector<std::string> kept;
+        for (const std::string& l : progress_lines(lines))
+            kept.push_back(l.substr(0, l.find(" time ")) + " nodes " + std::to_string(info_value(l, "nodes")) +
+                           l.substr(l.find(" pv ")));
+        kept.push_back(lines.back());
+        return kept;
+    };
+    std::vector<std::string> fresh = search();
+    ASSERT_FALSE(fresh.empty());
+    engine_stop(&engine);
+    ASSERT_TRUE(engine_start(&engine, CORVINET_ENGINE_PATH));
+    send("setoption name UCI_Elo value 1500");
+    send("setoption name UCI_LimitStrength value true");
+    send("setoption name UCI_LimitStrength value false");
+    EXPECT_EQ(search(), fresh);
 }
 
 TEST_F(GoProtocol, SearchMovesRestrictTheRoot) {

@@ -32,6 +32,8 @@ const std::vector<std::string> UCI_REPLY = {
     "option name SyzygyProbeLimit type spin min 0 max 7 default 7",
     "option name MultiPV type spin min 1 max 256 default 1",
     "option name UCI_Chess960 type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin min 1320 max 2850 default 2850",
     "uciok",
 };
 
@@ -108,6 +110,26 @@ TEST_F(Protocol, CommandsWithoutReplyPrintNothing) {
         "setoption namevalue",
     };
     for (const char* command : silent) expect_reply(command, {});
+}
+
+TEST_F(Protocol, UciEloOutsideItsRangeIsClampedWithANote) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> reply;
+    };
+    const Case cases[] = {
+        {"setoption name UCI_Elo value 1000", {"info string UCI_Elo 1000 is outside 1320..2850: using 1320"}},
+        {"setoption name UCI_Elo value -7", {"info string UCI_Elo -7 is outside 1320..2850: using 1320"}},
+        {"setoption name UCI_Elo value 2851", {"info string UCI_Elo 2851 is outside 1320..2850: using 2850"}},
+        {"setoption name UCI_Elo value 99999999999", {"info string UCI_Elo 2147483647 is outside 1320..2850: using 2850"}},
+        {"setoption name UCI_Elo value 1320", {}},
+        {"setoption name UCI_Elo value 2000", {}},
+        {"setoption name UCI_Elo value 2850", {}},
+        {"setoption name UCI_Elo", {}},
+        {"setoption name UCI_LimitStrength value true", {}},
+        {"setoption name UCI_LimitStrength value false", {}},
+    };
+    for (const Case& c : cases) expect_reply(c.command, c.reply);
 }
 
 TEST_F(Protocol, FenErrorsAreReportedOnTheirOwnLineAndTheEngineGoesOn) {

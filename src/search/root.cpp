@@ -15,6 +15,7 @@
 #include "search/pvsearch.h"
 #include "search/state.h"
 #include "search/stats.h"
+#include "search/strength.h"
 #include "search/tables.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
@@ -485,7 +486,10 @@ void iterative_deepening(Position* pos) {
         root_lines.lines[i].depth = 0;
     }
 
-    for (int depth = 1; depth <= 127; depth++) {
+    // Limited play (UCI_LimitStrength) below full strength has its own iterations and chooses
+    // its move itself.
+    if (strength_search_wanted()) strength_search(pos, &list);
+    else for (int depth = 1; depth <= 127; depth++) {
         search_iteration(pos, &list, depth);
         if (si.thinking_status == ABORTED) break;
     }

@@ -17,6 +17,7 @@
 #include "movegen/legal.h"
 #include "eval/psq.h"
 #include "search/root.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "book/book.h"
@@ -91,6 +92,9 @@ void uci_reply() {
     log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
     log_printf(3, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
     log_printf(3, "option name UCI_Chess960 type check default false\n");
+    log_printf(3, "option name UCI_LimitStrength type check default false\n");
+    log_printf(3, "option name UCI_Elo type spin min %d max %d default %d\n", STRENGTH_ELO_MIN,
+               STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
     log_printf(3, "uciok\n");
 }
 
@@ -135,6 +139,16 @@ void set_multi_pv(const char* value) {
     engine_options.multi_pv = lines;
 }
 
+// A rating outside the range is taken as the nearest end of it, and the engine says so.
+void set_elo(const char* value) {
+    int elo = parse_int(value);
+    int clamped = clamp_int(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+    if (clamped != elo)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string UCI_Elo %d is outside %d..%d: using %d\n", elo,
+                   STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, clamped);
+    strength_set_elo(clamped);
+}
+
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
 Move find_game_move(const Position* pos, const char* token) {
@@ -167,6 +181,8 @@ const OptionHandler option_handlers[] = {
     {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
     {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
     {"UCI_Chess960", 1, [](const char* v) { engine_options.chess960 = v[0] == 't' ? 1 : 0; }},
+    {"UCI_LimitStrength", 1, [](const char* v) { strength_set_limited(v[0] == 't' ? 1 : 0); }},
+    {"UCI_Elo", 1, set_elo},
 };
 
 void run_nothing(const char*) {}
@@ -208,6 +224,8 @@ void set_option_defaults() {
     tb_settings_default();
     engine_options.multi_pv = 1;
     engine_options.chess960 = 0;
+    strength_set_limited(0);
+    strength_set_elo(STRENGTH_ELO_DEFAULT);
 }
 
 // The fixed tables in the order they depend on each other.
