@@ -229,16 +229,17 @@ def main():
     scratch = tempfile.mkdtemp(prefix="bench_nps.")
     engines = []
     corvinet_names = []
-    for label, path in builds + references:
+    for number, (label, path) in enumerate(builds + references):
         is_build = (label, path) in builds
         if not path or not os.access(path, os.X_OK):
             print(f"{label}: not found{' at ' + path if path else ''}; skipped"
                   + ("" if is_build else f" (apt-get install {label})"))
             continue
-        folder = os.path.join(scratch, str(len(engines)))
+        folder = os.path.join(scratch, str(number))
         os.mkdir(folder)
         try:
-            engines.append(Engine(label, path, args.hash, folder))
+            # The engine runs in its own folder: its path must not depend on this one.
+            engines.append(Engine(label, os.path.abspath(path), args.hash, folder))
             if is_build:
                 corvinet_names.append(label)
         except (EngineError, OSError) as error:
