@@ -18,7 +18,7 @@
 #include "eval/material.h"
 #include "eval/psq.h"
 #include "search/state.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/go.h"
-#include "uci/log.h"
 #include "uci/uci.h"
+#include "util/log.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "movegen/picker.h"
 #include "search/stats.h"
 #include "search/tt.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "board/castling.h"
 #include "board/keys.h"
 #include "eval/psq.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

@@ -12,7 +12,7 @@
 #include "board/keys.h"
 #include "eval/psq.h"
 #include "movegen/legal.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

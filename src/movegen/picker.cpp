@@ -13,7 +13,7 @@
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/tt.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 const int stage_table[STAGE_TABLE_SIZE] = {
     0, 1, 14,                    // SEQ_EVASIONS

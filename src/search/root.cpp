@@ -19,9 +19,10 @@
 #include "search/tables.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
-#include "uci/log.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
+#include "util/clock.h"
+#include "util/log.h"
 
 RootLines root_lines;
 

@@ -12,6 +12,7 @@
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/supervise.h"
+#include "util/clock.h"
 
 namespace {
 

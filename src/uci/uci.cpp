@@ -10,19 +10,19 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "book/book.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/psq.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "eval/psq.h"
 #include "search/root.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
-#include "book/book.h"
 #include "uci/go.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 
