@@ -13,9 +13,9 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "board/psq.h"
 #include "book/book.h"
 #include "engine_process.h"
-#include "eval/psq.h"
 #include "movegen/legal.h"
 
 namespace {

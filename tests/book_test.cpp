@@ -6,9 +6,9 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "board/psq.h"
 #include "book/book.h"
 #include "movegen/legal.h"
-#include "eval/psq.h"
 
 namespace {
 

@@ -38,9 +38,6 @@ const char* const ALLOWED_WRONG_WAY[] = {
     "board/dump.cpp -> eval/evaluate.h",
     "board/dump.cpp -> movegen/attacks.h",
     "board/dump.cpp -> movegen/legal.h",
-    // The piece-square table, read by make/unmake and FEN set-up, lives in the evaluation.
-    "board/fen.cpp -> eval/psq.h",
-    "board/makemove.cpp -> eval/psq.h",
     // make/unmake reports a broken move with its text.
     "board/makemove.cpp -> movegen/legal.h",
     // init_tables calls the search's table builder.
@@ -136,7 +133,7 @@ TEST(Layering, RuleOrdersTheFolders) {
         {"uci/uci.cpp", "search/root.h", true},          // down
         {"main.cpp", "uci/uci.h", true},                 // the entry is on top
         {"util/log.cpp", "board/types.h", false},        // up
-        {"board/makemove.cpp", "eval/psq.h", false},     // up
+        {"board/makemove.cpp", "eval/regions.h", false}, // up
         {"movegen/picker.cpp", "search/stats.h", false}, // up
         {"search/root.cpp", "uci/uci.h", false},         // up
         {"tb/syzygy.cpp", "book/book.h", false},         // sideways

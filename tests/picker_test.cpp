@@ -15,7 +15,7 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"

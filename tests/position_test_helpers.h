@@ -12,7 +12,7 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 
 inline void ensure_tables() {
     static bool done = false;

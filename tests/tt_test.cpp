@@ -10,7 +10,7 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 #include "search/tt.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "board/castling.h"
 #include "board/dump.h"
 #include "board/keys.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 #include "movegen/legal.h"
 #include "util/log.h"
 
