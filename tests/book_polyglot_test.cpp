@@ -17,6 +17,7 @@
 #include "book/book.h"
 #include "engine_process.h"
 #include "movegen/legal.h"
+#include "search/stats.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
     ASSERT_FALSE(book.empty());
 
     init_tables();
+    init_search_tables();
     psq_init();
 
     EngineProcess engine;

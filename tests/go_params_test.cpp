@@ -81,7 +81,7 @@ TEST(GoParams, MissingOrUnreadableValuesAreZero) {
 
 class GoSetup : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { init_tables(); }
+    static void SetUpTestSuite() { init_tables(); init_search_tables(); }
     void SetUp() override {
         saved_options_ = options;
         opts_ = EngineOptions{0, 128, 1000, 0, 1};

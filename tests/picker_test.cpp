@@ -28,7 +28,7 @@ namespace {
 class PickerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const bool built = (init_tables(), psq_init(), true);
+        static const bool built = (init_tables(), init_search_tables(), psq_init(), true);
         (void)built;
     }
     void SetUp() override {

@@ -13,11 +13,13 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/psq.h"
+#include "search/stats.h"
 
 inline void ensure_tables() {
     static bool done = false;
     if (done) return;
     init_tables();
+    init_search_tables();
     psq_init();
     done = true;
 }

@@ -17,5 +17,6 @@ inline int stat_index(Move m) { return ((m >> 12) & 7) * 64 + ((m >> 6) & 63); }
 
 void record_cutoff(int side, int ply, Move move, int depth);
 void gain_update(const Position* pos);
+// Builds the late-move reduction tables (build_static_tables calls it after init_tables).
 void init_search_tables();
 void clear_search_stats();

@@ -19,6 +19,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/root.h"
+#include "search/stats.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
@@ -232,6 +233,7 @@ void set_option_defaults() {
 // The fixed tables in the order they depend on each other.
 void build_static_tables() {
     init_tables();
+    init_search_tables();
     psq_init();
     region_init();
     material_init();
