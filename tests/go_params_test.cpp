@@ -5,6 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "eval/evaluate.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "uci/go.h"

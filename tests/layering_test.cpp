@@ -40,8 +40,6 @@ const char* const ALLOWED_WRONG_WAY[] = {
     "board/dump.cpp -> movegen/legal.h",
     // make/unmake reports a broken move with its text.
     "board/makemove.cpp -> movegen/legal.h",
-    // The evaluation reads the draw value from the search.
-    "eval/evaluate.cpp -> search/state.h",
     // History, gain and killers live in the search, above the generators and the picker.
     "movegen/generate.cpp -> search/stats.h",
     "movegen/picker.cpp -> search/state.h",

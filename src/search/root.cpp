@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"

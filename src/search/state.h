@@ -53,7 +53,6 @@ struct PvLine {
 
 extern SearchInfo search_info;
 extern Move search_moves[256];
-extern int draw_score[2];
 
 void build_pv(Move move, PvLine* dest, const PvLine* child);
 void copy_pv(PvLine* dest, const PvLine* src);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/makemove.h"
+#include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "search/pvsearch.h"
 #include "search/state.h"

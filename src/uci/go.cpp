@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/state.h"
