@@ -40,10 +40,6 @@ const char* const ALLOWED_WRONG_WAY[] = {
     "board/dump.cpp -> movegen/legal.h",
     // make/unmake reports a broken move with its text.
     "board/makemove.cpp -> movegen/legal.h",
-    // History, gain and killers live in the search, above the generators and the picker.
-    "movegen/generate.cpp -> search/stats.h",
-    "movegen/picker.cpp -> search/state.h",
-    "movegen/picker.cpp -> search/stats.h",
     // The picker reports a stored move that is not legal with the transposition entry.
     "movegen/picker.cpp -> search/tt.h",
     // The node count, polling and progress lines of a search live in the command layer.

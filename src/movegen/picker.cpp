@@ -7,11 +7,10 @@
 #include "movegen/evasions.h"
 #include "movegen/generate.h"
 #include "movegen/legal.h"
+#include "movegen/ordering.h"
 #include "movegen/quietchecks.h"
 #include "movegen/see.h"
 #include "movegen/validity.h"
-#include "search/state.h"
-#include "search/stats.h"
 #include "search/tt.h"
 #include "util/log.h"
 

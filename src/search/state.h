@@ -1,13 +1,7 @@
-// Search state shared by the searches, the go command and the supervision; score conventions.
+// Search state shared by the searches, the go command and the supervision.
 #pragma once
 
 #include "board/types.h"
-
-constexpr int SCORE_INF = 32500;
-constexpr int SCORE_MATE_BOUND = 32372;  // |score| >= this is a mate score
-// A tablebase win: the score below the mate range, less the plies to reach the position (in
-// the search) or the distance to zeroing (at the root); never below SCORE_TB_WIN - MAX_PLY.
-constexpr int SCORE_TB_WIN = SCORE_MATE_BOUND - MAX_PLY - 1;
 
 constexpr int ABORTED = 0;
 constexpr int THINKING = 1;
