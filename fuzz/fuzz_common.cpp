@@ -12,8 +12,8 @@
 #include "search/state.h"
 #include "search/tt.h"
 #include "uci/go.h"
-#include "uci/log.h"
 #include "uci/uci.h"
+#include "util/log.h"
 
 const char* const FUZZ_POSITIONS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

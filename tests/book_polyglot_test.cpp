@@ -13,10 +13,11 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "board/psq.h"
 #include "book/book.h"
 #include "engine_process.h"
-#include "eval/psq.h"
 #include "movegen/legal.h"
+#include "search/stats.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(PolyglotBook, EngineAnswersBookPositionsWithBookMovesAndSearchesOutside) {
     ASSERT_FALSE(book.empty());
 
     init_tables();
+    init_search_tables();
     psq_init();
 
     EngineProcess engine;

@@ -6,9 +6,10 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "board/psq.h"
 #include "book/book.h"
 #include "movegen/legal.h"
-#include "eval/psq.h"
+#include "search/stats.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class BookTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         init_tables();
+        init_search_tables();
         psq_init();
     }
     void TearDown() override { book_close(); }

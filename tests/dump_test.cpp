@@ -14,11 +14,12 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
+#include "board/psq.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
-#include "eval/psq.h"
+#include "eval/regions.h"
 #include "search/state.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

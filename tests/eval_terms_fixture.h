@@ -8,11 +8,12 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "board/psq.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "eval/psq.h"
+#include "eval/regions.h"
 #include "search/state.h"
 
 inline void ensure_eval_tables() {

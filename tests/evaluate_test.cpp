@@ -8,12 +8,13 @@
 #include "board/bitboard.h"
 #include "board/dump.h"
 #include "board/fen.h"
+#include "board/psq.h"
+#include "board_field_support.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
+#include "eval/regions.h"
 #include "search/state.h"
-#include "board_field_support.h"
 #include "tool_run_support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "eval/evaluate.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "uci/go.h"
@@ -81,7 +82,7 @@ TEST(GoParams, MissingOrUnreadableValuesAreZero) {
 
 class GoSetup : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { init_tables(); }
+    static void SetUpTestSuite() { init_tables(); init_search_tables(); }
     void SetUp() override {
         saved_options_ = options;
         opts_ = EngineOptions{0, 128, 1000, 0, 1};

@@ -16,6 +16,7 @@
 #include "board/makemove.h"
 #include "engine_process.h"
 #include "movegen/legal.h"
+#include "search/stats.h"
 #include "search/strength.h"
 
 namespace {
@@ -89,7 +90,7 @@ std::vector<std::string> first_moves(const std::vector<PvReport>& lines) {
 
 class GoProtocol : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { init_tables(); }
+    static void SetUpTestSuite() { init_tables(); init_search_tables(); }
 
     EngineProcess engine;
 

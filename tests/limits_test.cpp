@@ -31,8 +31,8 @@
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/go.h"
-#include "uci/log.h"
 #include "uci/uci.h"
+#include "util/log.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void play_text(Position* pos, const std::string& moves) {
 
 class Limits : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { init_tables(); }
+    static void SetUpTestSuite() { init_tables(); init_search_tables(); }
 
     EngineProcess engine;
 

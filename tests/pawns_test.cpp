@@ -6,10 +6,11 @@
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "board/psq.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
+#include "eval/regions.h"
 
 namespace {
 

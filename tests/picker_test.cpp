@@ -15,20 +15,20 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
 #include "search/stats.h"
 #include "search/tt.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 
 class PickerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const bool built = (init_tables(), psq_init(), true);
+        static const bool built = (init_tables(), init_search_tables(), psq_init(), true);
         (void)built;
     }
     void SetUp() override {

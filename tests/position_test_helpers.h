@@ -12,12 +12,14 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"
-#include "eval/psq.h"
+#include "board/psq.h"
+#include "search/stats.h"
 
 inline void ensure_tables() {
     static bool done = false;
     if (done) return;
     init_tables();
+    init_search_tables();
     psq_init();
     done = true;
 }

@@ -3,7 +3,8 @@
 #include <initializer_list>
 
 #include "board/bitboard.h"
-#include "eval/psq.h"
+#include "board/psq.h"
+#include "eval/regions.h"
 
 namespace {
 

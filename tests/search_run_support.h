@@ -6,7 +6,7 @@
 #include "search/root.h"
 #include "search/state.h"
 #include "uci/go.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 // A search of pos with the "go" arguments go_text (depth-limited ones, as a rule), without
 // console output or input polling; the result is in search_info.

@@ -15,10 +15,10 @@
 #include "search/stats.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
-#include "uci/go.h"
-#include "uci/log.h"
-#include "uci/uci.h"
 #include "search_run_support.h"
+#include "uci/go.h"
+#include "uci/uci.h"
+#include "util/log.h"
 
 namespace {
 

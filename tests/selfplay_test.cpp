@@ -12,6 +12,7 @@
 #include "engine_process.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/stats.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 class SelfPlay : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { init_tables(); }
+    static void SetUpTestSuite() { init_tables(); init_search_tables(); }
     EngineProcess engines[2];
 
     void SetUp() override {

@@ -11,7 +11,7 @@ namespace {
 class StatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool built = (init_tables(), true);
+        static const bool built = (init_tables(), init_search_tables(), true);
         (void)built;
         clear_search_stats();
     }

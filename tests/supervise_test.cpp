@@ -13,6 +13,7 @@
 #include "uci/input.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
+#include "util/clock.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "engine_process.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "movegen/attacks.h"
@@ -22,13 +23,12 @@
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/tt.h"
-#include "tb/syzygy.h"
-#include "engine_process.h"
 #include "search_run_support.h"
+#include "tb/syzygy.h"
 #include "tool_run_support.h"
 #include "uci/go.h"
-#include "uci/log.h"
 #include "uci/uci.h"
+#include "util/log.h"
 
 namespace {
 

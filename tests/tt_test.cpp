@@ -10,7 +10,8 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "eval/psq.h"
+#include "board/psq.h"
+#include "search/stats.h"
 #include "search/tt.h"
 
 namespace {
@@ -304,7 +305,7 @@ TEST_F(TransTableTest, ClearKeepsEveryEntryButTheFirst) {
 }
 
 TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
-    static const bool built = (init_tables(), psq_init(), true);
+    static const bool built = (init_tables(), init_search_tables(), psq_init(), true);
     (void)built;
     Position pos;
     std::memset(&pos, 0, sizeof pos);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "board/keys.h"
-#include "search/stats.h"
 
 #define SQ_BITS8(r)                                                                      \
     1ULL << (8 * (r) + 0), 1ULL << (8 * (r) + 1), 1ULL << (8 * (r) + 2), 1ULL << (8 * (r) + 3), \
@@ -255,6 +254,5 @@ void init_tables() {
     build_passed_masks();
     build_margins();
     init_keys();
-    init_search_tables();
     build_sliders();
 }

@@ -46,6 +46,9 @@ extern MagicEntry rook_magics[64];
 extern const Bitboard bishop_magic[64];
 extern const Bitboard rook_magic[64];
 
+// Builds the board's fixed tables: attacks, lines, king areas, passed-pawn masks, margins, keys
+// and the sliders. The tables of the layers above have their own builders; build_static_tables
+// runs them all.
 void init_tables();
 
 inline Bitboard bishop_attacks(int sq, Bitboard occ) {

@@ -9,7 +9,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

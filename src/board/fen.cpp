@@ -6,8 +6,8 @@
 #include "board/bitboard.h"
 #include "board/castling.h"
 #include "board/keys.h"
-#include "eval/psq.h"
-#include "uci/log.h"
+#include "board/psq.h"
+#include "util/log.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

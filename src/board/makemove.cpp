@@ -10,9 +10,9 @@
 #include "board/castling.h"
 #include "board/dump.h"
 #include "board/keys.h"
-#include "eval/psq.h"
+#include "board/psq.h"
 #include "movegen/legal.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

@@ -44,6 +44,13 @@ constexpr int castle_index(int side, int queen_side) { return side * 2 + queen_s
 constexpr int KEY_HISTORY_SIZE = 230;
 constexpr int MAX_PLY = 128;
 
+// Score conventions of the evaluation and the searches.
+constexpr int SCORE_INF = 32500;
+constexpr int SCORE_MATE_BOUND = 32372;  // |score| >= this is a mate score
+// A tablebase win: the score below the mate range, less the plies to reach the position (in
+// the search) or the distance to zeroing (at the root); never below SCORE_TB_WIN - MAX_PLY.
+constexpr int SCORE_TB_WIN = SCORE_MATE_BOUND - MAX_PLY - 1;
+
 // Material signature weights.
 constexpr int SIG_PAWN = 1;
 constexpr int SIG_KNIGHT = 9;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "movegen/legal.h"
-#include "uci/supervise.h"
+#include "util/clock.h"
 
 namespace {
 

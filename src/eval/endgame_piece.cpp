@@ -7,7 +7,7 @@
 #include "eval/endgame_pawn.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
+#include "eval/regions.h"
 #include "eval/terms_common.h"
 
 namespace {

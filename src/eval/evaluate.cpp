@@ -13,7 +13,8 @@
 #include "eval/pieces.h"
 #include "eval/threats.h"
 #include "eval/trapped.h"
-#include "search/state.h"
+
+int draw_score[2];
 
 EvalCacheEntry* eval_cache = nullptr;
 

@@ -4,9 +4,9 @@
 #include "eval/king_safety.h"
 
 #include "board/bitboard.h"
+#include "board/psq.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
 #include "eval/terms_common.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "board/bitboard.h"
 #include "eval/evaluate.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 const int passer_rank_base[8] = {0, 0, 0, 13, 34, 77, 128, 0};
 const int weak_file_penalty[8] = {0, 2, 3, 3, 3, 3, 2, 0};

@@ -3,8 +3,8 @@
 #include "eval/pieces.h"
 
 #include "board/bitboard.h"
+#include "board/psq.h"
 #include "eval/evaluate.h"
-#include "eval/psq.h"
 #include "eval/terms_common.h"
 
 // White c5-f5, c6-f6; Black c4-f4, c3-f3.

@@ -4,7 +4,7 @@
 #include "board/bitboard.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
+#include "eval/regions.h"
 #include "eval/terms_common.h"
 
 const int trapped_penalty[TRAPPED_PENALTY_SIZE] = {147, 83, 29, 4};

@@ -7,7 +7,7 @@
 #include "movegen/generate.h"
 
 #include "movegen/attacks.h"
-#include "search/stats.h"
+#include "movegen/ordering.h"
 
 namespace {
 

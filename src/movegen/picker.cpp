@@ -7,13 +7,12 @@
 #include "movegen/evasions.h"
 #include "movegen/generate.h"
 #include "movegen/legal.h"
+#include "movegen/ordering.h"
 #include "movegen/quietchecks.h"
 #include "movegen/see.h"
 #include "movegen/validity.h"
-#include "search/state.h"
-#include "search/stats.h"
 #include "search/tt.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 const int stage_table[STAGE_TABLE_SIZE] = {
     0, 1, 14,                    // SEQ_EVASIONS

@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
@@ -19,9 +20,10 @@
 #include "search/tables.h"
 #include "search/tt.h"
 #include "search/zwsearch.h"
-#include "uci/log.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
+#include "util/clock.h"
+#include "util/log.h"
 
 RootLines root_lines;
 

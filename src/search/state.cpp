@@ -1,11 +1,10 @@
-// The shared search record, the root move restriction, draw values and PV lines.
+// The shared search record, the root move restriction and PV lines.
 #include "search/state.h"
 
 #include <cstring>
 
 SearchInfo search_info;
 Move search_moves[256];
-int draw_score[2];
 
 namespace {
 int clamp_length(int length, int limit) { return length < 0 ? 0 : (length > limit ? limit : length); }

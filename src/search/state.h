@@ -1,13 +1,7 @@
-// Search state shared by the searches, the go command and the supervision; score conventions.
+// Search state shared by the searches, the go command and the supervision.
 #pragma once
 
 #include "board/types.h"
-
-constexpr int SCORE_INF = 32500;
-constexpr int SCORE_MATE_BOUND = 32372;  // |score| >= this is a mate score
-// A tablebase win: the score below the mate range, less the plies to reach the position (in
-// the search) or the distance to zeroing (at the root); never below SCORE_TB_WIN - MAX_PLY.
-constexpr int SCORE_TB_WIN = SCORE_MATE_BOUND - MAX_PLY - 1;
 
 constexpr int ABORTED = 0;
 constexpr int THINKING = 1;
@@ -53,7 +47,6 @@ struct PvLine {
 
 extern SearchInfo search_info;
 extern Move search_moves[256];
-extern int draw_score[2];
 
 void build_pv(Move move, PvLine* dest, const PvLine* child);
 void copy_pv(PvLine* dest, const PvLine* src);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/makemove.h"
+#include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "search/pvsearch.h"
 #include "search/state.h"
@@ -12,6 +13,7 @@
 #include "search/tt.h"
 #include "search/zwsearch.h"
 #include "uci/supervise.h"
+#include "util/clock.h"
 
 namespace {
 

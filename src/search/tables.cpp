@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "eval/evaluate.h"
 #include "search/state.h"
 #include "search/tt.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/makemove.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 

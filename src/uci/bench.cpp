@@ -15,9 +15,10 @@
 #include "search/state.h"
 #include "search/tt.h"
 #include "uci/go.h"
-#include "uci/log.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
+#include "util/clock.h"
+#include "util/log.h"
 
 namespace {
 

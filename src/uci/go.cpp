@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/stats.h"
-#include "uci/log.h"
 #include "uci/supervise.h"
 #include "uci/uci.h"
+#include "util/clock.h"
+#include "util/log.h"
 
 namespace {
 

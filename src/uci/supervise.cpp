@@ -1,7 +1,5 @@
 #include "uci/supervise.h"
 
-#include <time.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,15 +8,9 @@
 #include "search/tables.h"
 #include "search/tt.h"
 #include "uci/input.h"
-#include "uci/log.h"
 #include "uci/uci.h"
-
-int64_t now_ms() {
-    // A monotonic clock: a change of the system time never aborts or stretches a search.
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+#include "util/clock.h"
+#include "util/log.h"
 
 namespace {
 

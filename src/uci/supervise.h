@@ -10,9 +10,6 @@
 constexpr int64_t POLL_INTERVAL = 8192;        // nodes between two ticks (clock, limits, input)
 constexpr int64_t INPUT_POLL_INTERVAL = 512;  // nodes between two looks at the input; a power of two
 
-// Milliseconds of a clock that only moves forward.
-int64_t now_ms();
-
 // The work of every POLL_INTERVAL-th node: reads pending input, prints a plain progress line
 // at most once a second and applies the time limits.
 void search_poll_tick();

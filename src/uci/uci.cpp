@@ -10,19 +10,21 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "board/psq.h"
+#include "book/book.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/regions.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "eval/psq.h"
 #include "search/root.h"
+#include "search/stats.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
-#include "book/book.h"
 #include "uci/go.h"
-#include "uci/log.h"
+#include "util/log.h"
 
 namespace {
 
@@ -231,6 +233,7 @@ void set_option_defaults() {
 // The fixed tables in the order they depend on each other.
 void build_static_tables() {
     init_tables();
+    init_search_tables();
     psq_init();
     region_init();
     material_init();

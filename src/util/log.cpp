@@ -1,4 +1,4 @@
-#include "uci/log.h"
+#include "util/log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,5 @@
-// Piece-square values, king danger by square, the trapped-piece regions and the
-// mop-up edge table, all built once at start-up.
-#include "eval/psq.h"
+// Piece-square values and king danger by square, built once at start-up.
+#include "board/psq.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +8,6 @@
 
 PsqEntry psq_table[2][8][64];
 int king_danger[2][64];
-Bitboard own_half[2];
-Bitboard trap_region[2];
-int edge_bonus[64];
 
 namespace {
 
@@ -53,8 +49,6 @@ int shape_value(const PsqShape& s, int f, int r) {
 constexpr int KING_DANGER_FILE[8] = {1, 0, 2, 4, 4, 2, 0, 1};
 constexpr int KING_DANGER_RANK[8] = {0, 1, 3, 4, 5, 6, 7, 8};
 
-constexpr int EDGE_DISTANCE[8] = {50, 30, 10, 0, 0, 10, 30, 50};
-
 // The same square seen from the other side of the board.
 constexpr int flip(int sq) { return sq ^ 56; }
 
@@ -74,22 +68,5 @@ void psq_init() {
         int danger = KING_DANGER_FILE[file_of(sq)] + KING_DANGER_RANK[rank_of(sq)];
         king_danger[WHITE][sq] = danger;
         king_danger[BLACK][flip(sq)] = danger;
-    }
-}
-
-void region_init() {
-    Bitboard low = rank_mask[0] | rank_mask[1] | rank_mask[2] | rank_mask[3];
-    Bitboard high = ~low;
-    own_half[WHITE] = low;
-    own_half[BLACK] = high;
-    // The enemy half, plus the wing squares of the fourth (fifth) rank.
-    trap_region[WHITE] = high | square_bit[A4] | square_bit[B4] | square_bit[G4] | square_bit[H4];
-    trap_region[BLACK] = low | square_bit[A5] | square_bit[B5] | square_bit[G5] | square_bit[H5];
-}
-
-void edge_init() {
-    for (int sq = 0; sq < 64; sq++) {
-        int ef = EDGE_DISTANCE[file_of(sq)], er = EDGE_DISTANCE[rank_of(sq)];
-        edge_bonus[sq] = ef + er + (ef > er ? ef : er);
     }
 }

@@ -1,0 +1,162 @@
+// The folders under src/ form layers, and an #include may only point down (or stay in its own
+// folder). The check reads every source and header under src/ and lists the includes that point
+// up or sideways; the only ones tolerated are those on the allow-list below, each an arrow not yet
+// turned around. A new wrong-way include fails the check, and so does an allow-list entry that no
+// longer occurs (the list only shrinks).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The layers from the bottom up. A folder may include its own files and those of any lower layer;
+// folders of one layer are siblings and do not include each other. The tablebases wrap the board
+// for probing and sit below the search that uses them; the book sits beside them. The program
+// entry (src/main.cpp, the "" folder) is on top.
+struct Layer {
+    const char* folder;
+    int rank;
+};
+const Layer LAYERS[] = {
+    {"util", 0}, {"board", 1}, {"movegen", 2}, {"eval", 3}, {"tb", 4},
+    {"book", 4}, {"search", 5}, {"uci", 6},     {"", 7},
+};
+constexpr int UNKNOWN_LAYER = -1;
+
+// Includes that still point the wrong way, as "including file -> included file". Each later
+// change that turns an arrow around removes its lines.
+const char* const ALLOWED_WRONG_WAY[] = {
+    // The board dump evaluates the position and prints moves; it belongs beside the command loop.
+    "board/dump.cpp -> eval/evaluate.h",
+    "board/dump.cpp -> movegen/attacks.h",
+    "board/dump.cpp -> movegen/legal.h",
+    // make/unmake reports a broken move with its text.
+    "board/makemove.cpp -> movegen/legal.h",
+    // The picker reports a stored move that is not legal with the transposition entry.
+    "movegen/picker.cpp -> search/tt.h",
+    // The node count, polling and progress lines of a search live in the command layer.
+    "search/pvsearch.cpp -> uci/supervise.h",
+    "search/qsearch.cpp -> uci/supervise.h",
+    "search/root.cpp -> uci/supervise.h",
+    "search/strength.cpp -> uci/supervise.h",
+    "search/zwsearch.cpp -> uci/supervise.h",
+    // The root search reads the options.
+    "search/root.cpp -> uci/uci.h",
+};
+
+int layer_rank(const std::string& folder) {
+    for (const Layer& layer : LAYERS)
+        if (folder == layer.folder) return layer.rank;
+    return UNKNOWN_LAYER;
+}
+
+// The folder of a path relative to src/: "board/fen.cpp" -> "board", "main.cpp" -> "".
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// True when a file in the first path's folder may include the second path.
+bool include_points_down(const std::string& from, const std::string& to) {
+    const std::string from_folder = folder_of(from);
+    const std::string to_folder = folder_of(to);
+    if (from_folder == to_folder) return true;
+    const int from_rank = layer_rank(from_folder);
+    const int to_rank = layer_rank(to_folder);
+    if (from_rank == UNKNOWN_LAYER || to_rank == UNKNOWN_LAYER) return false;
+    return to_rank < from_rank;
+}
+
+// The project includes of one file: the quoted names that are files under src/.
+std::vector<std::string> project_includes(const fs::path& src, const fs::path& file) {
+    std::vector<std::string> found;
+    std::ifstream in(file);
+    std::string line;
+    const std::string directive = "#include \"";
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, directive.size(), directive) != 0) continue;
+        const size_t name_start = start + directive.size();
+        const size_t name_end = line.find('"', name_start);
+        if (name_end == std::string::npos) continue;
+        const std::string name = line.substr(name_start, name_end - name_start);
+        if (fs::exists(src / name)) found.push_back(name);
+    }
+    return found;
+}
+
+// Every include under src/ that points up or sideways, as "from -> to", sorted.
+std::vector<std::string> wrong_way_includes(const fs::path& src) {
+    std::vector<std::string> wrong;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string from = fs::relative(entry.path(), src).generic_string();
+        for (const std::string& to : project_includes(src, entry.path()))
+            if (!include_points_down(from, to)) wrong.push_back(from + " -> " + to);
+    }
+    std::sort(wrong.begin(), wrong.end());
+    return wrong;
+}
+
+const fs::path SOURCE_ROOT = fs::path(CORVINET_SOURCE_DIR) / "src";
+
+TEST(Layering, RuleOrdersTheFolders) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"board/fen.cpp", "board/types.h", true},        // own folder
+        {"board/fen.cpp", "util/log.h", true},           // down
+        {"eval/psq.cpp", "board/bitboard.h", true},      // down
+        {"search/root.cpp", "tb/syzygy.h", true},        // down
+        {"search/root.cpp", "book/book.h", true},        // down
+        {"uci/uci.cpp", "search/root.h", true},          // down
+        {"main.cpp", "uci/uci.h", true},                 // the entry is on top
+        {"util/log.cpp", "board/types.h", false},        // up
+        {"board/makemove.cpp", "eval/regions.h", false}, // up
+        {"movegen/picker.cpp", "search/stats.h", false}, // up
+        {"search/root.cpp", "uci/uci.h", false},         // up
+        {"tb/syzygy.cpp", "book/book.h", false},         // sideways
+        {"book/book.cpp", "tb/syzygy.h", false},         // sideways
+        {"uci/uci.cpp", "main.cpp", false},              // up to the entry
+        {"newfolder/x.cpp", "board/types.h", false},     // a folder without a layer
+        {"board/x.cpp", "newfolder/x.h", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(include_points_down(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+}
+
+TEST(Layering, EveryFolderHasALayer) {
+    ASSERT_TRUE(fs::is_directory(SOURCE_ROOT)) << SOURCE_ROOT;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SOURCE_ROOT)) {
+        if (!entry.is_directory()) continue;
+        EXPECT_NE(layer_rank(entry.path().filename().string()), UNKNOWN_LAYER)
+            << "src/" << entry.path().filename().string() << " needs a place in LAYERS";
+    }
+}
+
+TEST(Layering, NoIncludePointsUpBeyondTheAllowList) {
+    ASSERT_TRUE(fs::is_directory(SOURCE_ROOT)) << SOURCE_ROOT;
+    const std::vector<std::string> wrong = wrong_way_includes(SOURCE_ROOT);
+    const std::set<std::string> allowed(std::begin(ALLOWED_WRONG_WAY), std::end(ALLOWED_WRONG_WAY));
+    for (const std::string& arrow : wrong)
+        EXPECT_TRUE(allowed.count(arrow)) << "include points up or sideways: " << arrow;
+    // An allowed arrow that no longer occurs must leave the list, so the list only shrinks.
+    const std::set<std::string> present(wrong.begin(), wrong.end());
+    for (const std::string& arrow : allowed)
+        EXPECT_TRUE(present.count(arrow)) << "turned around, remove from the allow-list: " << arrow;
+}
+
+}  // namespace
