@@ -26,7 +26,10 @@ glaurung=$(command -v glaurung || echo /usr/games/glaurung)
 if [ ! -x "$engine" ]; then echo "no $engine: build the corvinet target first" >&2; exit 1; fi
 if [ ! -x "$fastchess" ]; then echo "no $fastchess" >&2; exit 1; fi
 engine=$(realpath "$engine")
+fastchess=$(realpath "$fastchess")
+openings=$(realpath "$openings")
 mkdir -p "$out"
+out=$(realpath "$out")
 pgn=$out/chess960-match.pgn
 log=$out/chess960-match.log
 rm -f "$pgn" "$log"
@@ -40,13 +43,14 @@ else
 fi
 
 rounds=$(((games + 1) / 2))
-"$fastchess" -variant fischerandom \
+# fastchess writes its config.json into the folder it runs in: the output folder, not the tree.
+(cd "$out" && "$fastchess" -variant fischerandom \
     -engine cmd="$engine" name=Corvinet "${second[@]}" \
     -each tc="$tc" option.Hash=16 \
     -openings file="$openings" format=epd order=random -srand 17 \
     -rounds "$rounds" -games 2 -repeat -concurrency 1 -recover \
     -pgnout file="$pgn" notation=uci \
-    -log file="$log" level=warn 2>&1 | tee "$out/chess960-match.out" | grep -E "^(Results|Elo|Games|Ptnml|LOS|Score)" | tail -8
+    -log file="$log" level=warn) 2>&1 | tee "$out/chess960-match.out" | grep -E "^(Results|Elo|Games|Ptnml|LOS|Score)" | tail -8
 
 played=$(grep -c '^\[Result ' "$pgn" 2>/dev/null || true)
 white_wins=$(grep -c '^\[Result "1-0"\]' "$pgn" 2>/dev/null || true)
