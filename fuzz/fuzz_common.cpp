@@ -83,8 +83,8 @@ void fuzz_short_search(Position* pos, int depth) {
     params.depth = depth;
     params.nodes = 20000;
     prepare_search(pos, &params, "");
-    search_and_report(pos);
-    Move best = search_info.best_move;
+    search_and_report();
+    Move best = search_control.results.best_move;
     MoveList legal;
     gen_legal(pos, &legal, 1);
     if (best == 0) {

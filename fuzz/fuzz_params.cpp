@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GoParams params;
         parse_go_params(t, &params);
         prepare_search(&game_position, &params, t);
-        const SearchInfo& si = search_info;
-        if (si.time_limited && (si.time_limit < si.start_time || si.abs_limit < si.time_limit)) std::abort();
+        const SearchLimits& si = search_control.limits;
+        if (si.time_limited && (si.soft_limit < si.start_time || si.abs_limit < si.soft_limit)) std::abort();
         if (si.depth_limited && si.max_depth < 1) std::abort();
         int n = 0;
-        while (n < 256 && search_moves[n] != 0) n++;
+        while (n < 256 && search_control.limits.search_moves[n] != 0) n++;
         if (n == 256) std::abort();  // the list must end with a 0 word inside its array
     }
     return 0;

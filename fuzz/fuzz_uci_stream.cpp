@@ -22,21 +22,21 @@ void short_go(const char* text) {
     GoParams params;
     parse_go_params(text, &params);
     prepare_search(&game_position, &params, text);
-    SearchInfo& si = search_info;
+    SearchLimits& si = search_control.limits;
     if (!si.depth_limited || si.max_depth > 3) {
-        si.depth_limited = 1;
+        si.depth_limited = true;
         si.max_depth = 3;
     }
     if (!si.nodes_limited || si.node_limit > 20000) {
-        si.nodes_limited = 1;
+        si.nodes_limited = true;
         si.node_limit = 20000;
     }
     if (si.time_limited) {
-        if (si.time_limit > si.start_time + 50) si.time_limit = si.start_time + 50;
+        if (si.soft_limit > si.start_time + 50) si.soft_limit = si.start_time + 50;
         if (si.abs_limit > si.start_time + 50) si.abs_limit = si.start_time + 50;
     }
-    si.poll_interval = 256;
-    search_and_report(&game_position);
+    search_thread.poll_interval = 256;
+    search_and_report();
 }
 
 }  // namespace

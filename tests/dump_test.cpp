@@ -68,7 +68,6 @@ class Dump : public ::testing::Test {
 protected:
     void SetUp() override {
         ensure_tables();
-        draw_score[WHITE] = draw_score[BLACK] = 0;
         ASSERT_EQ(read_fen(&pos, START_FEN), 1);
     }
     Position pos{};

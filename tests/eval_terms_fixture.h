@@ -30,7 +30,6 @@ protected:
         ensure_eval_tables();
         pawn_table_alloc(PAWN_HASH_MIN_MB);
         eval_cache_alloc();
-        draw_score[WHITE] = draw_score[BLACK] = 0;
     }
     void TearDown() override { eval_cache_alloc(); }
 };

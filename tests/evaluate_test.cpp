@@ -38,10 +38,11 @@ protected:
         eval_cache_alloc();
     }
 
-    static void set_draw(int white_view) {
-        draw_score[WHITE] = white_view;
-        draw_score[BLACK] = -white_view;
+    void set_draw(int white_view) {
+        context.draw_score[WHITE] = white_view;
+        context.draw_score[BLACK] = -white_view;
     }
+    EvalContext context;
 
     Position setup(const char* fen) {
         Position pos{};
@@ -58,48 +59,48 @@ TEST_F(Evaluate, StartPositionScoresOnlyTheTempo) {
     const char* black_to_move = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -";
     for (const char* fen : {START_FEN, black_to_move}) {
         Position pos = setup(fen);
-        EXPECT_EQ(evaluate(&pos), 20) << fen;
-        EXPECT_EQ(evaluate(&pos), 20) << fen << " (from the cache)";
+        EXPECT_EQ(evaluate(&pos, context), 20) << fen;
+        EXPECT_EQ(evaluate(&pos, context), 20) << fen << " (from the cache)";
     }
 }
 
 TEST_F(Evaluate, CacheReturnsTheStoredScoreWithoutRunningATerm) {
     Position pos = setup("7k/8/8/8/8/4P3/4P3/K7 w - -");
-    const int first = evaluate(&pos);
+    const int first = evaluate(&pos, context);
     EvalCacheEntry* slot = cache_slot(pos);
     EXPECT_EQ(slot->lock, uint32_t(pos.key >> 32));
     EXPECT_EQ(slot->score, first);
 
     // A new contempt does not reach a cached position.
     set_draw(50);
-    EXPECT_EQ(evaluate(&pos), first);
+    EXPECT_EQ(evaluate(&pos, context), first);
 
     // Whatever the slot holds is returned as it is.
     slot->score = 12345;
-    EXPECT_EQ(evaluate(&pos), 12345);
+    EXPECT_EQ(evaluate(&pos, context), 12345);
 
     // A slot with another lock is a miss and is overwritten.
     slot->lock ^= 1;
     set_draw(0);
-    EXPECT_EQ(evaluate(&pos), first);
+    EXPECT_EQ(evaluate(&pos, context), first);
     EXPECT_EQ(slot->lock, uint32_t(pos.key >> 32));
 }
 
 TEST_F(Evaluate, WorksWithoutTheCache) {
     eval_cache_free();
     Position start = setup(START_FEN);
-    EXPECT_EQ(evaluate(&start), 20);
+    EXPECT_EQ(evaluate(&start, context), 20);
     // Nothing is remembered: a new draw score shows at once in a dead draw.
     Position bare = setup("4k3/8/8/8/8/8/8/4K3 w - -");
     set_draw(30);
-    EXPECT_EQ(evaluate(&bare), 30);
+    EXPECT_EQ(evaluate(&bare, context), 30);
     set_draw(-40);
-    EXPECT_EQ(evaluate(&bare), -40);
+    EXPECT_EQ(evaluate(&bare, context), -40);
 }
 
 TEST_F(Evaluate, PawnTableMissStoresTheDifferencesAndAHitReusesThem) {
     Position pos = setup("7k/8/8/8/8/4P3/4P3/K7 w - -");
-    const int miss = evaluate(&pos);
+    const int miss = evaluate(&pos, context);
     PawnEntry* entry = pawn_slot(pos.pawn_key);
     EXPECT_EQ(entry->lock, uint32_t(pos.pawn_key >> 32));
     // White's e2/e3 pair scores -37/-37; Black has no pawns.
@@ -108,13 +109,13 @@ TEST_F(Evaluate, PawnTableMissStoresTheDifferencesAndAHitReusesThem) {
     EXPECT_EQ(entry->passed, Bitboard(1) << E3);
 
     eval_cache_alloc();  // forget the score, keep the pawn entry
-    EXPECT_EQ(evaluate(&pos), miss);
+    EXPECT_EQ(evaluate(&pos, context), miss);
 
     // A stored difference is what a hit adds.
     entry->open_diff = int16_t(entry->open_diff + 320);
     entry->end_diff = int16_t(entry->end_diff + 320);
     eval_cache_alloc();
-    EXPECT_EQ(evaluate(&pos), miss + 320);
+    EXPECT_EQ(evaluate(&pos, context), miss + 320);
 }
 
 TEST_F(Evaluate, DeadDrawReturnsTheDrawScoreForEitherSide) {
@@ -122,11 +123,11 @@ TEST_F(Evaluate, DeadDrawReturnsTheDrawScoreForEitherSide) {
     set_draw(25);
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/3NK3 w - -"}) {
         Position pos = setup(fen);
-        EXPECT_EQ(evaluate(&pos), 25) << fen;
+        EXPECT_EQ(evaluate(&pos, context), 25) << fen;
     }
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/3NK3 b - -"}) {
         Position pos = setup(fen);
-        EXPECT_EQ(evaluate(&pos), -25) << fen;
+        EXPECT_EQ(evaluate(&pos, context), -25) << fen;
     }
 }
 
@@ -135,9 +136,9 @@ TEST_F(Evaluate, OppositeBishopsAboveOneHundredPercentGiveExactlyTheDrawScore) {
     // 12, plus the adjustments 5, 10 and 30, is capped at 100.
     set_draw(15);
     Position white = setup("1k1rb3/8/8/8/8/8/8/1K1RB3 w - -");
-    EXPECT_EQ(evaluate(&white), 15);
+    EXPECT_EQ(evaluate(&white, context), 15);
     Position black = setup("1k1rb3/8/8/8/8/8/8/1K1RB3 b - -");
-    EXPECT_EQ(evaluate(&black), -15);
+    EXPECT_EQ(evaluate(&black, context), -15);
 }
 
 TEST_F(Evaluate, MaterialFallbackDecomposesTheSignatures) {
@@ -173,7 +174,7 @@ TEST_F(Evaluate, TwoQueensAreEvaluatedThroughTheFallback) {
     Position pos = setup("4k3/8/8/8/8/8/8/QQ2K3 w - -");
     ASSERT_EQ(pos.mat_sig[WHITE], 486);
     set_draw(10);
-    EXPECT_GT(evaluate(&pos), 1500);
+    EXPECT_GT(evaluate(&pos, context), 1500);
 }
 
 TEST_F(Evaluate, ScoresBeyondTheLimitAreClampedAndCachedSo) {
@@ -192,7 +193,7 @@ TEST_F(Evaluate, ScoresBeyondTheLimitAreClampedAndCachedSo) {
         Position pos = setup(t.fen);
         pos.psq_open[WHITE] = pos.psq_end[WHITE] = int16_t(t.white_psq);
         pos.psq_open[BLACK] = pos.psq_end[BLACK] = int16_t(-t.white_psq);
-        EXPECT_EQ(evaluate(&pos), t.expected) << t.fen << " " << t.white_psq;
+        EXPECT_EQ(evaluate(&pos, context), t.expected) << t.fen << " " << t.white_psq;
         EXPECT_EQ(cache_slot(pos)->score, t.expected) << t.fen << " " << t.white_psq;
     }
 }
@@ -208,7 +209,7 @@ TEST_F(Evaluate, EvalToolPrintsTheScoreAndTheDump) {
     const ToolRun black = run_tools("eval '" + fen + "'");
     EXPECT_EQ(black.exit_code, 0);
     Position after = setup(fen.c_str());
-    EXPECT_EQ(black.output, "eval " + std::to_string(evaluate(&after)) + "\n" + dump_text(&after));
+    EXPECT_EQ(black.output, "eval " + std::to_string(evaluate(&after, context)) + "\n" + dump_text(&after));
 }
 
 TEST_F(Evaluate, EvalToolRefusesAMissingOrBadFen) {
@@ -258,10 +259,10 @@ TEST_F(Evaluate, RandomPlacementsAreInRangeAndColourSymmetric) {
         const int accepted = read_fen(&pos, fen.c_str()) && read_fen(&other, mirrored.c_str());
         testing::internal::GetCapturedStdout();
         if (!accepted) continue;
-        const int score = evaluate(&pos);
+        const int score = evaluate(&pos, context);
         EXPECT_GE(score, -EVAL_LIMIT) << fen;
         EXPECT_LE(score, EVAL_LIMIT) << fen;
-        EXPECT_EQ(evaluate(&other), score) << fen << " mirrored " << mirrored;
+        EXPECT_EQ(evaluate(&other, context), score) << fen << " mirrored " << mirrored;
         compared++;
     }
     EXPECT_GT(compared, 200);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/bitboard.h"
+#include "board/draw.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "position_test_helpers.h"

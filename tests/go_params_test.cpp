@@ -101,18 +101,18 @@ protected:
 };
 
 TEST_F(GoSetup, ResetsTheSearchRecordAndStatistics) {
-    search_info.nodes = 123;
-    search_info.best_move = 77;
-    history[0][10] = 5;
-    first_killer[3] = 99;
+    search_thread.nodes = 123;
+    search_control.results.best_move = 77;
+    search_thread.ordering.history[0][10] = 5;
+    search_thread.ordering.first_killer[3] = 99;
     prepare("depth 3");
-    EXPECT_EQ(search_info.nodes, 0u);
-    EXPECT_EQ(search_info.best_move, 0u);
-    EXPECT_EQ(search_info.poll_interval, 8192);
-    EXPECT_EQ(search_info.best_score, -SCORE_INF);
-    EXPECT_EQ(search_info.last_score, -SCORE_INF);
-    EXPECT_EQ(history[0][10], 0);
-    EXPECT_EQ(first_killer[3], 0u);
+    EXPECT_EQ(search_thread.nodes, 0u);
+    EXPECT_EQ(search_control.results.best_move, 0u);
+    EXPECT_EQ(search_thread.poll_interval, 8192);
+    EXPECT_EQ(search_control.results.best_score, -SCORE_INF);
+    EXPECT_EQ(search_control.results.last_score, -SCORE_INF);
+    EXPECT_EQ(search_thread.ordering.history[0][10], 0);
+    EXPECT_EQ(search_thread.ordering.first_killer[3], 0u);
 }
 
 TEST_F(GoSetup, LimitsAndStatus) {
@@ -131,53 +131,53 @@ TEST_F(GoSetup, LimitsAndStatus) {
     };
     for (const auto& c : cases) {
         prepare(c.text);
-        EXPECT_EQ(search_info.thinking_status, c.status) << c.text;
-        EXPECT_EQ(search_info.depth_limited, c.depth_limited) << c.text;
-        EXPECT_EQ(search_info.max_depth, c.max_depth) << c.text;
-        EXPECT_EQ(search_info.time_limited, c.time_limited) << c.text;
-        EXPECT_EQ(search_info.nodes_limited, c.nodes_limited) << c.text;
+        EXPECT_EQ(search_control.status, c.status) << c.text;
+        EXPECT_EQ(search_control.limits.depth_limited, c.depth_limited) << c.text;
+        EXPECT_EQ(search_control.limits.max_depth, c.max_depth) << c.text;
+        EXPECT_EQ(search_control.limits.time_limited, c.time_limited) << c.text;
+        EXPECT_EQ(search_control.limits.nodes_limited, c.nodes_limited) << c.text;
     }
 }
 
 TEST_F(GoSetup, ClockTimeOverridesMoveTime) {
     prepare("movetime 300 wtime 60000 winc 1000");
-    EXPECT_EQ(search_info.time_per_move, 2666);
-    EXPECT_EQ(search_info.time_limit - search_info.start_time, 2666);
-    EXPECT_EQ(search_info.abs_limit - search_info.start_time, 23200);
+    EXPECT_EQ(search_control.limits.time_per_move, 2666);
+    EXPECT_EQ(search_control.results.time_limit - search_control.limits.start_time, 2666);
+    EXPECT_EQ(search_control.limits.abs_limit - search_control.limits.start_time, 23200);
     prepare("movetime 300");
-    EXPECT_EQ(search_info.time_per_move, 300);
-    EXPECT_EQ(search_info.abs_limit - search_info.start_time, 300);
+    EXPECT_EQ(search_control.limits.time_per_move, 300);
+    EXPECT_EQ(search_control.limits.abs_limit - search_control.limits.start_time, 300);
 }
 
 TEST_F(GoSetup, UsesTheClockOfTheSideToMove) {
     ASSERT_TRUE(read_fen(&pos_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     prepare("wtime 60000 btime 31000 winc 1000 binc 0");
-    EXPECT_EQ(search_info.time_per_move, (31000 * 95 / 100 - 1000) / 30);
+    EXPECT_EQ(search_control.limits.time_per_move, (31000 * 95 / 100 - 1000) / 30);
 }
 
 TEST_F(GoSetup, DrawScoresFollowContemptAndTheSideToMove) {
     opts_.contempt = 25;
     prepare("depth 1");
-    EXPECT_EQ(draw_score[WHITE], -25);
-    EXPECT_EQ(draw_score[BLACK], 25);
+    EXPECT_EQ(search_thread.eval.draw_score[WHITE], -25);
+    EXPECT_EQ(search_thread.eval.draw_score[BLACK], 25);
     ASSERT_TRUE(read_fen(&pos_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     prepare("depth 1");
-    EXPECT_EQ(draw_score[BLACK], -25);
-    EXPECT_EQ(draw_score[WHITE], 25);
+    EXPECT_EQ(search_thread.eval.draw_score[BLACK], -25);
+    EXPECT_EQ(search_thread.eval.draw_score[WHITE], 25);
 }
 
 TEST_F(GoSetup, SearchMovesRestrictTheRootOnlyToLegalMoves) {
     prepare("infinite searchmoves e2e4 e2e5 g1f3");
-    EXPECT_EQ(search_info.moves_limited, 1);
-    EXPECT_EQ(search_info.thinking_status, ANALYSING);
-    EXPECT_EQ(move_from(search_moves[0]), E2);
-    EXPECT_EQ(move_to(search_moves[0]), E4);
-    EXPECT_EQ(move_from(search_moves[1]), G1);
-    EXPECT_EQ(search_moves[2], 0u);
+    EXPECT_EQ(search_control.limits.moves_limited, 1);
+    EXPECT_EQ(search_control.status, ANALYSING);
+    EXPECT_EQ(move_from(search_control.limits.search_moves[0]), E2);
+    EXPECT_EQ(move_to(search_control.limits.search_moves[0]), E4);
+    EXPECT_EQ(move_from(search_control.limits.search_moves[1]), G1);
+    EXPECT_EQ(search_control.limits.search_moves[2], 0u);
     prepare("searchmoves e2e5");
-    EXPECT_EQ(search_info.moves_limited, 0);
+    EXPECT_EQ(search_control.limits.moves_limited, 0);
     prepare("searchmoves");
-    EXPECT_EQ(search_info.moves_limited, 0);
+    EXPECT_EQ(search_control.limits.moves_limited, 0);
 }
 
 }  // namespace

@@ -40,16 +40,6 @@ const char* const ALLOWED_WRONG_WAY[] = {
     "board/dump.cpp -> movegen/legal.h",
     // make/unmake reports a broken move with its text.
     "board/makemove.cpp -> movegen/legal.h",
-    // The picker reports a stored move that is not legal with the transposition entry.
-    "movegen/picker.cpp -> search/tt.h",
-    // The node count, polling and progress lines of a search live in the command layer.
-    "search/pvsearch.cpp -> uci/supervise.h",
-    "search/qsearch.cpp -> uci/supervise.h",
-    "search/root.cpp -> uci/supervise.h",
-    "search/strength.cpp -> uci/supervise.h",
-    "search/zwsearch.cpp -> uci/supervise.h",
-    // The root search reads the options.
-    "search/root.cpp -> uci/uci.h",
 };
 
 int layer_rank(const std::string& folder) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/bitboard.h"
+#include "board/draw.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/makemove.h"

@@ -267,23 +267,21 @@ TEST(Generators, BogusEnPassantSquareFromFenIsIgnored) {
 TEST(Generators, QuietsAboveFiltersByGain) {
     Position pos;
     load(&pos, "r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq - 0 1");
-    int32_t saved[2][512];
-    std::copy(&gain[0][0], &gain[0][0] + 1024, &saved[0][0]);
+    int32_t gain[2][512];
     for (int s = 0; s < 2; s++)
         for (int i = 0; i < 512; i++) gain[s][i] = (i * 37) % 201 - 100;
 
     MoveList all, above;
     gen_quiets(&pos, &all);
-    gen_quiets_above(&pos, &above, -1000);
+    gen_quiets_above(&pos, &above, gain[WHITE], -1000);
     EXPECT_EQ(move_words(above), move_words(all));
     for (int t : {-50, 0, 30, 99}) {
         std::vector<Move> expected;
         for (Move m : move_words(all))
             if (gain[WHITE][stat_index(m)] >= t) expected.push_back(m);
-        gen_quiets_above(&pos, &above, t);
+        gen_quiets_above(&pos, &above, gain[WHITE], t);
         EXPECT_EQ(move_words(above), expected) << t;
     }
-    std::copy(&saved[0][0], &saved[0][0] + 1024, &gain[0][0]);
 }
 
 // ---------------------------------------------------------------- evasions

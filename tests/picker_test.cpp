@@ -32,11 +32,12 @@ protected:
         (void)built;
     }
     void SetUp() override {
-        clear_search_stats();
+        clear_move_ordering(&ordering);
         tt_allocate(16);
     }
 
     Position pos{};
+    MoveOrdering ordering{};  // what the lists of this test score with
 
     void set(const char* fen) {
         std::memset(&pos, 0, sizeof pos);
@@ -60,6 +61,7 @@ protected:
         list.depth = depth;
         list.side = pos.side;
         list.pinned = pinned_pieces(&pos, pos.side);
+        list.ordering = &ordering;
         return list;
     }
     struct Out {
@@ -95,8 +97,8 @@ const char* MAIN_FEN = "4k3/8/8/2n5/3P1p2/6p1/7Q/RN2K3 w - - 0 1";
 
 TEST_F(PickerTest, MainSequenceOrder) {
     set(MAIN_FEN);
-    history[WHITE][stat_index(mv("h2h7"))] = 500;
-    history[WHITE][stat_index(mv("a1a3"))] = 300;
+    ordering.history[WHITE][stat_index(mv("h2h7"))] = 500;
+    ordering.history[WHITE][stat_index(mv("a1a3"))] = 300;
     MoveList list = list_for(SEQ_MAIN, mv("a1a7"), mv("b1c3"), mv("e1d2"), 1);
     std::vector<Out> out = drain(&list);
     std::vector<std::string> t = texts(out);
@@ -242,7 +244,7 @@ TEST_F(PickerTest, PromotionsBySequence) {
 TEST_F(PickerTest, EvasionScores) {
     // The rook on e4 checks; Nxe4 wins it, Qxe4 loses the queen to dxe4.
     set("4k3/8/8/3p4/3Qr3/8/5N2/4K3 w - - 0 1");
-    history[WHITE][stat_index(mv("e1d1"))] = 7;
+    ordering.history[WHITE][stat_index(mv("e1d1"))] = 7;
     struct Expect {
         const char* move;
         int score;
@@ -270,14 +272,14 @@ TEST_F(PickerTest, GainQuietsNeedAMarginOf150OrLess) {
     // Qd1-a4+ is a quiet check; Qd1-d2, Qd1-c2 and Ke1-f2 are quiet moves that do not check.
     set("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
     Move check = mv("d1a4");
-    gain[WHITE][stat_index(mv("d1d2"))] = 150;
-    gain[WHITE][stat_index(mv("d1c2"))] = 149;
-    gain[WHITE][stat_index(check)] = 400;
-    gain[WHITE][stat_index(mv("e1f2"))] = 151;
-    static_eval[0] = -20;
+    ordering.gain[WHITE][stat_index(mv("d1d2"))] = 150;
+    ordering.gain[WHITE][stat_index(mv("d1c2"))] = 149;
+    ordering.gain[WHITE][stat_index(check)] = 400;
+    ordering.gain[WHITE][stat_index(mv("e1f2"))] = 151;
+    ordering.static_eval[0] = -20;
     for (int margin : {150, 151}) {
         MoveList list = list_for(SEQ_QS_PV_CHECKS, 0, 0, 0, 0);
-        list.node_score = static_eval[0] + margin;
+        list.node_score = ordering.static_eval[0] + margin;
         std::vector<Out> out = drain(&list);
         std::vector<std::string> gained;
         int checks = 0;
@@ -362,7 +364,7 @@ TEST_F(PickerTest, ScoresOfTheCompanionOperations) {
     MoveList list = list_for(SEQ_MAIN, 0, 0, 0, 1);
     gen_legal(&pos, &list, 0);
     list.hash_move = mv("a1a8");
-    history[WHITE][stat_index(mv("a1a5"))] = 42;
+    ordering.history[WHITE][stat_index(mv("a1a5"))] = 42;
     struct Case {
         const char* move;
         int root, mvv_lva, hist;

@@ -9,12 +9,12 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "movegen/legal.h"
-#include "search/qsearch.h"
+#include "board/draw.h"
+#include "search/node.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/tt.h"
-#include "search/zwsearch.h"
 #include "search_run_support.h"
 #include "uci/go.h"
 #include "uci/uci.h"
@@ -72,9 +72,9 @@ protected:
         GoParams p{};
         p.depth = 1;
         prepare_search(&pos_, &p, "");
-        search_info.poll_interval = INT64_MAX;
-        pos_.ply = int16_t(ply);
-        for (int i = 0; i < MAX_PLY; i++) static_eval[i] = -SCORE_INF;
+        search_thread.poll_interval = INT64_MAX;
+        search_thread.pos.ply = int16_t(ply);
+        for (int i = 0; i < MAX_PLY; i++) search_thread.ordering.static_eval[i] = -SCORE_INF;
     }
     EngineOptions* saved_options_ = nullptr;
     EngineOptions opts_{};
@@ -106,26 +106,26 @@ TEST_F(SearchTest, FindsMatesInOneAndTwo) {
     for (const MateCase& c : cases) {
         set(c.fen);
         search(c.plies == 1 ? "depth 2" : "mate 2");
-        EXPECT_EQ(search_info.last_score, SCORE_INF - c.plies) << c.fen;
+        EXPECT_EQ(search_control.results.last_score, SCORE_INF - c.plies) << c.fen;
         if (c.move) {
-            EXPECT_EQ(search_info.best_move, legal(c.move)) << c.fen;
+            EXPECT_EQ(search_control.results.best_move, legal(c.move)) << c.fen;
         }
-        EXPECT_EQ(search_info.thinking_status, ABORTED);
+        EXPECT_EQ(search_control.status, ABORTED);
     }
 }
 
 TEST_F(SearchTest, PromotesThePawn) {
     set("8/1P6/8/8/8/8/k7/4K3 w - - 0 1");
     search("depth 6");
-    EXPECT_EQ(search_info.best_move, legal("b7b8q"));
-    EXPECT_GT(search_info.last_score, 500);
+    EXPECT_EQ(search_control.results.best_move, legal("b7b8q"));
+    EXPECT_GT(search_control.results.last_score, 500);
 }
 
 TEST_F(SearchTest, NoLegalMoveLeavesNoBestMove) {
     for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "r1bqkbnr/pppp1Qpp/2n5/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4"}) {
         set(fen);
         search("depth 3");
-        EXPECT_EQ(search_info.best_move, 0u) << fen;
+        EXPECT_EQ(search_control.results.best_move, 0u) << fen;
     }
 }
 
@@ -134,13 +134,13 @@ TEST_F(SearchTest, FiftyMovesAndRepetitionsScoreTheDrawScore) {
     // Every legal move is a quiet piece move that completes fifty moves.
     set("8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80");
     search("depth 3");
-    EXPECT_EQ(search_info.last_score, -37);
+    EXPECT_EQ(search_control.results.last_score, -37);
     // The only root move allowed repeats the start position.
     set(START_FEN);
     play("g1f3 g8f6 f3g1");
     search("depth 3 searchmoves f6g8");
-    EXPECT_EQ(search_info.best_move, legal("f6g8"));
-    EXPECT_EQ(search_info.last_score, -37);
+    EXPECT_EQ(search_control.results.best_move, legal("f6g8"));
+    EXPECT_EQ(search_control.results.last_score, -37);
 }
 
 TEST_F(SearchTest, MoveRepeatsLooksBackOverTheSameSideToMove) {
@@ -181,7 +181,7 @@ TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
     PvLine line;
     set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated at ply 5
     prepare_node(5);
-    EXPECT_EQ(qsearch_check(&pos_, -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
+    EXPECT_EQ(qsearch_check(&search_thread, -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
     EXPECT_EQ(line.length, 0);
 
     // King and pawns only, king on h1, every neighbour attacked: the draw score at once,
@@ -189,8 +189,8 @@ TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
     set("k5r1/8/8/8/8/5n2/P7/7K w - - 0 1");
     EXPECT_EQ(cornered_lone_king(&pos_), 1);
     prepare_node(3);
-    draw_score[WHITE] = -11;
-    EXPECT_EQ(qsearch(&pos_, -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
+    search_thread.eval.draw_score[WHITE] = -11;
+    EXPECT_EQ(qsearch(&search_thread, -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
     set("k5r1/8/8/8/8/8/P7/7K w - - 0 1");  // h2 is free
     EXPECT_EQ(cornered_lone_king(&pos_), 0);
 }
@@ -200,13 +200,13 @@ TEST_F(SearchTest, AStopBeforeTheFirstRootMoveStillLeavesALegalMove) {
     set("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     GoParams p{};
     prepare_search(&pos_, &p, "");
-    search_info.poll_interval = INT64_MAX;
-    search_info.thinking_status = ABORTED;
+    search_thread.poll_interval = INT64_MAX;
+    search_control.status = ABORTED;
     log_set_console(0);
-    iterative_deepening(&pos_);
+    iterative_deepening(&search_thread);
     log_set_console(1);
-    EXPECT_EQ(search_info.best_move, legal("e4d5"));  // the move the root would search first
-    EXPECT_EQ(search_info.ponder_move, 0u);
+    EXPECT_EQ(search_control.results.best_move, legal("e4d5"));  // the move the root would search first
+    EXPECT_EQ(search_control.results.ponder_move, 0u);
 }
 
 TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
@@ -215,7 +215,7 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
     } cases[] = {{1, 20, 1}, {3, 20, 3}, {5, 2, 2}, {4, 1, 1}, {0, 20, 1}, {-7, 20, 1}, {256, 218, 218}, {999, 256, 256}};
     for (const Case& c : cases) {
         opts_.multi_pv = c.option;
-        EXPECT_EQ(multi_pv_count(c.root_moves), c.lines) << c.option << " of " << c.root_moves;
+        EXPECT_EQ(multi_pv_count(c.option, c.root_moves), c.lines) << c.option << " of " << c.root_moves;
     }
 }
 
@@ -224,39 +224,39 @@ TEST_F(SearchTest, SeveralLinesAreKeptBestFirstEachWithItsOwnMove) {
     set("6k1/pp3ppp/4p3/3q4/4P3/2N5/PP3PPP/3R2K1 w - - 0 1");
     opts_.multi_pv = 3;
     search("depth 8");
-    ASSERT_EQ(root_lines.count, 3);
+    ASSERT_EQ(search_thread.root_lines.count, 3);
     const char* expected[] = {"e4d5", "c3d5", "d1d5"};
     for (int i = 0; i < 3; i++) {
-        const RootLine& line = root_lines.lines[i];
+        const RootLine& line = search_thread.root_lines.lines[i];
         EXPECT_EQ(line.pv.moves[0], legal(expected[i])) << i;
         EXPECT_EQ(line.depth, 8);
         EXPECT_GT(line.score, line.alpha) << "an exact score, not a bound";
         EXPECT_LT(line.score, line.beta) << "an exact score, not a bound";
         if (i > 0) {
-            EXPECT_LE(line.score, root_lines.lines[i - 1].score);
+            EXPECT_LE(line.score, search_thread.root_lines.lines[i - 1].score);
         }
     }
     // The search's own result is the first line's.
-    EXPECT_EQ(search_info.best_move, root_lines.lines[0].pv.moves[0]);
-    EXPECT_EQ(search_info.ponder_move, root_lines.lines[0].pv.moves[1]);
-    EXPECT_EQ(search_info.last_score, root_lines.lines[0].score);
+    EXPECT_EQ(search_control.results.best_move, search_thread.root_lines.lines[0].pv.moves[0]);
+    EXPECT_EQ(search_control.results.ponder_move, search_thread.root_lines.lines[0].pv.moves[1]);
+    EXPECT_EQ(search_control.results.last_score, search_thread.root_lines.lines[0].score);
 
     // The first line alone finds the same move.
     opts_.multi_pv = 1;
     search("depth 8");
-    EXPECT_EQ(root_lines.count, 1);
-    EXPECT_EQ(search_info.best_move, legal("e4d5"));
+    EXPECT_EQ(search_thread.root_lines.count, 1);
+    EXPECT_EQ(search_control.results.best_move, legal("e4d5"));
 }
 
 TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     search("depth 6");
-    uint64_t first = search_info.nodes;
-    Move best = search_info.best_move;
+    uint64_t first = search_thread.nodes;
+    Move best = search_control.results.best_move;
     tt_allocate(16);
     search("depth 6");
-    EXPECT_EQ(search_info.nodes, first);
-    EXPECT_EQ(search_info.best_move, best);
+    EXPECT_EQ(search_thread.nodes, first);
+    EXPECT_EQ(search_control.results.best_move, best);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ protected:
     void SetUp() override {
         static const bool built = (init_tables(), init_search_tables(), true);
         (void)built;
-        clear_search_stats();
+        clear_move_ordering(&o);
     }
+    MoveOrdering o{};
 };
 
 const Move QUIET_A = make_move_word(G1, F3, KNIGHT);
@@ -22,50 +23,50 @@ const Move QUIET_B = make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
 const Move QUIET_C = make_move_word(D1, H5, QUEEN);
 
 TEST_F(StatsTest, CutoffAddsDepthSquared) {
-    record_cutoff(WHITE, 3, QUIET_A, 10);
-    EXPECT_EQ(history[WHITE][KNIGHT * 64 + F3], 100);
-    record_cutoff(BLACK, 3, QUIET_A, 4);
-    EXPECT_EQ(history[BLACK][KNIGHT * 64 + F3], 16);
-    EXPECT_EQ(history[WHITE][KNIGHT * 64 + F3], 100);
+    record_cutoff(&o, WHITE, 3, QUIET_A, 10);
+    EXPECT_EQ(o.history[WHITE][KNIGHT * 64 + F3], 100);
+    record_cutoff(&o, BLACK, 3, QUIET_A, 4);
+    EXPECT_EQ(o.history[BLACK][KNIGHT * 64 + F3], 16);
+    EXPECT_EQ(o.history[WHITE][KNIGHT * 64 + F3], 100);
 }
 
 TEST_F(StatsTest, HistoryHalvesBothSidesRoundingUp) {
-    history[WHITE][KNIGHT * 64 + F3] = 32400;
-    history[BLACK][5] = 1;
-    history[BLACK][6] = 7;
-    history[WHITE][7] = 0;
-    record_cutoff(WHITE, 0, QUIET_A, 10);  // 32500 reaches the limit
-    EXPECT_EQ(history[WHITE][KNIGHT * 64 + F3], 16250);
-    EXPECT_EQ(history[BLACK][5], 1);
-    EXPECT_EQ(history[BLACK][6], 4);
-    EXPECT_EQ(history[WHITE][7], 0);
+    o.history[WHITE][KNIGHT * 64 + F3] = 32400;
+    o.history[BLACK][5] = 1;
+    o.history[BLACK][6] = 7;
+    o.history[WHITE][7] = 0;
+    record_cutoff(&o, WHITE, 0, QUIET_A, 10);  // 32500 reaches the limit
+    EXPECT_EQ(o.history[WHITE][KNIGHT * 64 + F3], 16250);
+    EXPECT_EQ(o.history[BLACK][5], 1);
+    EXPECT_EQ(o.history[BLACK][6], 4);
+    EXPECT_EQ(o.history[WHITE][7], 0);
 
-    history[WHITE][KNIGHT * 64 + F3] = 32398;
-    record_cutoff(WHITE, 0, QUIET_A, 1);  // 32399 stays below the limit
-    EXPECT_EQ(history[WHITE][KNIGHT * 64 + F3], 32399);
-    EXPECT_EQ(history[BLACK][6], 4);
+    o.history[WHITE][KNIGHT * 64 + F3] = 32398;
+    record_cutoff(&o, WHITE, 0, QUIET_A, 1);  // 32399 stays below the limit
+    EXPECT_EQ(o.history[WHITE][KNIGHT * 64 + F3], 32399);
+    EXPECT_EQ(o.history[BLACK][6], 4);
 }
 
 TEST_F(StatsTest, KillersShiftPerPly) {
-    record_cutoff(WHITE, 5, QUIET_A, 2);
-    record_cutoff(WHITE, 5, QUIET_B, 2);
-    EXPECT_EQ(first_killer[5], QUIET_B);
-    EXPECT_EQ(second_killer[5], QUIET_A);
-    record_cutoff(WHITE, 5, QUIET_B, 2);  // already first: nothing changes
-    EXPECT_EQ(first_killer[5], QUIET_B);
-    EXPECT_EQ(second_killer[5], QUIET_A);
-    record_cutoff(WHITE, 5, QUIET_A, 2);  // the second killer moves up
-    EXPECT_EQ(first_killer[5], QUIET_A);
-    EXPECT_EQ(second_killer[5], QUIET_B);
-    record_cutoff(WHITE, 5, QUIET_C, 2);
-    EXPECT_EQ(first_killer[5], QUIET_C);
-    EXPECT_EQ(second_killer[5], QUIET_A);
-    EXPECT_EQ(first_killer[4], 0u);
-    EXPECT_EQ(first_killer[6], 0u);
+    record_cutoff(&o, WHITE, 5, QUIET_A, 2);
+    record_cutoff(&o, WHITE, 5, QUIET_B, 2);
+    EXPECT_EQ(o.first_killer[5], QUIET_B);
+    EXPECT_EQ(o.second_killer[5], QUIET_A);
+    record_cutoff(&o, WHITE, 5, QUIET_B, 2);  // already first: nothing changes
+    EXPECT_EQ(o.first_killer[5], QUIET_B);
+    EXPECT_EQ(o.second_killer[5], QUIET_A);
+    record_cutoff(&o, WHITE, 5, QUIET_A, 2);  // the second killer moves up
+    EXPECT_EQ(o.first_killer[5], QUIET_A);
+    EXPECT_EQ(o.second_killer[5], QUIET_B);
+    record_cutoff(&o, WHITE, 5, QUIET_C, 2);
+    EXPECT_EQ(o.first_killer[5], QUIET_C);
+    EXPECT_EQ(o.second_killer[5], QUIET_A);
+    EXPECT_EQ(o.first_killer[4], 0u);
+    EXPECT_EQ(o.first_killer[6], 0u);
     // A ply outside the killer tables updates the history only.
-    record_cutoff(WHITE, MAX_PLY, QUIET_B, 1);
-    record_cutoff(WHITE, -1, QUIET_B, 1);
-    EXPECT_EQ(history[WHITE][PAWN * 64 + E4], 2 * 4 + 2 * 1);
+    record_cutoff(&o, WHITE, MAX_PLY, QUIET_B, 1);
+    record_cutoff(&o, WHITE, -1, QUIET_B, 1);
+    EXPECT_EQ(o.history[WHITE][PAWN * 64 + E4], 2 * 4 + 2 * 1);
 }
 
 // White's quiet move took the node value from 30 (for White, before the move) to -50
@@ -75,15 +76,15 @@ TEST_F(StatsTest, GainUpdate) {
     pos.ply = 4;
     pos.side = BLACK;
     pos.last_move = QUIET_A;
-    static_eval[3] = 30;
-    static_eval[4] = -50;
-    int& entry = gain[WHITE][KNIGHT * 64 + F3];
+    o.static_eval[3] = 30;
+    o.static_eval[4] = -50;
+    int& entry = o.gain[WHITE][KNIGHT * 64 + F3];
 
     struct Case { int before, after; };
     const Case cases[] = {{35, 34}, {12, 20}, {20, 20}};
     for (const Case& c : cases) {
         entry = c.before;
-        gain_update(&pos);
+        gain_update(&o, &pos);
         EXPECT_EQ(entry, c.after) << c.before;
     }
 
@@ -92,20 +93,20 @@ TEST_F(StatsTest, GainUpdate) {
     entry = 35;
     for (Move m : skipped) {
         pos.last_move = m;
-        gain_update(&pos);
+        gain_update(&o, &pos);
         EXPECT_EQ(entry, 35);
     }
     pos.last_move = QUIET_A;
-    static_eval[3] = -SCORE_INF;
-    gain_update(&pos);
+    o.static_eval[3] = -SCORE_INF;
+    gain_update(&o, &pos);
     EXPECT_EQ(entry, 35);
-    static_eval[3] = 30;
-    static_eval[4] = -SCORE_INF;
-    gain_update(&pos);
+    o.static_eval[3] = 30;
+    o.static_eval[4] = -SCORE_INF;
+    gain_update(&o, &pos);
     EXPECT_EQ(entry, 35);
-    static_eval[4] = -50;
+    o.static_eval[4] = -50;
     pos.ply = 0;  // the root has no parent evaluation
-    gain_update(&pos);
+    gain_update(&o, &pos);
     EXPECT_EQ(entry, 35);
 }
 
@@ -143,15 +144,15 @@ TEST_F(StatsTest, ReductionTableTellingValues) {
 }
 
 TEST_F(StatsTest, ClearResetsPerSearchTables) {
-    record_cutoff(BLACK, 7, QUIET_C, 3);
-    gain[WHITE][10] = 5;
-    static_eval[2] = 40;
-    clear_search_stats();
-    EXPECT_EQ(history[BLACK][QUEEN * 64 + H5], 0);
-    EXPECT_EQ(gain[WHITE][10], 0);
-    EXPECT_EQ(static_eval[2], 0);
-    EXPECT_EQ(first_killer[7], 0u);
-    EXPECT_EQ(second_killer[7], 0u);
+    record_cutoff(&o, BLACK, 7, QUIET_C, 3);
+    o.gain[WHITE][10] = 5;
+    o.static_eval[2] = 40;
+    clear_move_ordering(&o);
+    EXPECT_EQ(o.history[BLACK][QUEEN * 64 + H5], 0);
+    EXPECT_EQ(o.gain[WHITE][10], 0);
+    EXPECT_EQ(o.static_eval[2], 0);
+    EXPECT_EQ(o.first_killer[7], 0u);
+    EXPECT_EQ(o.second_killer[7], 0u);
     EXPECT_EQ(lmr_zw[1][1], 1);  // the reduction tables stay
 }
 

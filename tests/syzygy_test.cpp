@@ -103,8 +103,8 @@ protected:
     void search(const char* go_text) { run_quiet_search(&pos_, go_text); }
     // The score a progress line shows for the search just done.
     int shown_score() const {
-        int score = search_info.last_score;
-        return reports_table_score(score) ? search_info.root_table_score : score;
+        int score = search_control.results.last_score;
+        return reports_table_score(&search_control, score) ? search_control.results.root_table_score : score;
     }
     EngineOptions* saved_options_ = nullptr;
     EngineOptions opts_{};
@@ -132,13 +132,13 @@ TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
         TbRootProbe probe;
         ASSERT_TRUE(tb_root_moves(&pos_, &probe)) << c.fen;
         search("depth 6");
-        EXPECT_TRUE(search_info.root_in_tables) << c.fen;
-        EXPECT_GT(search_info.tb_hits, 0u) << c.fen;
+        EXPECT_TRUE(search_control.results.root_in_tables) << c.fen;
+        EXPECT_GT(search_thread.tb_hits, 0u) << c.fen;
         EXPECT_EQ(shown_verdict(shown_score()), c.shown) << c.fen << " score " << shown_score();
-        const TbMoveResult* played = tb_find_result(&probe, search_info.best_move);
+        const TbMoveResult* played = tb_find_result(&probe, search_control.results.best_move);
         ASSERT_NE(played, nullptr) << c.fen;
         EXPECT_EQ(tb_apply_rule50(played->verdict), tb_apply_rule50(c.verdict))
-            << c.fen << " " << move_to_text(search_info.best_move);
+            << c.fen << " " << move_to_text(search_control.results.best_move);
         if (c.verdict != TB_VERDICT_DRAW) {
             EXPECT_EQ(played->dtz, c.dtz) << c.fen;
         }
@@ -150,12 +150,12 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
     // reaches a rook ending with the fifty-move count at zero.
     set("r3k3/8/8/8/8/8/3n4/4K2R w - - 0 1");
     search("depth 6");
-    EXPECT_FALSE(search_info.root_in_tables);
-    EXPECT_GT(search_info.tb_hits, 0u);
+    EXPECT_FALSE(search_control.results.root_in_tables);
+    EXPECT_GT(search_thread.tb_hits, 0u);
 
     set("4k3/8/8/8/8/8/r7/R3K3 w - - 0 1");
     search("depth 4");
-    EXPECT_EQ(move_to_text(search_info.best_move), std::string("a1a2"));
+    EXPECT_EQ(move_to_text(search_control.results.best_move), std::string("a1a2"));
     EXPECT_EQ(shown_verdict(shown_score()), TB_VERDICT_WIN);
     Position child = pos_;
     play_move_list(&child, "a1a2");
@@ -193,7 +193,7 @@ TEST_F(TablebaseSearch, WonRookAndQueenEndingsArePlayedOutToMate) {
         set(fen);
         int plies = play_out(&pos_, [this]() {
             search("depth 5");
-            return search_info.best_move;
+            return search_control.results.best_move;
         });
         EXPECT_GT(plies, 0) << fen;
         EXPECT_LT(pos_.fifty, 100) << fen;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "eval/pawns.h"
 #include "search/tt.h"

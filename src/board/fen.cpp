@@ -298,14 +298,3 @@ uint64_t compute_pawn_key(const Position* pos) {
     }
     return key ^ castle_key[pos->castle & 15];
 }
-
-int is_draw_by_rule(const Position* pos) {
-    if (pos->fifty >= 100) return 1;
-    // Same side to move only; never further back than the last irreversible move, nor below
-    // the start of the history (which a shifted history can bring within the window).
-    int stop = pos->key_count - pos->fifty;
-    if (stop < 0) stop = 0;
-    for (int i = pos->key_count - 4; i >= stop; i -= 2)
-        if (pos->key_history[i] == pos->key) return 1;
-    return 0;
-}

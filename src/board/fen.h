@@ -1,4 +1,4 @@
-// FEN reading and writing, position keys and the draw-by-rule test.
+// FEN reading and writing and position keys (the draw-by-rule test is in board/draw.h).
 #pragma once
 
 #include "board/types.h"
@@ -21,5 +21,3 @@ const char* write_fen(const Position* pos);
 // Recomputes key and pawn_key from scratch.
 uint64_t compute_key(const Position* pos);
 uint64_t compute_pawn_key(const Position* pos);
-
-int is_draw_by_rule(const Position* pos);

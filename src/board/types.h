@@ -139,19 +139,23 @@ struct MoveItem {
     int32_t score;
 };
 
+// The move-ordering data (history, gain, killers, per-ply evaluations) a search thread keeps;
+// defined with the move ordering (movegen/ordering.h).
+struct MoveOrdering;
+
 struct MoveList {
     int32_t stage;
     Move hash_move;
     Move killer1;
     Move killer2;
     int32_t node_score;
-    int32_t aux;
     int32_t depth;
     int32_t side;
     int32_t cursor;
     int32_t count;
     int32_t bad_index;
     Bitboard pinned;
+    const MoveOrdering* ordering;  // what the picker scores quiet moves with; unused by the generators
     MoveItem items[256];
 };
 

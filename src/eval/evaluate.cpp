@@ -14,8 +14,6 @@
 #include "eval/threats.h"
 #include "eval/trapped.h"
 
-int draw_score[2];
-
 EvalCacheEntry* eval_cache = nullptr;
 
 namespace {
@@ -100,7 +98,7 @@ void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
     ei->pawns_of[BLACK] = bp;
 }
 
-int evaluate(const Position* pos) {
+int evaluate(const Position* pos, const EvalContext& context) {
     const uint64_t key = pos->key;
     const uint32_t lock = uint32_t(key >> 32);
     EvalCacheEntry* slot = nullptr;
@@ -209,7 +207,7 @@ int evaluate(const Position* pos) {
 
     // Pull drawish material toward the draw score, seen from the side treated as ahead.
     if (!ei.passer_decided) {
-        const int draw = draw_score[WHITE];
+        const int draw = context.draw_score[WHITE];
         const int s = score >= draw ? WHITE : BLACK;
         int pct = ei.draw_pct[s];
         const int id = ei.endgame_id[s];

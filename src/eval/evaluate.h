@@ -56,13 +56,16 @@ constexpr uint32_t EVAL_CACHE_SIZE = 1u << EVAL_CACHE_BITS;
 // Null when the cache could not be allocated; the evaluation then works without it.
 extern EvalCacheEntry* eval_cache;
 
-// The score of a draw for each colour, from that colour's view: what a drawn line is worth to the
-// search and the value the evaluation pulls drawish material toward (White's entry). The go
-// command sets it from the contempt; 0 for both when nothing has set it.
-extern int draw_score[2];
+// What an evaluation is given besides the position: the score of a draw for each colour, from
+// that colour's view. It is what a drawn line is worth to the search, and the evaluation pulls
+// drawish material toward White's entry. The go command sets it from the contempt; the default
+// context values a draw at 0 for both.
+struct EvalContext {
+    int32_t draw_score[2] = {0, 0};
+};
 
 // Static evaluation from the side to move's view, in -32000..32000.
-int evaluate(const Position* pos);
+int evaluate(const Position* pos, const EvalContext& context = EvalContext{});
 
 // Allocates (or reallocates) and clears the evaluation cache.
 void eval_cache_alloc();

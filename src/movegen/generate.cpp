@@ -291,10 +291,10 @@ void gen_quiets(const Position* pos, MoveList* list) {
     list->count = sink.count;
 }
 
-void gen_quiets_above(const Position* pos, MoveList* list, int threshold) {
+void gen_quiets_above(const Position* pos, MoveList* list, const int32_t* gains, int threshold) {
     MoveSink sink{};
     sink.list = list;
-    sink.gains = gain[pos->side];
+    sink.gains = gains;
     sink.threshold = threshold;
     Reaches pieces;
     collect_reaches<ABOVE_GAIN>(pos, sink, &pieces);

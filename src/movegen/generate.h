@@ -9,8 +9,9 @@
 void gen_captures(const Position* pos, MoveList* list);
 // Castling (only when fully legal) and all non-capturing, non-promoting moves.
 void gen_quiets(const Position* pos, MoveList* list);
-// The moves of gen_quiets whose gain entry reaches the threshold.
-void gen_quiets_above(const Position* pos, MoveList* list, int threshold);
+// The moves of gen_quiets whose entry in gains (the side to move's gain row, indexed by
+// stat_index) reaches the threshold.
+void gen_quiets_above(const Position* pos, MoveList* list, const int32_t* gains, int threshold);
 // For a side not in check: the moves of gen_captures and then those of gen_quiets, in their
 // order, keeping only the moves is_legal accepts. pinned is pinned_pieces for the side to move.
 // With underpromotions set, every queen promotion is followed by the rook and the bishop

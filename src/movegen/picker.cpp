@@ -11,7 +11,6 @@
 #include "movegen/quietchecks.h"
 #include "movegen/see.h"
 #include "movegen/validity.h"
-#include "search/tt.h"
 #include "util/log.h"
 
 const int stage_table[STAGE_TABLE_SIZE] = {
@@ -30,7 +29,9 @@ constexpr int BAD_STORE_TOP = 255;  // bad captures fill items[bad_index .. 254]
 
 int mvv_lva(Move m) { return 6 * move_captured(m) + move_promoted(m) - move_piece(m); }
 
-int history_score(int side, Move m) { return history[side & 1][stat_index(m)]; }
+int history_score(const MoveList* list, Move m) { return list->ordering->history[list->side & 1][stat_index(m)]; }
+
+StoredLockReader stored_lock_reader = nullptr;
 
 void score_evasions(const Position* pos, MoveList* list) {
     for (int i = 0; i < list->count; i++) {
@@ -47,10 +48,10 @@ void score_evasions(const Position* pos, MoveList* list) {
             } else if (m == list->killer2) {
                 it->score = SCORE_KILLER2;
             } else {
-                it->score = history_score(list->side, m);
+                it->score = history_score(list, m);
             }
         } else {
-            it->score = move_is_tactical(m) ? mvv_lva(m) + SCORE_INF : history_score(list->side, m);
+            it->score = move_is_tactical(m) ? mvv_lva(m) + SCORE_INF : history_score(list, m);
         }
     }
 }
@@ -62,10 +63,10 @@ void report_invalid_hash_move(const Position* pos, Move m) {
                move_piece(m), move_captured(m), move_promoted(m));
     char own_lock[32];
     std::snprintf(own_lock, sizeof own_lock, "%s", key_hex(pos->key >> 32));
-    const TransEntry* entry = tt_probe(pos->key);
     char stored_lock[32];
-    if (entry) {
-        std::snprintf(stored_lock, sizeof stored_lock, "%s", key_hex(entry->lock));
+    uint32_t lock;
+    if (stored_lock_reader && stored_lock_reader(pos->key, &lock)) {
+        std::snprintf(stored_lock, sizeof stored_lock, "%s", key_hex(lock));
     } else {
         std::snprintf(stored_lock, sizeof stored_lock, "none");
     }
@@ -119,9 +120,9 @@ int prepare_stage(const Position* pos, MoveList* list, int code) {
         return 1;
     case STAGE_GAIN_QUIETS: {
         int ply = pos->ply < 0 ? 0 : (pos->ply >= MAX_PLY ? MAX_PLY - 1 : pos->ply);
-        int margin = list->node_score - static_eval[ply];
+        int margin = list->node_score - list->ordering->static_eval[ply];
         if (margin <= GAIN_MARGIN_LIMIT) {
-            gen_quiets_above(pos, list, margin);
+            gen_quiets_above(pos, list, list->ordering->gain[pos->side & 1], margin);
             score_history(list);
         } else {
             list->count = 0;
@@ -179,6 +180,8 @@ int accept(const Position* pos, MoveList* list, int code, MoveItem* item) {
 
 }  // namespace
 
+void set_stored_lock_reader(StoredLockReader reader) { stored_lock_reader = reader; }
+
 int is_good_capture(const Position* pos, Move m) {
     int promoted = move_promoted(m);
     if (promoted != 0 && promoted != QUEEN) return 0;
@@ -192,7 +195,8 @@ void score_mvv_lva(MoveList* list) {
 }
 
 void score_history(MoveList* list) {
-    for (int i = 0; i < list->count; i++) list->items[i].score = history_score(list->side, list->items[i].move);
+    const int32_t* row = list->ordering->history[list->side & 1];
+    for (int i = 0; i < list->count; i++) list->items[i].score = row[stat_index(list->items[i].move)];
 }
 
 MoveItem* pick_best(MoveList* list) {

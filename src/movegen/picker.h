@@ -42,7 +42,8 @@ inline int stage_code(const MoveList* list) {
 
 // The next accepted move of the list's sequence, or null when the sequence is used up (and on
 // every later call). The list is set up by the caller: stage at a sequence start, cursor and
-// count 0, hash move, killers, node score, depth, side and pinned pieces.
+// count 0, hash move, killers, node score, depth, side, pinned pieces and the move-ordering
+// data of the searching thread.
 MoveItem* next_move(const Position* pos, MoveList* list);
 
 // 6 x captured type + promotion type - moving type, for every item.
@@ -54,6 +55,13 @@ void score_history(MoveList* list);
 MoveItem* pick_best(MoveList* list);
 // Root ordering: hash move 97500, captures and promotions MVV/LVA + 32500, quiet moves 0.
 void score_root(MoveList* list);
+
+// Finds the lock of the transposition entry stored under key, for the dump report of a stored
+// move that is not legal in its position: true with *lock set, false when there is none.
+using StoredLockReader = bool (*)(uint64_t key, uint32_t* lock);
+// Installs the reader of the table the stored moves come from (the search does, when it builds
+// its tables); without one the report says "none".
+void set_stored_lock_reader(StoredLockReader reader);
 
 // 1 if a capture or promotion does not lose material: under-promotions never qualify;
 // captures of an equal or larger piece, and promoting captures, qualify without exchange

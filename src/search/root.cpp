@@ -5,27 +5,24 @@
 #include <thread>
 
 #include "board/bitboard.h"
+#include "board/draw.h"
 #include "board/dump.h"
-#include "board/fen.h"
 #include "board/makemove.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
-#include "search/pvsearch.h"
+#include "search/node.h"
+#include "search/node_list.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/strength.h"
+#include "search/supervise.h"
 #include "search/tables.h"
 #include "search/tt.h"
-#include "search/zwsearch.h"
-#include "uci/supervise.h"
-#include "uci/uci.h"
 #include "util/clock.h"
 #include "util/log.h"
-
-RootLines root_lines;
 
 namespace {
 
@@ -33,12 +30,11 @@ constexpr int64_t CURRMOVE_AFTER_MS = 10000;
 
 inline int min63(int x) { return x < 63 ? x : 63; }
 
-inline int is_aborted() { return search_info.thinking_status == ABORTED; }
-
 // The working values of one line's search in an iteration, shared by the pass loop and the
 // fail-high procedure.
 struct RootIteration {
-    Position* pos;
+    SearchThread* t;
+    SearchResults* results;
     MoveList* list;
     int alpha;
     int beta;
@@ -54,18 +50,20 @@ struct RootIteration {
     PvLine child;
 };
 
-inline int is_judged(const RootIteration* it) { return it->line_index == 0; }
+inline bool is_judged(const RootIteration* it) { return it->line_index == 0; }
+
+inline bool is_aborted(const RootIteration* it) { return search_aborted(it->t); }
 
 void set_pass_score(RootIteration* it, int score) {
     it->best_score = score;
-    if (is_judged(it)) search_info.best_score = score;
+    if (is_judged(it)) it->results->best_score = score;
 }
 
 // The line's best move so far; the first line's is also the move "bestmove" plays.
 void publish_best(const RootIteration* it) {
     if (!is_judged(it) || it->best_line.length == 0) return;
-    search_info.best_move = it->best_line.moves[0];
-    search_info.ponder_move = it->best_line.length > 1 ? it->best_line.moves[1] : 0;
+    it->results->best_move = it->best_line.moves[0];
+    it->results->ponder_move = it->best_line.length > 1 ? it->best_line.moves[1] : 0;
 }
 
 void set_best(RootIteration* it, Move m) {
@@ -76,25 +74,25 @@ void set_best(RootIteration* it, Move m) {
 // Another move than the first of the pass became best: the time rules of the first line hear of it.
 void note_best_move_changed(const RootIteration* it) {
     if (!is_judged(it)) return;
-    search_info.best_move_changed = 1;
-    search_info.easy_state = 0;
+    it->results->best_move_changed = true;
+    it->results->easy_state = 0;
 }
 
 // The "multipv" number of a line's progress lines: none while only one line is searched.
-int multipv_label(int line_index) { return root_lines.count > 1 ? line_index + 1 : 0; }
+int multipv_label(const SearchThread* t, int line_index) { return t->root_lines.count > 1 ? line_index + 1 : 0; }
 
 void print_line(const RootIteration* it, int alpha, int score) {
-    print_pv_info(&it->best_line, it->depth, alpha, it->beta, score, multipv_label(it->line_index));
+    print_pv_info(it->t, &it->best_line, it->depth, alpha, it->beta, score, multipv_label(it->t, it->line_index));
 }
 
 void print_currmove(const RootIteration* it, Move m) {
-    if (now_ms() - search_info.start_time > CURRMOVE_AFTER_MS)
+    if (now_ms() - it->t->control->limits.start_time > CURRMOVE_AFTER_MS)
         log_printf(LOG_CONSOLE, "info currmove %s currmovenumber %d\n", move_to_text(m), it->list->cursor);
 }
 
 // The move m (made) scored at least beta: widen beta and search it again until it fits,
 // with one full-window try when it then falls to alpha or below.
-int fail_high(RootIteration* it, Move m, int score, int new_depth, int check) {
+int fail_high(RootIteration* it, Move m, int score, int new_depth, bool check) {
     PvLine saved_line;
     copy_pv(&saved_line, &it->best_line);
     for (;;) {
@@ -103,14 +101,14 @@ int fail_high(RootIteration* it, Move m, int score, int new_depth, int check) {
         if (it->depth >= 8) print_line(it, it->alpha, score);
         it->fail_highs++;
         it->beta = window_high(it->beta + (1 << it->fail_highs) * 24);
-        score = -search_pv(it->pos, -it->beta, -it->alpha, new_depth, check, &it->child);
+        score = -search_pv(it->t, -it->beta, -it->alpha, new_depth, check, &it->child);
         if (score >= it->beta) {
-            if (is_aborted()) return score;
+            if (is_aborted(it)) return score;
             continue;
         }
-        if (score > it->alpha || is_aborted()) return score;
-        score = -search_pv(it->pos, -SCORE_INF, SCORE_INF, new_depth, check, &it->child);
-        if (score <= it->best_score && !is_aborted()) {
+        if (score > it->alpha || is_aborted(it)) return score;
+        score = -search_pv(it->t, -SCORE_INF, SCORE_INF, new_depth, check, &it->child);
+        if (score <= it->best_score && !is_aborted(it)) {
             copy_pv(&it->best_line, &saved_line);
             publish_best(it);
             if (it->depth >= 8) print_line(it, it->alpha, score);
@@ -119,88 +117,94 @@ int fail_high(RootIteration* it, Move m, int score, int new_depth, int check) {
     }
 }
 
-// One easy-move probe: a zero-window search of the move at u. Returns 1 when it reaches above u.
-int easy_probe(RootIteration* it, int u, int w, int check, int* score) {
-    *score = -search_zw(it->pos, -u, w, check, &it->child, 0);
+// One easy-move probe: a zero-window search of the move at u. Returns true when it reaches above u.
+bool easy_probe(RootIteration* it, int u, int w, bool check, int* score) {
+    *score = -search_zw(it->t, -u, w, check, &it->child, false);
     return *score > u;
 }
 
 // Zero-window searches of a root move that is not the first of its pass, with the easy-move
 // probes first; a full-window search only when the move beats alpha.
-int search_later_move(RootIteration* it, Move m, int n, int new_depth, int check, int reducible) {
-    SearchInfo& si = search_info;
+int search_later_move(RootIteration* it, Move m, int n, int new_depth, bool check, bool reducible) {
+    SearchResults& r = *it->results;
     int w = reducible ? new_depth - lmr_pv[min63(it->depth)][min63(n)] : new_depth;
     int score = -SCORE_INF;
     int alpha = it->alpha;
-    if (it->easy == 2 && !is_aborted() && easy_probe(it, alpha - 150, w, check, &score)) it->easy = 1;
-    if (it->easy == 1 && !is_aborted() && easy_probe(it, alpha - 60, w, check, &score)) it->easy = 0;
+    if (it->easy == 2 && !is_aborted(it) && easy_probe(it, alpha - 150, w, check, &score)) it->easy = 1;
+    if (it->easy == 1 && !is_aborted(it) && easy_probe(it, alpha - 60, w, check, &score)) it->easy = 0;
     // The easy move of the whole search concerns the first line only.
-    int judged = is_judged(it);
-    if (judged && si.easy_state == 2 && !is_aborted() && easy_probe(it, alpha - 150, w, check, &score))
-        si.easy_state = 1;
-    if (judged && si.easy_state == 1 && !is_aborted() && easy_probe(it, alpha - 60, w, check, &score))
-        si.easy_state = 0;
-    if (it->easy != 0 || (judged && si.easy_state != 0) || is_aborted()) return score;
+    bool judged = is_judged(it);
+    if (judged && r.easy_state == 2 && !is_aborted(it) && easy_probe(it, alpha - 150, w, check, &score))
+        r.easy_state = 1;
+    if (judged && r.easy_state == 1 && !is_aborted(it) && easy_probe(it, alpha - 60, w, check, &score))
+        r.easy_state = 0;
+    if (it->easy != 0 || (judged && r.easy_state != 0) || is_aborted(it)) return score;
 
-    score = -search_zw(it->pos, -alpha, w, check, &it->child, 0);
-    if (is_aborted()) return score;
+    score = -search_zw(it->t, -alpha, w, check, &it->child, false);
+    if (is_aborted(it)) return score;
     if (score > alpha && w < new_depth) {
-        score = -search_zw(it->pos, -alpha, new_depth, check, &it->child, 0);
-        if (is_aborted()) return score;
+        score = -search_zw(it->t, -alpha, new_depth, check, &it->child, false);
+        if (is_aborted(it)) return score;
     }
     if (score > alpha) {
-        if (judged) si.researching = 1;
+        if (judged) r.researching = true;
         print_currmove(it, m);
-        score = -search_pv(it->pos, -it->beta, -alpha, new_depth, check, &it->child);
-        if (judged) si.researching = 0;
+        score = -search_pv(it->t, -it->beta, -alpha, new_depth, check, &it->child);
+        if (judged) r.researching = false;
     }
     return score;
 }
 
-void stop_search() { search_info.thinking_status = ABORTED; }
+void stop_search(SearchControl* control) { control->status = ABORTED; }
+
+// Moves the soft deadline on by extra, never past the hard limit.
+void extend_time(SearchControl* control, int64_t extra) {
+    int64_t limit = control->results.time_limit + extra;
+    int64_t hard = control->limits.abs_limit;
+    control->results.time_limit = limit < hard ? limit : hard;
+}
 
 // Decisions after an iteration: stop, go on, or give the move more time. Only a thinking
 // search stops here; a pondering one only extends its time.
-void stop_decisions(int depth) {
-    SearchInfo& si = search_info;
-    if (si.thinking_status != THINKING && si.thinking_status != PONDERING) return;
-    int thinking = si.thinking_status == THINKING;
-    int64_t t = now_ms();
-    if (si.depth_limited && depth >= si.max_depth && thinking) return stop_search();
-    if (si.nodes_limited && si.nodes >= uint64_t(si.node_limit) && thinking) return stop_search();
-    if (!si.time_limited) return;
-    if (si.easy_state != 0 && t >= si.start_time + si.time_per_move / (si.easy_state * 4) && thinking)
-        return stop_search();
-    if (depth >= 8 && (si.root_move_count == 1 || si.mate_iterations >= 3) && thinking) return stop_search();
-    if (t >= si.start_time + si.time_per_move / 2) {
-        if (si.best_score + 30 <= si.last_score) {
-            int64_t extra = (int64_t(si.last_score - si.best_score - 20) / 10 * si.time_per_move) / 2;
-            int64_t limit = si.time_limit + extra;
-            si.time_limit = limit < si.abs_limit ? limit : si.abs_limit;
-        } else if (si.best_move_changed) {
-            int64_t limit = si.time_limit + si.time_per_move / 2;
-            si.time_limit = limit < si.abs_limit ? limit : si.abs_limit;
+void stop_decisions(SearchThread* t, int depth) {
+    SearchControl* control = t->control;
+    const SearchLimits& limits = control->limits;
+    const SearchResults& r = control->results;
+    int status = control->status;
+    if (status != THINKING && status != PONDERING) return;
+    bool thinking = status == THINKING;
+    int64_t now = now_ms();
+    if (limits.depth_limited && depth >= limits.max_depth && thinking) return stop_search(control);
+    if (t->nodes >= r.node_stop && thinking) return stop_search(control);
+    if (!limits.time_limited) return;
+    if (r.easy_state != 0 && now >= limits.start_time + limits.time_per_move / (r.easy_state * 4) && thinking)
+        return stop_search(control);
+    if (depth >= 8 && (r.root_move_count == 1 || r.mate_iterations >= 3) && thinking) return stop_search(control);
+    if (now >= limits.start_time + limits.time_per_move / 2) {
+        if (r.best_score + SCORE_FALL_MARGIN <= r.last_score) {
+            extend_time(control, fall_extension(r.last_score, r.best_score, limits.time_per_move));
+        } else if (r.best_move_changed) {
+            extend_time(control, limits.time_per_move / 2);
         } else if (thinking) {
-            stop_search();
+            stop_search(control);
         }
     }
 }
 
 // A search with nothing left to do that may not end by itself: reads the input until "stop"
 // or "quit" ends it, or a "ponderhit" turns it into thinking, which also ends it.
-void wait_for_stop() {
-    SearchInfo& si = search_info;
+void wait_for_stop(SearchControl* control) {
     log_printf(LOG_CONSOLE | LOG_FILE, "info string Waiting for stop, quit, or ponderhit\n");
-    int waited_as = si.thinking_status;
-    while (si.thinking_status != ABORTED) {
+    int waited_as = control->status;
+    while (control->status != ABORTED) {
         // A ponderhit on a finished pondering or analysing search has nothing left to
         // think about: answer at once instead of waiting for a stop that may never come.
-        if (si.thinking_status == THINKING && waited_as != THINKING) {
-            si.thinking_status = ABORTED;
+        if (control->status == THINKING && waited_as != THINKING) {
+            control->status = ABORTED;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        poll_input();
+        poll_search_input(control);
     }
 }
 
@@ -218,8 +222,8 @@ Move first_root_move(const MoveList* list) {
 int window_low(int score) { return std::abs(score) <= 500 ? score : -SCORE_INF; }
 int window_high(int score) { return std::abs(score) <= 500 ? score : SCORE_INF; }
 
-int is_passed_pawn_push(const Position* pos, Move m) {
-    if (move_piece(m) != PAWN) return 0;
+bool is_passed_pawn_push(const Position* pos, Move m) {
+    if (move_piece(m) != PAWN) return false;
     int us = pos->side;
     int to = move_to(m);
     Bitboard ahead = square_bit[to];
@@ -234,7 +238,7 @@ int is_passed_pawn_push(const Position* pos, Move m) {
         ahead |= ahead >> 32;
         ahead >>= 8;
     }
-    if (ahead & pos->pawns) return 0;
+    if (ahead & pos->pawns) return false;
     return (passed_mask[us][to] & pos->pawns & pos->colors[us ^ 1]) == 0;
 }
 
@@ -242,11 +246,15 @@ namespace {
 
 // Searches one line of the iteration over list (for a later line, the root moves less the
 // earlier lines' first moves) from the window (alpha, beta), widened on a fail high or low,
-// and records its result in root_lines.
-void search_line(Position* pos, MoveList* list, int alpha, int beta, int depth, int line_index) {
-    SearchInfo& si = search_info;
+// and records its result in the thread's root lines.
+void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth, int line_index) {
+    SearchControl* control = t->control;
+    const SearchLimits& limits = control->limits;
+    SearchResults& r = control->results;
+    Position* pos = &t->pos;
     RootIteration it;
-    it.pos = pos;
+    it.t = t;
+    it.results = &r;
     it.list = list;
     it.alpha = alpha;
     it.beta = beta;
@@ -254,17 +262,17 @@ void search_line(Position* pos, MoveList* list, int alpha, int beta, int depth, 
     it.line_index = line_index;
     it.easy = 0;
     int64_t t0 = now_ms();
-    if (is_judged(&it) && depth == 8 && si.time_limited && alpha > -32000 &&
-        t0 < si.start_time + si.time_per_move / 8)
+    if (is_judged(&it) && depth == 8 && limits.time_limited && alpha > -32000 &&
+        t0 < limits.start_time + limits.time_per_move / 8)
         it.easy = 2;
 
     pos->ply = 0;
-    static_eval[0] = -SCORE_INF;
+    t->ordering.static_eval[0] = -SCORE_INF;
     set_pass_score(&it, -SCORE_INF);
     if (is_judged(&it)) {
-        si.iteration_depth = depth;
-        si.best_move_changed = 0;
-        si.researching = 0;
+        r.iteration_depth = depth;
+        r.best_move_changed = false;
+        r.researching = false;
     }
     it.best_line.length = 0;
     it.child.length = 0;
@@ -285,26 +293,26 @@ void search_line(Position* pos, MoveList* list, int alpha, int beta, int depth, 
             int n = list->cursor;
             int index = list->cursor - 1;
             print_currmove(&it, m);
-            int check = gives_check(pos, m, candidates);
+            bool check = gives_check(pos, m, candidates);
             int new_depth = check ? depth : depth - 1;
-            int reducible = !check && !(m & (MOVE_TACTICAL_MASK | MOVE_CASTLE)) && !is_passed_pawn_push(pos, m);
-            uint64_t nodes_before = si.nodes;
+            bool reducible = !check && !(m & (MOVE_TACTICAL_MASK | MOVE_CASTLE)) && !is_passed_pawn_push(pos, m);
+            uint64_t nodes_before = t->nodes;
             int score;
             if (move_repeats(pos, m)) {
-                score = draw_score[us];
+                score = t->eval.draw_score[us];
                 it.child.length = 0;
             } else {
                 UndoRecord undo;
                 make_move(pos, &undo, m);
                 if (it.best_score == -SCORE_INF)
-                    score = -search_pv(pos, -it.beta, -it.alpha, new_depth, check, &it.child);
+                    score = -search_pv(t, -it.beta, -it.alpha, new_depth, check, &it.child);
                 else
                     score = search_later_move(&it, m, n, new_depth, check, reducible);
-                if (score >= it.beta && !is_aborted()) score = fail_high(&it, m, score, new_depth, check);
+                if (score >= it.beta && !is_aborted(&it)) score = fail_high(&it, m, score, new_depth, check);
                 unmake_move(pos, &undo);
             }
-            if (is_aborted()) break;
-            int subtree = int((si.nodes - nodes_before) >> 13);
+            if (is_aborted(&it)) break;
+            int subtree = int((t->nodes - nodes_before) >> 13);
             list->items[index].score = subtree;
             if (subtree > it.max_subtree) it.max_subtree = subtree;
             if (score > it.best_score) {
@@ -315,19 +323,19 @@ void search_line(Position* pos, MoveList* list, int alpha, int beta, int depth, 
                 if (score > it.alpha) it.alpha = score;
             }
         }
-        if (is_aborted() || it.alpha != pass_alpha) break;
+        if (is_aborted(&it) || it.alpha != pass_alpha) break;
         // Fail low: every move stayed at or below alpha; widen alpha only and search again.
-        if (is_judged(&it)) si.best_move_changed = 1;
+        if (is_judged(&it)) r.best_move_changed = true;
         if (depth >= 8) print_line(&it, pass_alpha, it.best_score);
         it.fail_lows++;
         it.alpha = window_low(it.alpha - (1 << it.fail_lows) * 24);
     }
 
-    if (it.easy != 0) si.easy_state = it.easy;
+    if (it.easy != 0) r.easy_state = it.easy;
     list->items[it.best_index].score = it.max_subtree + 1024;
-    if (is_judged(&it) && it.best_score > SCORE_MATE_BOUND) si.mate_iterations++;
+    if (is_judged(&it) && it.best_score > SCORE_MATE_BOUND) r.mate_iterations++;
     if (it.best_score == -SCORE_INF) return;  // stopped before any move had its score
-    RootLine* result = &root_lines.lines[line_index];
+    RootLine* result = &t->root_lines.lines[line_index];
     copy_pv(&result->pv, &it.best_line);
     result->score = it.best_score;
     result->alpha = pass_alpha;
@@ -336,13 +344,13 @@ void search_line(Position* pos, MoveList* list, int alpha, int beta, int depth, 
 }
 
 // The root moves of list less the first moves of the lines before line_index, into rest.
-void exclude_earlier_lines(const MoveList* list, int line_index, MoveList* rest) {
+void exclude_earlier_lines(const RootLines* lines, const MoveList* list, int line_index, MoveList* rest) {
     *rest = *list;
     int kept = 0;
     for (int i = 0; i < list->count; i++) {
         Move m = list->items[i].move;
-        int excluded = 0;
-        for (int k = 0; k < line_index && !excluded; k++) excluded = root_lines.lines[k].pv.moves[0] == m;
+        bool excluded = false;
+        for (int k = 0; k < line_index && !excluded; k++) excluded = lines->lines[k].pv.moves[0] == m;
         if (!excluded) rest->items[kept++] = list->items[i];
     }
     rest->count = kept;
@@ -352,161 +360,155 @@ void exclude_earlier_lines(const MoveList* list, int line_index, MoveList* rest)
 // Puts the lines of a finished iteration in the order of their scores, best first (a later
 // line may come out above an earlier one when the search of the earlier one was unsure). A new
 // first line becomes the search's best move.
-void order_lines() {
-    SearchInfo& si = search_info;
-    Move first = root_lines.lines[0].pv.moves[0];
-    for (int i = 1; i < root_lines.count; i++) {
-        RootLine line = root_lines.lines[i];
+void order_lines(SearchThread* t) {
+    RootLines& lines = t->root_lines;
+    SearchResults& r = t->control->results;
+    Move first = lines.lines[0].pv.moves[0];
+    for (int i = 1; i < lines.count; i++) {
+        RootLine line = lines.lines[i];
         int k = i;
-        for (; k > 0 && root_lines.lines[k - 1].score < line.score; k--) root_lines.lines[k] = root_lines.lines[k - 1];
-        root_lines.lines[k] = line;
+        for (; k > 0 && lines.lines[k - 1].score < line.score; k--) lines.lines[k] = lines.lines[k - 1];
+        lines.lines[k] = line;
     }
-    const RootLine& best = root_lines.lines[0];
+    const RootLine& best = lines.lines[0];
     if (best.pv.moves[0] == first) return;
-    si.best_move = best.pv.moves[0];
-    si.ponder_move = best.pv.length > 1 ? best.pv.moves[1] : 0;
-    si.best_score = best.score;
-    si.best_move_changed = 1;
-    si.easy_state = 0;
+    r.best_move = best.pv.moves[0];
+    r.ponder_move = best.pv.length > 1 ? best.pv.moves[1] : 0;
+    r.best_score = best.score;
+    r.best_move_changed = true;
+    r.easy_state = 0;
 }
 
 // The aspiration window of a line: around the line's score of the last iteration from depth 6.
-void line_window(int line_index, int depth, int* alpha, int* beta) {
+void line_window(const SearchThread* t, int line_index, int depth, int* alpha, int* beta) {
     *alpha = -SCORE_INF;
     *beta = SCORE_INF;
     if (depth < 6) return;
-    int previous = line_index == 0 ? search_info.best_score : root_lines.lines[line_index].score;
+    int previous = line_index == 0 ? t->control->results.best_score : t->root_lines.lines[line_index].score;
     *alpha = window_low(previous - 16);
     *beta = window_high(previous + 16);
 }
 
 }  // namespace
 
-void search_iteration(Position* pos, MoveList* list, int depth) {
-    SearchInfo& si = search_info;
+void search_iteration(SearchThread* t, MoveList* list, int depth) {
+    SearchResults& r = t->control->results;
+    RootLines& lines = t->root_lines;
     log_printf(LOG_CONSOLE, "info depth %d\n", depth);
-    for (int i = 0; i < root_lines.count; i++) {
-        if (i > 0 && is_aborted()) break;
+    for (int i = 0; i < lines.count; i++) {
+        if (i > 0 && search_aborted(t)) break;
         int alpha, beta;
-        line_window(i, depth, &alpha, &beta);
+        line_window(t, i, depth, &alpha, &beta);
         if (i == 0) {
-            search_line(pos, list, alpha, beta, depth, i);
+            search_line(t, list, alpha, beta, depth, i);
         } else {
             MoveList rest;
-            exclude_earlier_lines(list, i, &rest);
+            exclude_earlier_lines(&lines, list, i, &rest);
             if (rest.count == 0) break;  // a move given twice in "searchmoves": none left for this line
-            search_line(pos, &rest, alpha, beta, depth, i);
+            search_line(t, &rest, alpha, beta, depth, i);
         }
     }
-    if (root_lines.count > 1 && !is_aborted()) order_lines();
+    if (lines.count > 1 && !search_aborted(t)) order_lines(t);
 
-    stop_decisions(depth);
-    if (si.best_score == -SCORE_INF) {
-        if (!is_aborted()) {
+    stop_decisions(t, depth);
+    if (r.best_score == -SCORE_INF) {
+        if (!search_aborted(t)) {
             log_printf(LOG_DUMP, "SearchInfo.thinking_status != ABORTED Failure!\n");
-            dump_board(pos);
+            dump_board(&t->pos);
         }
         return;
     }
-    si.score_before_last = si.last_score;
-    si.last_score = si.best_score;
-    tt_store_pv(pos, &root_lines.lines[0].pv, depth);
-    if (depth < 8 && !is_aborted()) return;
-    for (int i = 0; i < root_lines.count; i++) {
-        const RootLine& line = root_lines.lines[i];
+    r.score_before_last = r.last_score;
+    r.last_score = r.best_score;
+    tt_store_pv(&t->pos, &lines.lines[0].pv, depth);
+    if (depth < 8 && !search_aborted(t)) return;
+    for (int i = 0; i < lines.count; i++) {
+        const RootLine& line = lines.lines[i];
         if (line.depth == depth && line.score != -SCORE_INF)
-            print_pv_info(&line.pv, depth, line.alpha, line.beta, line.score, multipv_label(i));
+            print_pv_info(t, &line.pv, depth, line.alpha, line.beta, line.score, multipv_label(t, i));
     }
 }
 
-int multi_pv_count(int root_moves) {
-    int wanted = options ? options->multi_pv : 1;
+int multi_pv_count(int wanted, int root_moves) {
     if (wanted > root_moves) wanted = root_moves;
     if (wanted > MAX_MULTI_PV) wanted = MAX_MULTI_PV;
     return wanted < 1 ? 1 : wanted;
 }
 
-void iterative_deepening(Position* pos) {
-    SearchInfo& si = search_info;
+void iterative_deepening(SearchThread* t) {
+    SearchControl* control = t->control;
+    const SearchLimits& limits = control->limits;
+    SearchResults& r = control->results;
+    Position* pos = &t->pos;
     MoveList list;
+    reset_results(control);
 
     // A book move, when the game is still in the book, ends the search before it starts. The
     // book is for standard chess only.
-    if (si.thinking_status == THINKING && options->own_book && !options->chess960 &&
-        uint32_t(pos->key_count) <= uint32_t(options->book_move_limit) && !is_draw_by_rule(pos)) {
-        si.best_move = book_probe(pos, &list);
-        if (si.best_move) return;
+    if (control->status == THINKING && limits.own_book && !limits.chess960 &&
+        uint32_t(pos->key_count) <= uint32_t(limits.book_move_limit) && !is_draw_by_rule(pos)) {
+        r.best_move = book_probe(pos, &list);
+        if (r.best_move) return;
     }
-    si.easy_state = 0;
+    r.easy_state = 0;
     tt_new_search();
 
     TransEntry* entry = tt_probe(pos->key);
-    Move hash_move = entry ? (entry->data & TT_MOVE_MASK) : 0;
-    if (hash_move == 0) {
-        int64_t limit = si.time_limit + si.time_per_move / 2;
-        si.time_limit = limit < si.abs_limit ? limit : si.abs_limit;
-    }
+    Move hash_move = entry ? tt_entry_move(entry) : 0;
+    if (hash_move == 0) extend_time(control, limits.time_per_move / 2);
 
-    list.stage = SEQ_MAIN;
-    list.hash_move = hash_move;
-    list.killer1 = first_killer[pos->ply & (MAX_PLY - 1)];
-    list.killer2 = second_killer[pos->ply & (MAX_PLY - 1)];
-    list.node_score = -SCORE_INF;
-    list.aux = pos->ply;
-    list.depth = 1;
-    list.side = pos->side;
-    list.cursor = 0;
-    list.count = 0;
-    list.bad_index = 255;
-    list.pinned = pinned_pieces(pos, pos->side);
-    if (si.moves_limited) {
+    // The root is ply 0 of the search, whatever the game's ply count.
+    pos->ply = 0;
+    start_node_list(&list, t, SEQ_MAIN, hash_move, -SCORE_INF, 1, pinned_pieces(pos, pos->side));
+    if (limits.moves_limited) {
         int count = 0;
-        while (count < 255 && search_moves[count] != 0) {
-            list.items[count].move = search_moves[count];
+        while (count < SEARCH_MOVES_CAPACITY - 1 && limits.search_moves[count] != 0) {
+            list.items[count].move = limits.search_moves[count];
             list.items[count].score = 0;
             count++;
         }
         list.count = count;
     } else {
-        gen_legal(pos, &list, si.depth_limited && si.max_depth == 128);
+        gen_legal(pos, &list, limits.depth_limited && limits.max_depth == 128);
     }
     score_root(&list);
     if (list.count == 0) {
         log_printf(LOG_FILE | LOG_DUMP, "info string No legal moves found!\n");
         dump_board(pos);
         // Analysis and pondering end on "stop" or "ponderhit" all the same; thinking at once.
-        if (si.thinking_status == ANALYSING || si.thinking_status == PONDERING) wait_for_stop();
+        if (control->status == ANALYSING || control->status == PONDERING) wait_for_stop(control);
         return;
     }
-    rank_root_by_tables(pos, &list);
-    si.root_move_count = list.count;
+    rank_root_by_tables(t, &list);
+    r.root_move_count = list.count;
     Move fallback = first_root_move(&list);
-    root_lines.count = multi_pv_count(list.count);
-    for (int i = 0; i < root_lines.count; i++) {
-        root_lines.lines[i].pv.length = 0;
-        root_lines.lines[i].score = -SCORE_INF;
-        root_lines.lines[i].depth = 0;
+    RootLines& lines = t->root_lines;
+    lines.count = multi_pv_count(limits.multi_pv, list.count);
+    for (int i = 0; i < lines.count; i++) {
+        lines.lines[i].pv.length = 0;
+        lines.lines[i].score = -SCORE_INF;
+        lines.lines[i].depth = 0;
     }
 
     // Limited play (UCI_LimitStrength) below full strength has its own iterations and chooses
     // its move itself.
-    if (strength_search_wanted()) strength_search(pos, &list);
+    if (strength_search_wanted()) strength_search(t, &list);
     else for (int depth = 1; depth <= 127; depth++) {
-        search_iteration(pos, &list, depth);
-        if (si.thinking_status == ABORTED) break;
+        search_iteration(t, &list, depth);
+        if (search_aborted(t)) break;
     }
-    if (si.thinking_status != ABORTED) {
-        int limited_by_nodes = si.nodes_limited && !si.depth_limited && !si.time_limited;
-        if ((si.depth_limited || si.time_limited || limited_by_nodes) && si.thinking_status == THINKING) {
+    if (!search_aborted(t)) {
+        bool limited_by_nodes = r.node_stop != NO_NODE_LIMIT && !limits.depth_limited && !limits.time_limited;
+        if ((limits.depth_limited || limits.time_limited || limited_by_nodes) && control->status == THINKING) {
             log_printf(LOG_CONSOLE | LOG_FILE, "info string max depth, but can stop ");
-            if (si.depth_limited) log_printf(LOG_CONSOLE | LOG_FILE, " depth limited %d\n", si.max_depth);
-            if (si.time_limited) log_printf(LOG_CONSOLE | LOG_FILE, " time limited\n");
+            if (limits.depth_limited) log_printf(LOG_CONSOLE | LOG_FILE, " depth limited %d\n", limits.max_depth);
+            if (limits.time_limited) log_printf(LOG_CONSOLE | LOG_FILE, " time limited\n");
             if (limited_by_nodes) log_printf(LOG_CONSOLE | LOG_FILE, " nodes limited\n");
-            si.thinking_status = ABORTED;
+            control->status = ABORTED;
         } else {
-            wait_for_stop();
+            wait_for_stop(control);
         }
     }
     // Stopped before any root move was scored: play the move that would have been searched first.
-    if (si.best_move == 0) si.best_move = fallback;
+    if (r.best_move == 0) r.best_move = fallback;
 }

@@ -1,10 +1,17 @@
-// The shared search record, the root move restriction and PV lines.
+// The results of a search and its principal-variation lines.
 #include "search/state.h"
 
 #include <cstring>
 
-SearchInfo search_info;
-Move search_moves[256];
+void reset_results(SearchControl* control) {
+    const SearchLimits& limits = control->limits;
+    SearchResults& r = control->results;
+    r = SearchResults{};
+    r.best_score = r.last_score = r.score_before_last = -SCORE_INF;
+    r.time_limit = limits.soft_limit;
+    r.node_stop = limits.nodes_limited ? uint64_t(limits.node_limit) : NO_NODE_LIMIT;
+    r.last_info_time = limits.start_time;
+}
 
 namespace {
 int clamp_length(int length, int limit) { return length < 0 ? 0 : (length > limit ? limit : length); }

@@ -1,52 +1,86 @@
-// Search state shared by the searches, the go command and the supervision.
+// The search of one "go": its limits (read-only while searching), its status (the one value that
+// input and the clock change while it runs), and its root results (best move, scores, iteration
+// data and the time rules' deadline). Every search thread reaches them through its record
+// (search/thread.h).
 #pragma once
+
+#include <atomic>
+#include <cstdint>
 
 #include "board/types.h"
 
-constexpr int ABORTED = 0;
-constexpr int THINKING = 1;
-constexpr int PONDERING = 2;
-constexpr int ANALYSING = 3;
+// Values of SearchControl::status.
+constexpr int ABORTED = 0;    // stopped (or not started): every search routine unwinds
+constexpr int THINKING = 1;   // a normal search, ended by its limits
+constexpr int PONDERING = 2;  // thinking on the opponent's time until "ponderhit" or "stop"
+constexpr int ANALYSING = 3;  // "go infinite": only "stop" ends it
 
-struct SearchInfo {
-    int32_t thinking_status;
-    int32_t depth_limited;
+constexpr int SEARCH_MOVES_CAPACITY = 256;  // "searchmoves" list, 0-terminated
+constexpr uint64_t NO_NODE_LIMIT = UINT64_MAX;
+
+// What one "go" asked for; set before the search starts and only read while it runs.
+struct SearchLimits {
+    bool depth_limited;
     int32_t max_depth;
-    int32_t moves_limited;
-    int32_t time_limited;
-    int64_t time_limit;
-    int64_t abs_limit;
-    int32_t nodes_limited;
+    bool moves_limited;                       // the root searches only search_moves
+    Move search_moves[SEARCH_MOVES_CAPACITY];  // "searchmoves", ending with 0
+    bool time_limited;
+    int64_t time_per_move;  // the planned time in milliseconds
+    int64_t soft_limit;     // the clock time the search plans to stop at
+    int64_t abs_limit;      // the clock time the search never passes
+    bool nodes_limited;
     int64_t node_limit;
-    int64_t poll_count;
-    int64_t poll_interval;
-    uint64_t nodes;
-    int64_t start_time;
-    int64_t last_info_time;
-    int64_t time_per_move;
-    int32_t score_before_last;
-    int32_t last_score;
-    int32_t best_score;
-    int32_t mate_iterations;
-    int32_t best_move_changed;
-    int32_t researching;
-    int32_t iteration_depth;
-    int32_t root_move_count;
+    int64_t start_time;  // the clock time of "go"
+    // The options the root reads.
+    bool own_book;            // play a move from the opening book while the game is in it
+    int32_t book_move_limit;  // the book is left after this many plies of the game
+    bool chess960;            // Chess960 castling: the book (standard chess only) is not used
+    int32_t multi_pv;         // principal variations wanted (MultiPV)
+};
+
+// The root's results and the state of the stop rules, written by the searching thread and read
+// by the time rules, "ponderhit" and "bestmove".
+struct SearchResults {
     Move best_move;
     Move ponder_move;
-    int32_t easy_state;
-    uint64_t tb_hits;           // tablebase probes that answered, root moves included
-    int32_t root_in_tables;     // 1 when the root moves were ranked by the tablebases
-    int32_t root_table_score;   // the tables' score of the root, reported while no mate is found
+    int32_t best_score;         // of the running iteration's first line; -SCORE_INF before any move
+    int32_t last_score;         // of the last finished iteration
+    int32_t score_before_last;  // of the one before
+    int32_t mate_iterations;    // finished iterations with a mate score
+    bool best_move_changed;     // in this iteration
+    bool researching;           // a later root move is being searched again with the full window
+    int32_t iteration_depth;
+    int32_t root_move_count;
+    int32_t easy_state;       // 0 no easy move; 2, then 1: the best move stays ahead by a margin
+    bool root_in_tables;      // the root moves were ranked by the tablebases
+    int32_t root_table_score;  // the tables' score of the root, reported while no mate is found
+    int64_t time_limit;       // the soft deadline: limits.soft_limit, moved on when the search needs time
+    uint64_t node_stop;       // nodes that end a thinking search: the "go nodes" limit, or the
+                              // limited-strength budget once it applies; NO_NODE_LIMIT when none
+    int64_t last_info_time;   // the clock time of the last progress line
 };
+
+// Reads the input during a search and acts on it (sets the status, answers "isready"); installed
+// by the command layer, which owns the input.
+struct SearchControl;
+using InputPoll = void (*)(SearchControl* control);
+
+// Everything one "go" shares among the threads that search it.
+struct SearchControl {
+    SearchLimits limits;
+    std::atomic<int32_t> status{ABORTED};
+    SearchResults results;
+    InputPoll poll_input = nullptr;
+};
+
+// The results at the start of a search of the limits: no move, no score, the planned deadline,
+// the node limit.
+void reset_results(SearchControl* control);
 
 struct PvLine {
     Move moves[MAX_PLY + 1];
     int32_t length;
 };
-
-extern SearchInfo search_info;
-extern Move search_moves[256];
 
 void build_pv(Move move, PvLine* dest, const PvLine* child);
 void copy_pv(PvLine* dest, const PvLine* src);

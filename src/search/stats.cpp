@@ -3,10 +3,14 @@
 
 #include <cmath>
 
+#include "movegen/picker.h"
+#include "search/tt.h"
+
 int32_t lmr_pv[64][64];
 int32_t lmr_zw[64][64];
 
 void init_search_tables() {
+    set_stored_lock_reader(tt_stored_lock);
     for (int d = 0; d < 64; d++) {
         for (int k = 0; k < 64; k++) {
             lmr_pv[d][k] = 0;

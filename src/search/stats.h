@@ -8,5 +8,6 @@
 extern int32_t lmr_pv[64][64];
 extern int32_t lmr_zw[64][64];
 
-// Builds the late-move reduction tables (build_static_tables calls it after init_tables).
+// Builds the late-move reduction tables and connects the picker's report of an illegal stored
+// move to the transposition table (build_static_tables calls it after init_tables).
 void init_search_tables();

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <random>
 
+#include "board/draw.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
-#include "search/pvsearch.h"
+#include "search/node.h"
 #include "search/state.h"
 #include "search/stats.h"
+#include "search/supervise.h"
 #include "search/tt.h"
-#include "search/zwsearch.h"
-#include "uci/supervise.h"
 #include "util/clock.h"
 
 namespace {
@@ -72,28 +72,29 @@ RootScores running;  // the iteration in progress
 // The score of root move m at this depth. While best is still -SCORE_INF the move gets an open
 // window; later moves a zero-window test at best - spread first, and an exact score only when they
 // pass it (*exact tells which).
-int score_root_move(Position* pos, Move m, Bitboard candidates, int depth, int best, int spread, int* exact,
+int score_root_move(SearchThread* t, Move m, Bitboard candidates, int depth, int best, int spread, int* exact,
                     PvLine* child) {
+    Position* pos = &t->pos;
     int us = pos->side;
-    int check = gives_check(pos, m, candidates);
+    bool check = gives_check(pos, m, candidates);
     int new_depth = check ? depth : depth - 1;
     int threshold = best - spread;
-    int open = best == -SCORE_INF || threshold <= -SCORE_MATE_BOUND;
+    bool open = best == -SCORE_INF || threshold <= -SCORE_MATE_BOUND;
     if (move_repeats(pos, m)) {
         child->length = 0;
-        *exact = open || draw_score[us] > threshold;
-        return draw_score[us];
+        *exact = open || t->eval.draw_score[us] > threshold;
+        return t->eval.draw_score[us];
     }
     UndoRecord undo;
     make_move(pos, &undo, m);
     int score;
     if (open) {
-        score = -search_pv(pos, -SCORE_INF, SCORE_INF, new_depth, check, child);
+        score = -search_pv(t, -SCORE_INF, SCORE_INF, new_depth, check, child);
         *exact = 1;
     } else {
-        score = -search_zw(pos, -threshold, new_depth, check, child, 0);
-        if (score > threshold && search_info.thinking_status != ABORTED)
-            score = -search_pv(pos, -SCORE_INF, -threshold, new_depth, check, child);
+        score = -search_zw(t, -threshold, new_depth, check, child, false);
+        if (score > threshold && !search_aborted(t))
+            score = -search_pv(t, -SCORE_INF, -threshold, new_depth, check, child);
         *exact = score > threshold;
     }
     unmake_move(pos, &undo);
@@ -108,15 +109,17 @@ void order_by_scores(const RootScores* s, int* order, int count) {
     });
 }
 
-// 1 when the thinking search has done what its level and the clock allow after this iteration.
-int enough_after_iteration(int depth, int max_depth, int64_t node_budget) {
-    const SearchInfo& si = search_info;
-    if (si.thinking_status != THINKING) return 0;
-    if (depth >= max_depth) return 1;
-    if (depth < MIN_DEPTH) return 0;
-    if (si.nodes >= uint64_t(node_budget)) return 1;
-    if (si.root_move_count == 1 || si.mate_iterations >= MATE_ITERATIONS_ENOUGH) return 1;
-    return si.time_limited && now_ms() >= si.start_time + si.time_per_move / 2;
+// True when the thinking search has done what its level and the clock allow after this iteration.
+bool enough_after_iteration(const SearchThread* t, int depth, int max_depth, int64_t node_budget) {
+    const SearchControl* control = t->control;
+    const SearchLimits& limits = control->limits;
+    const SearchResults& r = control->results;
+    if (control->status != THINKING) return false;
+    if (depth >= max_depth) return true;
+    if (depth < MIN_DEPTH) return false;
+    if (t->nodes >= uint64_t(node_budget)) return true;
+    if (r.root_move_count == 1 || r.mate_iterations >= MATE_ITERATIONS_ENOUGH) return true;
+    return limits.time_limited && now_ms() >= limits.start_time + limits.time_per_move / 2;
 }
 
 }  // namespace
@@ -166,15 +169,18 @@ int strength_choose(const int* scores, const int* exact, int count, int spread_c
     return chosen;
 }
 
-void strength_search(Position* pos, MoveList* list) {
-    SearchInfo& si = search_info;
+void strength_search(SearchThread* t, MoveList* list) {
+    SearchControl* control = t->control;
+    const SearchLimits& limits = control->limits;
+    SearchResults& r = control->results;
+    Position* pos = &t->pos;
     StrengthLevel level = strength_level(level_elo);
     int max_depth = level.max_depth;
-    if (si.depth_limited && si.max_depth < max_depth) max_depth = si.max_depth;
+    if (limits.depth_limited && limits.max_depth < max_depth) max_depth = limits.max_depth;
     if (max_depth < 1) max_depth = 1;
     int64_t node_budget = level.max_nodes;
-    if (si.nodes_limited && si.node_limit < node_budget) node_budget = si.node_limit;
-    if (si.poll_interval > LIMITED_POLL_INTERVAL) si.poll_interval = LIMITED_POLL_INTERVAL;
+    if (limits.nodes_limited && limits.node_limit < node_budget) node_budget = limits.node_limit;
+    if (t->poll_interval > LIMITED_POLL_INTERVAL) t->poll_interval = LIMITED_POLL_INTERVAL;
 
     int count = list->count;
     int order[256];
@@ -187,9 +193,9 @@ void strength_search(Position* pos, MoveList* list) {
     PvLine child;
     for (int depth = 1; depth <= max_depth; depth++) {
         pos->ply = 0;
-        static_eval[0] = -SCORE_INF;
-        si.iteration_depth = depth;
-        si.best_score = -SCORE_INF;
+        t->ordering.static_eval[0] = -SCORE_INF;
+        r.iteration_depth = depth;
+        r.best_score = -SCORE_INF;
         int best = -SCORE_INF;
         int scored = 0;
         for (int k = 0; k < count; k++) {
@@ -197,14 +203,14 @@ void strength_search(Position* pos, MoveList* list) {
             Move m = list->items[i].move;
             child.length = 0;
             int score =
-                score_root_move(pos, m, candidates, depth, best, level.spread_cp, &running.exact[i], &child);
-            if (si.thinking_status == ABORTED) break;
+                score_root_move(t, m, candidates, depth, best, level.spread_cp, &running.exact[i], &child);
+            if (search_aborted(t)) break;
             running.score[i] = score;
             build_pv(m, &running.line[i], &child);
             scored++;
-            if (score > best) best = si.best_score = score;
+            if (score > best) best = r.best_score = score;
         }
-        if (si.thinking_status == ABORTED) {
+        if (search_aborted(t)) {
             // Stopped inside the first iteration: the moves it scored are all there is.
             if (completed == 0 && scored > 0) {
                 for (int k = 0; k < count; k++) done.exact[order[k]] = 0;
@@ -225,26 +231,25 @@ void strength_search(Position* pos, MoveList* list) {
         }
         completed = depth;
         order_by_scores(&done, order, count);
-        si.score_before_last = si.last_score;
-        si.last_score = best;
-        if (best >= SCORE_MATE_BOUND || best <= -SCORE_MATE_BOUND) si.mate_iterations++;
+        r.score_before_last = r.last_score;
+        r.last_score = best;
+        if (best >= SCORE_MATE_BOUND || best <= -SCORE_MATE_BOUND) r.mate_iterations++;
         tt_store_pv(pos, &done.line[order[0]], depth);
-        print_pv_info(&done.line[order[0]], depth, -SCORE_INF, SCORE_INF, best);
+        print_pv_info(t, &done.line[order[0]], depth, -SCORE_INF, SCORE_INF, best);
         if (depth == MIN_DEPTH || (depth < MIN_DEPTH && depth == max_depth)) {
             // From here on the level's node budget also ends an iteration that has run over it.
-            si.nodes_limited = 1;
-            si.node_limit = node_budget;
+            r.node_stop = uint64_t(node_budget);
         }
-        if (enough_after_iteration(depth, max_depth, node_budget)) {
-            si.thinking_status = ABORTED;
+        if (enough_after_iteration(t, depth, max_depth, node_budget)) {
+            control->status = ABORTED;
             break;
         }
     }
     if (completed == 0) return;  // nothing scored: the caller plays its fallback move
 
     int chosen = strength_choose(done.score, done.exact, count, level.spread_cp, next_random_word);
-    si.best_move = list->items[chosen].move;
-    si.ponder_move = done.line[chosen].length > 1 ? done.line[chosen].moves[1] : 0;
+    r.best_move = list->items[chosen].move;
+    r.ponder_move = done.line[chosen].length > 1 ? done.line[chosen].moves[1] : 0;
     // The last progress line is the move played, with the nodes of the whole search.
-    print_pv_info(&done.line[chosen], completed, -SCORE_INF, SCORE_INF, done.score[chosen]);
+    print_pv_info(t, &done.line[chosen], completed, -SCORE_INF, SCORE_INF, done.score[chosen]);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/thread.h"
 
 constexpr int STRENGTH_ELO_MIN = 1320;
 constexpr int STRENGTH_ELO_MAX = 2850;
@@ -42,7 +43,7 @@ int strength_choose(const int* scores, const int* exact, int count, int spread_c
 // The limited search of "go" over the root list (legal moves, or the "searchmoves" ones) when
 // limited play is on: iterations up to the level's depth within the level's node budget and the
 // clock, every plausible root move scored, then one chosen by strength_choose. Leaves the played
-// move and its reply in search_info.best_move / ponder_move, and prints the progress line of each
+// move and its reply in the results' best_move / ponder_move, and prints the progress line of each
 // iteration and, last, that of the move played; the status is ABORTED when the limits ended the
 // search, and otherwise left for the caller to wait for "stop" or "ponderhit".
-void strength_search(Position* pos, MoveList* list);
+void strength_search(SearchThread* t, MoveList* list);

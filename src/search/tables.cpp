@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "eval/evaluate.h"
-#include "search/state.h"
 #include "search/tt.h"
 
 namespace {
@@ -51,13 +50,14 @@ int allowed_by_list(const MoveList* list, Move m, int* order) {
 
 }  // namespace
 
-int table_cut_probe(Position* pos, int depth, int alpha, int beta, int* score) {
+bool table_cut_probe(SearchThread* t, int depth, int alpha, int beta, int* score) {
+    Position* pos = &t->pos;
     int verdict = tb_wdl(pos);
-    if (verdict == TB_VERDICT_NONE) return 0;
-    search_info.tb_hits++;
+    if (verdict == TB_VERDICT_NONE) return false;
+    t->tb_hits++;
     verdict = tb_apply_rule50(verdict);
     int ply = pos->ply;
-    int draw = draw_score[pos->side];
+    int draw = t->eval.draw_score[pos->side];
     int value, lower, upper;
     switch (verdict) {
     case TB_VERDICT_WIN: value = lower = SCORE_TB_WIN - ply; upper = SCORE_INF; break;
@@ -66,20 +66,21 @@ int table_cut_probe(Position* pos, int depth, int alpha, int beta, int* score) {
     case TB_VERDICT_BLESSED_LOSS: value = lower = upper = draw - 1; break;
     default: value = lower = upper = draw; break;
     }
-    if (lower != upper && lower < beta && upper > alpha) return 0;
+    if (lower != upper && lower < beta && upper > alpha) return false;
     int store_depth = depth + TABLE_STORE_EXTRA_DEPTH < MAX_PLY - 1 ? depth + TABLE_STORE_EXTRA_DEPTH : MAX_PLY - 1;
     tt_store(pos->key, 0, store_depth, lower, upper);
     *score = value;
-    return 1;
+    return true;
 }
 
-int rank_root_by_tables(const Position* pos, MoveList* list) {
-    SearchInfo& si = search_info;
-    si.root_in_tables = 0;
-    if (popcount(pos->occupied) > tb_probe_pieces) return 0;  // SyzygyProbeLimit holds at the root too
+bool rank_root_by_tables(SearchThread* t, MoveList* list) {
+    const Position* pos = &t->pos;
+    SearchResults& r = t->control->results;
+    r.root_in_tables = false;
+    if (popcount(pos->occupied) > tb_probe_pieces) return false;  // SyzygyProbeLimit holds at the root too
     static TbRootProbe probe;
-    if (!tb_root_moves(pos, &probe)) return 0;
-    si.tb_hits += uint64_t(probe.count);
+    if (!tb_root_moves(pos, &probe)) return false;
+    t->tb_hits += uint64_t(probe.count);
 
     int best = -RANK_VERDICT_WEIGHT;
     int best_index = -1;
@@ -92,7 +93,7 @@ int rank_root_by_tables(const Position* pos, MoveList* list) {
             best_index = i;
         }
     }
-    if (best_index < 0) return 0;
+    if (best_index < 0) return false;
 
     static MoveList kept;
     kept.count = 0;
@@ -106,9 +107,11 @@ int rank_root_by_tables(const Position* pos, MoveList* list) {
     list->count = kept.count;
 
     const TbMoveResult& chosen = probe.moves[best_index];
-    si.root_in_tables = 1;
-    si.root_table_score = root_score(tb_apply_rule50(chosen.verdict), chosen.dtz);
-    return 1;
+    r.root_in_tables = true;
+    r.root_table_score = root_score(tb_apply_rule50(chosen.verdict), chosen.dtz);
+    return true;
 }
 
-int reports_table_score(int score) { return search_info.root_in_tables && std::abs(score) < SCORE_MATE_BOUND; }
+bool reports_table_score(const SearchControl* control, int score) {
+    return control->results.root_in_tables && std::abs(score) < SCORE_MATE_BOUND;
+}

@@ -228,3 +228,10 @@ void tt_store_pv(Position* pos, const PvLine* pv, int depth) {
 int tt_hashfull() {
     return int(uint64_t(trans_table.written_count) * 1000 / trans_table.entry_count);
 }
+
+bool tt_stored_lock(uint64_t key, uint32_t* lock) {
+    const TransEntry* entry = tt_probe(key);
+    if (!entry) return false;
+    *lock = entry->lock;
+    return true;
+}

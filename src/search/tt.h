@@ -47,6 +47,9 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper);
 void tt_store_quiescence(uint64_t key, Move move, int lower, int upper);
 void tt_store_pv(Position* pos, const PvLine* pv, int depth);
 int tt_hashfull();
+// The lock of the entry stored under key: true with *lock set, false when there is none. The
+// picker's report of an illegal stored move reads it (set_stored_lock_reader).
+bool tt_stored_lock(uint64_t key, uint32_t* lock);
 
 // First entry of the bucket of a key; the bucket is this entry and the three after it.
 inline TransEntry* tt_bucket(uint64_t key) {

@@ -15,7 +15,6 @@
 #include "search/state.h"
 #include "search/tt.h"
 #include "uci/go.h"
-#include "uci/supervise.h"
 #include "uci/uci.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -126,17 +125,18 @@ BenchResult run_bench(int depth, int lines) {
         params.depth = depth;
         log_set_console(0);
         prepare_search(&pos, &params, "");
-        search_info.poll_interval = INT64_MAX;  // no input polls, no clock tests
+        search_thread.poll_interval = INT64_MAX;  // no input polls, no clock tests
         int64_t start = now_ms();
-        iterative_deepening(&pos);
+        iterative_deepening(&search_thread);
         int64_t ms = now_ms() - start;
         log_set_console(1);
-        result.nodes += search_info.nodes;
+        const SearchResults& r = search_control.results;
+        result.nodes += search_thread.nodes;
         result.ms += ms;
         char best[8];
-        std::snprintf(best, sizeof best, "%s", move_to_text(search_info.best_move));
+        std::snprintf(best, sizeof best, "%s", move_to_text(r.best_move));
         std::printf("%2d bestmove %-5s score %6d nodes %10llu time %6lld fen %s\n", number, best,
-                    search_info.last_score, (unsigned long long)search_info.nodes, (long long)ms, fen);
+                    r.last_score, (unsigned long long)search_thread.nodes, (long long)ms, fen);
         std::fflush(stdout);
     }
     *options = saved;

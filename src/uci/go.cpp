@@ -8,15 +8,14 @@
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/state.h"
-#include "search/stats.h"
-#include "uci/supervise.h"
+#include "search/supervise.h"
+#include "uci/search_input.h"
 #include "uci/uci.h"
 #include "util/clock.h"
 #include "util/log.h"
 
 namespace {
 
-constexpr int SEARCH_MOVES_CAPACITY = 256;
 constexpr int MAX_MOVES_TO_GO = 30;
 
 // The decimal number that starts one character after the word, or 0 when the word is absent
@@ -37,6 +36,9 @@ int32_t word_value(const char* text, const char* word) {
 int has_word(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
 
 }  // namespace
+
+SearchControl search_control;
+SearchThread search_thread;
 
 void parse_go_params(const char* text, GoParams* p) {
     p->infinite = has_word(text, "infinite");
@@ -70,17 +72,14 @@ TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t p
     return plan;
 }
 
-void prepare_search(Position* pos, const GoParams* p, const char* text) {
-    SearchInfo& si = search_info;
-    si = SearchInfo{};
-    si.thinking_status = ABORTED;
-    si.max_depth = 128;
-    si.poll_interval = POLL_INTERVAL;
-    si.start_time = si.last_info_time = now_ms();
-    si.best_score = si.last_score = si.score_before_last = -SCORE_INF;
-
-    clear_search_stats();
-    std::memset(search_moves, 0, sizeof search_moves);
+void prepare_search(const Position* pos, const GoParams* p, const char* text) {
+    SearchControl& control = search_control;
+    SearchLimits& limits = control.limits;
+    limits = SearchLimits{};
+    control.status = ABORTED;
+    control.poll_input = poll_input;
+    limits.max_depth = 128;
+    limits.start_time = now_ms();
 
     const char* moves_word = std::strstr(text, "searchmoves");
     if (moves_word) {
@@ -88,83 +87,90 @@ void prepare_search(Position* pos, const GoParams* p, const char* text) {
         gen_legal(pos, &legal, 1);
         // The list starts 12 characters after the word; a shorter rest of line holds no moves.
         size_t rest = std::strlen(moves_word);
-        if (rest > 12) parse_move_list(&legal, moves_word + 12, search_moves, SEARCH_MOVES_CAPACITY);
+        if (rest > 12) parse_move_list(&legal, moves_word + 12, limits.search_moves, SEARCH_MOVES_CAPACITY);
     }
 
     if (p->infinite) {
-        si.depth_limited = 1;
-        si.max_depth = 128;
+        limits.depth_limited = true;
+        limits.max_depth = 128;
         log_printf(LOG_FILE, "info string Infinite\n");
     }
     if (p->depth > 0) {
-        si.depth_limited = 1;
-        si.max_depth = p->depth;
+        limits.depth_limited = true;
+        limits.max_depth = p->depth;
         log_printf(LOG_FILE, "info string Depth is limited to %d half moves\n", p->depth);
     }
     if (p->mate > 0) {
         int plies = p->mate > 1000 ? 1999 : 2 * p->mate - 1;
-        si.max_depth = plies;
-        si.depth_limited = 1;
+        limits.max_depth = plies;
+        limits.depth_limited = true;
         log_printf(LOG_FILE, "info string Mate in %d half moves\n", plies);
     }
     if (p->nodes > 0) {
-        si.nodes_limited = 1;
-        si.node_limit = p->nodes;
+        limits.nodes_limited = true;
+        limits.node_limit = p->nodes;
         log_printf(LOG_FILE, "info string Nodes is limited to %d positions\n", p->nodes);
     }
-    if (search_moves[0] != 0) {
-        si.moves_limited = 1;
+    if (limits.search_moves[0] != 0) {
+        limits.moves_limited = true;
         log_printf(LOG_FILE, "info string Moves is limited\n");
     }
     if (p->movetime > 0) {
-        si.time_limited = 1;
-        si.time_per_move = p->movetime;
-        si.time_limit = si.abs_limit = si.start_time + p->movetime;
+        limits.time_limited = true;
+        limits.time_per_move = p->movetime;
+        limits.soft_limit = limits.abs_limit = limits.start_time + p->movetime;
         log_printf(LOG_FILE, "info string Fixed time per move: %d ms\n", p->movetime);
     }
     int32_t time = pos->side == WHITE ? p->wtime : p->btime;
     int32_t increment = pos->side == WHITE ? p->winc : p->binc;
     if (time > 0) {
-        si.time_limited = 1;
+        limits.time_limited = true;
         TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, options->time_buffer);
         log_printf(LOG_FILE, "info string Time is limited: ");
         log_printf(LOG_FILE, "max = %d, ", int(plan.target));
         log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));
-        si.time_per_move = plan.target;
-        si.time_limit = si.start_time + plan.target;
-        si.abs_limit = si.start_time + plan.hard;
+        limits.time_per_move = plan.target;
+        limits.soft_limit = limits.start_time + plan.target;
+        limits.abs_limit = limits.start_time + plan.hard;
     }
+    limits.own_book = options->own_book != 0;
+    limits.book_move_limit = options->book_move_limit;
+    limits.chess960 = options->chess960 != 0;
+    limits.multi_pv = options->multi_pv;
 
     if (p->infinite) {
-        si.thinking_status = ANALYSING;
+        control.status = ANALYSING;
         log_printf(LOG_FILE, "info string Search status is ANALYSING\n");
     } else if (p->ponder) {
-        si.thinking_status = PONDERING;
+        control.status = PONDERING;
         log_printf(LOG_FILE, "info string Search status is PONDERING\n");
     } else {
-        si.thinking_status = THINKING;
+        control.status = THINKING;
         log_printf(LOG_FILE, "info string Search status is THINKING\n");
     }
+    reset_results(&control);
 
-    draw_score[pos->side] = -options->contempt;
-    draw_score[pos->side ^ 1] = options->contempt;
+    EvalContext eval;
+    eval.draw_score[pos->side] = -options->contempt;
+    eval.draw_score[pos->side ^ 1] = options->contempt;
+    start_thread(&search_thread, &control, pos, eval, POLL_INTERVAL);
 }
 
 void go_command(Position* pos, const char* text) {
     GoParams params;
     parse_go_params(text, &params);
     prepare_search(pos, &params, text);
-    search_and_report(pos);
+    search_and_report();
 }
 
-void search_and_report(Position* pos) {
-    iterative_deepening(pos);
+void search_and_report() {
+    iterative_deepening(&search_thread);
     if (quit_requested) return;  // "quit" arrived during the search: no "bestmove"
 
-    SearchInfo& si = search_info;
-    if (si.best_move != 0) {
-        log_printf(LOG_CONSOLE | LOG_FILE, "bestmove %s", move_to_text(si.best_move));
-        if (si.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_to_text(si.ponder_move));
+    const SearchResults& r = search_control.results;
+    if (r.best_move != 0) {
+        log_printf(LOG_CONSOLE | LOG_FILE, "bestmove %s", move_to_text(r.best_move));
+        if (r.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_to_text(r.ponder_move));
         log_printf(LOG_CONSOLE | LOG_FILE, "\n\n");
     } else {
         // Every "go" gets its "bestmove": the null move when there is nothing to play.

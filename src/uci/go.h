@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/state.h"
+#include "search/thread.h"
 
 // The parameters of one "go" line; numbers are 0 when absent.
 struct GoParams {
@@ -30,13 +32,19 @@ struct TimePlan {
 };
 TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer);
 
-// Resets the search record and the per-search statistics, applies the parameters (limits,
-// search moves, status, draw scores) for the position; everything "go" does before searching.
-void prepare_search(Position* pos, const GoParams* params, const char* text);
+// The engine's search: the record of its "go" and of its one search thread.
+extern SearchControl search_control;
+extern SearchThread search_thread;
+
+// Everything "go" does before searching: sets the limits of search_control from the parameters
+// and the options (with the search moves and the status), and readies search_thread to search
+// a copy of pos with cleared move-ordering data, the draw scores of the contempt and the usual
+// tick interval.
+void prepare_search(const Position* pos, const GoParams* params, const char* text);
 
 // Runs the prepared search and prints "bestmove" (after a no-legal-move note, "bestmove 0000");
 // prints nothing when "quit" arrived during the search.
-void search_and_report(Position* pos);
+void search_and_report();
 
 // Handles "go": prepares, searches, prints "bestmove".
 void go_command(Position* pos, const char* text);

@@ -19,6 +19,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/root.h"
+#include "search/thread.h"
 #include "search/stats.h"
 #include "search/strength.h"
 #include "search/tt.h"

@@ -9,7 +9,7 @@ struct EngineOptions {
     int32_t book_move_limit;
     int32_t time_buffer;
     int32_t contempt;
-    int32_t multi_pv;  // principal variations a search shows, 1..MAX_MULTI_PV (search/root.h)
+    int32_t multi_pv;  // principal variations a search shows, 1..MAX_MULTI_PV (search/thread.h)
     int32_t chess960 = 0;  // UCI_Chess960: positions set up by the Chess960 rules, castling as king takes rook
 };
 

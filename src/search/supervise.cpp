@@ -1,0 +1,153 @@
+#include "search/supervise.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "movegen/legal.h"
+#include "search/tables.h"
+#include "search/tt.h"
+#include "util/clock.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr int64_t PROGRESS_LINE_INTERVAL_MS = 1000;
+
+void abort_for_time(SearchControl* control, int64_t elapsed) {
+    control->status = ABORTED;
+    log_printf(LOG_FILE, "info string Aborting search: time spent = %d\n", int(elapsed));
+}
+
+// Extra time once the soft limit has passed, or -1 when there is no reason to go on.
+int64_t time_extension(const SearchResults& r, int64_t time_per_move) {
+    if (r.best_score == -SCORE_INF && r.last_score + SCORE_FALL_MARGIN <= r.score_before_last)
+        return fall_extension(r.score_before_last, r.last_score, time_per_move);
+    if (r.best_score != -SCORE_INF && r.best_score + SCORE_FALL_MARGIN <= r.last_score)
+        return fall_extension(r.last_score, r.best_score, time_per_move);
+    if (r.researching || r.best_move_changed) return time_per_move / 2;
+    return -1;
+}
+
+}  // namespace
+
+void search_poll_tick(SearchThread* t) {
+    SearchControl* control = t->control;
+    const SearchLimits& limits = control->limits;
+    SearchResults& r = control->results;
+    t->poll_count = 0;
+    poll_search_input(control);
+
+    int64_t now = now_ms();
+    int64_t elapsed = now - limits.start_time;
+    if (now - r.last_info_time > PROGRESS_LINE_INTERVAL_MS) {
+        uint64_t nps = elapsed > 0 ? t->nodes * 1000 / uint64_t(elapsed) : 0;
+        log_printf(LOG_CONSOLE, "info time %llu nodes %llu hashfull %d nps %llu \n",
+                   (unsigned long long)elapsed, (unsigned long long)t->nodes, tt_hashfull(),
+                   (unsigned long long)nps);
+        r.last_info_time = now;
+    }
+
+    int status = control->status;
+    // A node limit ("go nodes") ends a thinking search at the first check after it is reached.
+    if (status == THINKING && t->nodes >= r.node_stop) {
+        control->status = ABORTED;
+        log_printf(LOG_FILE, "info string Aborting search: nodes = %llu\n", (unsigned long long)t->nodes);
+        return;
+    }
+
+    // An easy move has its own, earlier deadline; the other limits wait for it.
+    if (r.easy_state != 0 && !r.researching) {
+        if (status == THINKING && limits.time_limited && elapsed > limits.time_per_move / (2 * r.easy_state)) {
+            log_printf(LOG_FILE, "info string easy move: time = %d\n", int(elapsed));
+            control->status = ABORTED;
+        }
+        return;
+    }
+
+    if (now <= r.time_limit || !limits.time_limited || status != THINKING) return;
+    if (now >= limits.abs_limit) {
+        abort_for_time(control, elapsed);
+        return;
+    }
+    int64_t extension = time_extension(r, limits.time_per_move);
+    if (extension < 0) {
+        abort_for_time(control, elapsed);
+        return;
+    }
+    r.time_limit += extension;
+    if (r.time_limit > limits.abs_limit) r.time_limit = limits.abs_limit;
+    log_printf(LOG_FILE, "info string Time is extended in search: time = %d\n", int(elapsed));
+}
+
+void on_ponderhit(SearchControl* control) {
+    const SearchResults& r = control->results;
+    if ((r.iteration_depth >= 8 && (r.root_move_count == 1 || r.mate_iterations >= 3)) ||
+        now_ms() > control->limits.abs_limit) {
+        control->status = ABORTED;
+        log_printf(LOG_FILE, "info string Has searched enough the ponder move: aborting\n");
+    } else {
+        control->status = THINKING;
+    }
+}
+
+namespace {
+
+struct TextBuffer {
+    char text[2048];
+    size_t used;
+};
+
+void append(TextBuffer* b, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append(TextBuffer* b, const char* format, ...) {
+    if (b->used >= sizeof b->text - 1) return;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(b->text + b->used, sizeof b->text - b->used, format, args);
+    va_end(args);
+    if (n > 0) b->used += size_t(n);
+    if (b->used > sizeof b->text - 1) b->used = sizeof b->text - 1;
+}
+
+}  // namespace
+
+void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alpha, int beta, int score,
+                   int multipv) {
+    SearchControl* control = t->control;
+    SearchResults& r = control->results;
+    int64_t now = now_ms();
+    r.last_info_time = now;
+    int64_t elapsed = now - control->limits.start_time;
+
+    TextBuffer b;
+    b.used = 0;
+    b.text[0] = 0;
+    append(&b, "info depth %d ", depth);
+    if (reports_table_score(control, score)) {
+        // The tables' verdict is exact, whatever window the search had.
+        score = r.root_table_score;
+        alpha = -SCORE_INF;
+        beta = SCORE_INF;
+    }
+    if (multipv > 0) append(&b, "multipv %d ", multipv);
+    if (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND) {
+        int mate = score > 0 ? (SCORE_INF + 1 - score) / 2 : -((score + SCORE_INF) / 2);
+        append(&b, "score mate %d ", mate);
+    } else if (score >= beta) {
+        append(&b, "score cp %d lowerbound ", score);
+    } else if (score > alpha) {
+        append(&b, "score cp %d ", score);
+    } else {
+        append(&b, "score cp %d upperbound ", score);
+    }
+    append(&b, "time %llu ", (unsigned long long)elapsed);
+    append(&b, "nodes %llu ", (unsigned long long)t->nodes);
+    append(&b, "hashfull %d ", tt_hashfull());
+    if (elapsed > 10) append(&b, "nps %llu ", (unsigned long long)(t->nodes * 1000 / uint64_t(elapsed)));
+    if (tb_largest() > 0) append(&b, "tbhits %llu ", (unsigned long long)t->tb_hits);
+    append(&b, "pv ");
+    int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
+    for (int i = 0; i < length; i++) append(&b, "%s ", move_to_text(line->moves[i]));
+    append(&b, "\n");
+    log_printf(LOG_CONSOLE, "%s", b.text);
+}

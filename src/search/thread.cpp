@@ -1,0 +1,14 @@
+// The search thread's record.
+#include "search/thread.h"
+
+void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
+                  int64_t poll_interval) {
+    t->control = control;
+    t->nodes = 0;
+    t->poll_count = 0;
+    t->poll_interval = poll_interval;
+    t->tb_hits = 0;
+    t->eval = eval;
+    t->pos = *pos;
+    clear_move_ordering(&t->ordering);
+}

@@ -1,0 +1,53 @@
+// A search thread's record: everything a search writes while it runs, apart from the shared
+// transposition table and the results of its "go" (search/state.h). Every search routine is
+// given the record of the thread it runs on and reaches its state through it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+#include "eval/evaluate.h"
+#include "movegen/ordering.h"
+#include "search/state.h"
+
+constexpr int MAX_MULTI_PV = 256;  // the most principal variations one search shows
+
+// One of the root's principal variations: its moves (the first is the root move), its score
+// and the window it was searched with, which tells an exact score from a bound.
+struct RootLine {
+    PvLine pv;
+    int32_t score;  // -SCORE_INF while the line has no result
+    int32_t alpha;
+    int32_t beta;
+    int32_t depth;  // the iteration that gave the result; 0 before any
+};
+
+// The principal variations of the running (or last) search, best first after each finished
+// iteration; "bestmove" plays the first move of lines[0].
+struct RootLines {
+    int32_t count;  // lines searched: the MultiPV option, at most the number of root moves
+    RootLine lines[MAX_MULTI_PV];
+};
+
+struct SearchThread {
+    // Read or written at every node.
+    SearchControl* control;  // the "go" this thread searches
+    uint64_t nodes;          // nodes searched, root and quiescence nodes included
+    int64_t poll_count;      // nodes since the last tick
+    int64_t poll_interval;   // nodes between two ticks (clock, limits, input)
+    uint64_t tb_hits;        // tablebase probes that answered, root moves included
+    EvalContext eval;        // the draw scores the evaluation and the search use
+    Position pos;            // the position searched, moves made and unmade on it
+    MoveOrdering ordering;   // history, gain, killers and per-ply evaluations
+    RootLines root_lines;
+};
+
+// True once the search has been stopped: every routine then returns at once.
+inline bool search_aborted(const SearchThread* t) {
+    return t->control->status.load(std::memory_order_relaxed) == ABORTED;
+}
+
+// Readies the thread to search control's "go" from pos: the position copied, the counters and
+// the move-ordering data cleared, the draw scores and the tick interval as given.
+void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
+                  int64_t poll_interval);
