@@ -45,8 +45,13 @@ constexpr int KEY_HISTORY_SIZE = 230;
 constexpr int MAX_PLY = 128;
 
 // Score conventions of the evaluation and the searches.
-constexpr int SCORE_INF = 32500;
+constexpr int SCORE_INF = 32500;         // beyond every score: the open window's bounds
 constexpr int SCORE_MATE_BOUND = 32372;  // |score| >= this is a mate score
+// The evaluation stays within +-SCORE_EVAL_LIMIT; a search bound beyond it looks for a mate or
+// a tablebase result, and the selective steps stand aside.
+constexpr int SCORE_EVAL_LIMIT = 32000;
+// The score of the side to move when it is checkmated at this ply.
+constexpr int mated_score(int ply) { return ply - SCORE_INF; }
 // A tablebase win: the score below the mate range, less the plies to reach the position (in
 // the search) or the distance to zeroing (at the root); never below SCORE_TB_WIN - MAX_PLY.
 constexpr int SCORE_TB_WIN = SCORE_MATE_BOUND - MAX_PLY - 1;

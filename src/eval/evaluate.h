@@ -14,7 +14,7 @@ constexpr uint8_t FLAG_OPPOSITE_BISHOPS = 8;       // one bishop each, on differ
 // Signature at which a side counts as holding a queen and at least a knight more.
 constexpr int SIG_QUEEN_AND_PIECE = 252;
 
-constexpr int EVAL_LIMIT = 32000;
+constexpr int EVAL_LIMIT = SCORE_EVAL_LIMIT;
 constexpr int TEMPO_OPEN = 20;
 constexpr int TEMPO_END = 10;
 

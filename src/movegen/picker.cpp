@@ -13,15 +13,6 @@
 #include "movegen/validity.h"
 #include "util/log.h"
 
-const int stage_table[STAGE_TABLE_SIZE] = {
-    0, 1, 14,                    // SEQ_EVASIONS
-    0, 2, 5, 8, 9, 7, 14,        // SEQ_MAIN
-    0, 2, 3, 12, 13, 14,         // SEQ_QS_PV_CHECKS
-    0, 2, 6, 14,                 // SEQ_QS
-    0, 2, 6, 11, 14,             // SEQ_QS_CHECKS
-    0, 2, 6, 14,                 // SEQ_QS_PV
-};
-
 namespace {
 
 constexpr int GAIN_MARGIN_LIMIT = 150;
@@ -42,7 +33,7 @@ void score_evasions(const Position* pos, MoveList* list) {
                 it->score = SCORE_HASH_MOVE;
             } else if (move_is_tactical(m)) {
                 int base = mvv_lva(m);
-                it->score = is_good_capture(pos, m) ? base + 65000 : base - SCORE_INF;
+                it->score = is_good_capture(pos, m) ? base + SCORE_GOOD_CAPTURE_EVASION : base - SCORE_INF;
             } else if (m == list->killer1) {
                 it->score = SCORE_KILLER1;
             } else if (m == list->killer2) {
@@ -74,13 +65,13 @@ void report_invalid_hash_move(const Position* pos, Move m) {
     dump_board(pos);
 }
 
-// Runs the preparation of a stage; returns 0 for codes that end the sequence.
-int prepare_stage(const Position* pos, MoveList* list, int code) {
+// Runs the preparation of a stage; returns false for the stages that end the sequence.
+bool prepare_stage(const Position* pos, MoveList* list, Stage code) {
     switch (code) {
     case STAGE_EVASIONS:
         gen_evasions(pos, list);
         score_evasions(pos, list);
-        return 1;
+        return true;
     case STAGE_HASH:
         list->count = 0;
         if (list->hash_move != 0) {
@@ -88,36 +79,36 @@ int prepare_stage(const Position* pos, MoveList* list, int code) {
             list->items[0].score = SCORE_HASH_MOVE;
             list->count = 1;
         }
-        return 1;
+        return true;
     case STAGE_GOOD_CAPTURES:
         list->bad_index = BAD_STORE_TOP;
         gen_captures(pos, list);
         score_mvv_lva(list);
-        return 1;
+        return true;
     case STAGE_CAPTURES:
     case STAGE_QS_CAPTURES:
         gen_captures(pos, list);
         score_mvv_lva(list);
-        return 1;
+        return true;
     case STAGE_BAD_CAPTURES:
         if (list->bad_index < 0 || list->bad_index > BAD_STORE_TOP) list->bad_index = BAD_STORE_TOP;
         list->count = BAD_STORE_TOP;
         list->cursor = list->bad_index;
-        return 1;
+        return true;
     case STAGE_KILLERS:
         list->count = 0;
         if (list->killer1 != 0) list->items[list->count++] = {list->killer1, SCORE_KILLER1};
         if (list->killer2 != 0) list->items[list->count++] = {list->killer2, SCORE_KILLER2};
-        return 1;
+        return true;
     case STAGE_QUIETS:
         gen_quiets(pos, list);
         score_history(list);
-        return 1;
+        return true;
     case STAGE_QS_CHECKS:
     case STAGE_CHECKS:
         gen_quiet_checks(pos, list);
         score_history(list);
-        return 1;
+        return true;
     case STAGE_GAIN_QUIETS: {
         int ply = pos->ply < 0 ? 0 : (pos->ply >= MAX_PLY ? MAX_PLY - 1 : pos->ply);
         int margin = list->node_score - list->ordering->static_eval[ply];
@@ -127,38 +118,38 @@ int prepare_stage(const Position* pos, MoveList* list, int code) {
         } else {
             list->count = 0;
         }
-        return 1;
+        return true;
     }
     default:
-        return 0;
+        return false;
     }
 }
 
 // The acceptance rule of the stage for a move just selected. May move a bad capture to the
 // store or clear the hash move (stage rules).
-int accept(const Position* pos, MoveList* list, int code, MoveItem* item) {
+bool accept(const Position* pos, MoveList* list, Stage code, MoveItem* item) {
     Move m = item->move;
     switch (code) {
     case STAGE_EVASIONS:
-        return 1;
+        return true;
     case STAGE_HASH:
         if (!is_move_valid(pos, m, list->pinned)) {
             report_invalid_hash_move(pos, m);
-            return 0;
+            return false;
         }
-        if (list->depth > 0 || move_is_tactical(m)) return 1;
+        if (list->depth > 0 || move_is_tactical(m)) return true;
         // A quiet hash move is not searched below the horizon; a later stage may still
         // offer it (as a check).
         list->hash_move = 0;
-        return 0;
+        return false;
     case STAGE_CAPTURES:
     case STAGE_CHECKS:
         return m != list->hash_move && is_legal(pos, m, list->pinned);
     case STAGE_GOOD_CAPTURES:
-        if (m == list->hash_move) return 0;
+        if (m == list->hash_move) return false;
         if (is_good_capture(pos, m)) return is_legal(pos, m, list->pinned);
         if (list->bad_index > 0) list->items[--list->bad_index] = *item;
-        return 0;
+        return false;
     case STAGE_QS_CAPTURES:
         return m != list->hash_move && is_good_capture(pos, m) && is_legal(pos, m, list->pinned);
     case STAGE_BAD_CAPTURES:
@@ -174,7 +165,7 @@ int accept(const Position* pos, MoveList* list, int code, MoveItem* item) {
         return m != list->hash_move && !gives_check(pos, m, discovered_candidates(pos, pos->side)) &&
                is_legal(pos, m, list->pinned);
     default:
-        return 0;
+        return false;
     }
 }
 
@@ -182,11 +173,11 @@ int accept(const Position* pos, MoveList* list, int code, MoveItem* item) {
 
 void set_stored_lock_reader(StoredLockReader reader) { stored_lock_reader = reader; }
 
-int is_good_capture(const Position* pos, Move m) {
+bool is_good_capture(const Position* pos, Move m) {
     int promoted = move_promoted(m);
-    if (promoted != 0 && promoted != QUEEN) return 0;
+    if (promoted != 0 && promoted != QUEEN) return false;
     int captured = move_captured(m);
-    if (captured != 0 && (promoted != 0 || captured >= move_piece(m))) return 1;
+    if (captured != 0 && (promoted != 0 || captured >= move_piece(m))) return true;
     return see(pos, m) >= 0;
 }
 
@@ -233,7 +224,7 @@ MoveItem* next_move(const Position* pos, MoveList* list) {
             if (accept(pos, list, stage_code(list), item)) return item;
         }
         // The stage is used up. An ended sequence stays ended.
-        int code = stage_code(list);
+        Stage code = stage_code(list);
         if (code == STAGE_END || list->stage < 0 || list->stage >= STAGE_TABLE_SIZE - 1) {
             list->cursor = list->count = 0;
             return nullptr;

@@ -9,16 +9,11 @@
 #include "movegen/picker.h"
 #include "search/node.h"
 #include "search/node_list.h"
+#include "search/params.h"
 #include "search/stats.h"
 #include "search/supervise.h"
 #include "search/tables.h"
 #include "search/tt.h"
-
-namespace {
-
-inline int min63(int x) { return x < 63 ? x : 63; }
-
-}  // namespace
 
 int search_pv(SearchThread* t, int alpha, int beta, int depth, bool in_check, PvLine* line) {
     if (depth > 0) return pv_search(t, alpha, beta, depth, in_check, line);
@@ -29,7 +24,7 @@ int search_pv(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
 int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, PvLine* line) {
     Position* pos = &t->pos;
     int alpha0 = alpha;
-    bool inside = std::abs(alpha) < 32000;
+    bool inside = std::abs(alpha) < SCORE_EVAL_LIMIT;
     line->length = 0;
     search_tick(t);
     if (search_aborted(t)) return 0;
@@ -58,11 +53,11 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
     bool singular = false;
-    if (depth >= 8 && inside) singular = singular_test(t, &hash_move, &move_depth, depth, alpha, in_check);
+    if (depth >= SINGULAR_DEPTH && inside) singular = singular_test(t, &hash_move, &move_depth, depth, alpha, in_check);
 
     MoveList list;
     start_node_list(&list, t, in_check ? SEQ_EVASIONS : SEQ_MAIN, hash_move, alpha, depth, pinned);
-    int row = min63(depth);
+    int row = lmr_index(depth);
     int n = 0;
     PvLine child;
     while (MoveItem* item = next_move(pos, &list)) {
@@ -81,7 +76,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
             if (best == -SCORE_INF) {
                 score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
             } else {
-                int search_depth = reducible ? new_depth - lmr_pv[row][min63(n)] : new_depth;
+                int search_depth = reducible ? new_depth - lmr_pv[row][lmr_index(n)] : new_depth;
                 score = -search_zw(t, -alpha, search_depth, check, &child, false);
                 bool done = false;
                 if (search_depth < new_depth) {
@@ -104,7 +99,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
             }
         }
     }
-    if (best == -SCORE_INF) best = in_check ? ply - SCORE_INF : t->eval.draw_score[us];
+    if (best == -SCORE_INF) best = in_check ? mated_score(ply) : t->eval.draw_score[us];
     if (search_aborted(t)) return 0;
     if (best >= beta && best_move && !move_is_tactical(best_move))
         record_cutoff(&t->ordering, us, ply, best_move, depth);
@@ -121,7 +116,7 @@ int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move e
     Bitboard candidates = discovered_candidates(pos, us);
     MoveList list;
     start_node_list(&list, t, in_check ? SEQ_EVASIONS : SEQ_MAIN, *move, bound, depth, pinned);
-    int row = min63(depth);
+    int row = lmr_index(depth);
     int n = 0;
     PvLine child;
     while (MoveItem* item = next_move(pos, &list)) {
@@ -142,7 +137,7 @@ int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move e
         UndoRecord undo;
         make_move(pos, &undo, m);
         int full = depth - 1;
-        int search_depth = late ? full - lmr_zw[row][min63(n)] : full;
+        int search_depth = late ? full - lmr_zw[row][lmr_index(n)] : full;
         score = -search_zw(t, 1 - bound, search_depth, check, &child, false);
         if (score >= bound && search_depth < full) score = -search_zw(t, 1 - bound, full, check, &child, false);
         unmake_move(pos, &undo);
@@ -158,10 +153,10 @@ bool singular_test(SearchThread* t, Move* hash_move, int* move_depth, int depth,
     int h = depth / 2;
     int ply = t->pos.ply;
     int32_t* static_eval = t->ordering.static_eval;
-    if (*hash_move == 0 || *move_depth < h || static_eval[ply] < bound - 20) {
+    if (*hash_move == 0 || *move_depth < h || static_eval[ply] < bound - SINGULAR_MARGIN) {
         // Internal iterative deepening: find a move that reaches the bound at half depth, else
-        // one that reaches 20 below it.
-        for (int margin = 0; margin <= 20; margin += 20) {
+        // one that reaches SINGULAR_MARGIN below it.
+        for (int margin = 0; margin <= SINGULAR_MARGIN; margin += SINGULAR_MARGIN) {
             int s = excluded_search(t, bound - margin, h, in_check, 0, hash_move);
             if (s >= bound - margin) {
                 *move_depth = h;
@@ -173,5 +168,6 @@ bool singular_test(SearchThread* t, Move* hash_move, int* move_depth, int depth,
     if (*hash_move == 0 || *move_depth < h) return false;
     int v = static_eval[ply];
     Move scratch = 0;
-    return v > -32000 && excluded_search(t, v - 20, h, in_check, *hash_move, &scratch) < v - 20;
+    return v > -SCORE_EVAL_LIMIT &&
+           excluded_search(t, v - SINGULAR_MARGIN, h, in_check, *hash_move, &scratch) < v - SINGULAR_MARGIN;
 }

@@ -24,11 +24,11 @@ bool probe_quiescence(const Position* pos, int alpha, int beta, bool is_pv, Move
     if (!entry) return false;
     *hash_move = tt_entry_move(entry);
     if (is_pv) return false;
-    if (entry->lower > alpha && alpha < 32000) {
+    if (entry->lower > alpha && alpha < SCORE_EVAL_LIMIT) {
         *cut = entry->lower;
         return true;
     }
-    if (entry->upper < beta && beta > -32000) {
+    if (entry->upper < beta && beta > -SCORE_EVAL_LIMIT) {
         *cut = entry->upper;
         return true;
     }
@@ -165,7 +165,7 @@ int qsearch_check(SearchThread* t, int alpha, int beta, int q, PvLine* line, boo
     Move best_move;
     int best = search_moves_quiescence(t, &list, alpha, beta, q, line, is_pv, candidates, -SCORE_INF,
                                        &best_move);
-    if (best == -SCORE_INF) best = pos->ply - SCORE_INF;  // checkmated
+    if (best == -SCORE_INF) best = mated_score(pos->ply);
     if (search_aborted(t)) return 0;
     store_quiescence(pos, best_move, best, alpha0, beta);
     return best;

@@ -15,6 +15,7 @@
 #include "movegen/picker.h"
 #include "search/node.h"
 #include "search/node_list.h"
+#include "search/params.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/strength.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int64_t CURRMOVE_AFTER_MS = 10000;
 
-inline int min63(int x) { return x < 63 ? x : 63; }
 
 // The working values of one line's search in an iteration, shared by the pass loop and the
 // fail-high procedure.
@@ -98,9 +98,9 @@ int fail_high(RootIteration* it, Move m, int score, int new_depth, bool check) {
     for (;;) {
         if (it->list->cursor > 1) note_best_move_changed(it);
         set_best(it, m);
-        if (it->depth >= 8) print_line(it, it->alpha, score);
+        if (it->depth >= ROOT_REPORT_DEPTH) print_line(it, it->alpha, score);
         it->fail_highs++;
-        it->beta = window_high(it->beta + (1 << it->fail_highs) * 24);
+        it->beta = window_high(it->beta + (1 << it->fail_highs) * ASPIRATION_STEP);
         score = -search_pv(it->t, -it->beta, -it->alpha, new_depth, check, &it->child);
         if (score >= it->beta) {
             if (is_aborted(it)) return score;
@@ -111,7 +111,7 @@ int fail_high(RootIteration* it, Move m, int score, int new_depth, bool check) {
         if (score <= it->best_score && !is_aborted(it)) {
             copy_pv(&it->best_line, &saved_line);
             publish_best(it);
-            if (it->depth >= 8) print_line(it, it->alpha, score);
+            if (it->depth >= ROOT_REPORT_DEPTH) print_line(it, it->alpha, score);
         }
         return score;
     }
@@ -127,16 +127,18 @@ bool easy_probe(RootIteration* it, int u, int w, bool check, int* score) {
 // probes first; a full-window search only when the move beats alpha.
 int search_later_move(RootIteration* it, Move m, int n, int new_depth, bool check, bool reducible) {
     SearchResults& r = *it->results;
-    int w = reducible ? new_depth - lmr_pv[min63(it->depth)][min63(n)] : new_depth;
+    int w = reducible ? new_depth - lmr_pv[lmr_index(it->depth)][lmr_index(n)] : new_depth;
     int score = -SCORE_INF;
     int alpha = it->alpha;
-    if (it->easy == 2 && !is_aborted(it) && easy_probe(it, alpha - 150, w, check, &score)) it->easy = 1;
-    if (it->easy == 1 && !is_aborted(it) && easy_probe(it, alpha - 60, w, check, &score)) it->easy = 0;
+    if (it->easy == 2 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_WIDE_MARGIN, w, check, &score))
+        it->easy = 1;
+    if (it->easy == 1 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_NARROW_MARGIN, w, check, &score))
+        it->easy = 0;
     // The easy move of the whole search concerns the first line only.
     bool judged = is_judged(it);
-    if (judged && r.easy_state == 2 && !is_aborted(it) && easy_probe(it, alpha - 150, w, check, &score))
+    if (judged && r.easy_state == 2 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_WIDE_MARGIN, w, check, &score))
         r.easy_state = 1;
-    if (judged && r.easy_state == 1 && !is_aborted(it) && easy_probe(it, alpha - 60, w, check, &score))
+    if (judged && r.easy_state == 1 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_NARROW_MARGIN, w, check, &score))
         r.easy_state = 0;
     if (it->easy != 0 || (judged && r.easy_state != 0) || is_aborted(it)) return score;
 
@@ -179,7 +181,7 @@ void stop_decisions(SearchThread* t, int depth) {
     if (!limits.time_limited) return;
     if (r.easy_state != 0 && now >= limits.start_time + limits.time_per_move / (r.easy_state * 4) && thinking)
         return stop_search(control);
-    if (depth >= 8 && (r.root_move_count == 1 || r.mate_iterations >= 3) && thinking) return stop_search(control);
+    if (searched_enough(r, depth) && thinking) return stop_search(control);
     if (now >= limits.start_time + limits.time_per_move / 2) {
         if (r.best_score + SCORE_FALL_MARGIN <= r.last_score) {
             extend_time(control, fall_extension(r.last_score, r.best_score, limits.time_per_move));
@@ -219,8 +221,8 @@ Move first_root_move(const MoveList* list) {
 
 }  // namespace
 
-int window_low(int score) { return std::abs(score) <= 500 ? score : -SCORE_INF; }
-int window_high(int score) { return std::abs(score) <= 500 ? score : SCORE_INF; }
+int window_low(int score) { return std::abs(score) <= ASPIRATION_OPEN_BEYOND ? score : -SCORE_INF; }
+int window_high(int score) { return std::abs(score) <= ASPIRATION_OPEN_BEYOND ? score : SCORE_INF; }
 
 bool is_passed_pawn_push(const Position* pos, Move m) {
     if (move_piece(m) != PAWN) return false;
@@ -262,8 +264,8 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
     it.line_index = line_index;
     it.easy = 0;
     int64_t t0 = now_ms();
-    if (is_judged(&it) && depth == 8 && limits.time_limited && alpha > -32000 &&
-        t0 < limits.start_time + limits.time_per_move / 8)
+    if (is_judged(&it) && depth == EASY_MOVE_DEPTH && limits.time_limited && alpha > -SCORE_EVAL_LIMIT &&
+        t0 < limits.start_time + limits.time_per_move / EASY_MOVE_TIME_DIVISOR)
         it.easy = 2;
 
     pos->ply = 0;
@@ -312,7 +314,7 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
                 unmake_move(pos, &undo);
             }
             if (is_aborted(&it)) break;
-            int subtree = int((t->nodes - nodes_before) >> 13);
+            int subtree = int((t->nodes - nodes_before) >> ROOT_SUBTREE_SHIFT);
             list->items[index].score = subtree;
             if (subtree > it.max_subtree) it.max_subtree = subtree;
             if (score > it.best_score) {
@@ -326,13 +328,13 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
         if (is_aborted(&it) || it.alpha != pass_alpha) break;
         // Fail low: every move stayed at or below alpha; widen alpha only and search again.
         if (is_judged(&it)) r.best_move_changed = true;
-        if (depth >= 8) print_line(&it, pass_alpha, it.best_score);
+        if (depth >= ROOT_REPORT_DEPTH) print_line(&it, pass_alpha, it.best_score);
         it.fail_lows++;
-        it.alpha = window_low(it.alpha - (1 << it.fail_lows) * 24);
+        it.alpha = window_low(it.alpha - (1 << it.fail_lows) * ASPIRATION_STEP);
     }
 
     if (it.easy != 0) r.easy_state = it.easy;
-    list->items[it.best_index].score = it.max_subtree + 1024;
+    list->items[it.best_index].score = it.max_subtree + ROOT_BEST_BONUS;
     if (is_judged(&it) && it.best_score > SCORE_MATE_BOUND) r.mate_iterations++;
     if (it.best_score == -SCORE_INF) return;  // stopped before any move had its score
     RootLine* result = &t->root_lines.lines[line_index];
@@ -379,14 +381,15 @@ void order_lines(SearchThread* t) {
     r.easy_state = 0;
 }
 
-// The aspiration window of a line: around the line's score of the last iteration from depth 6.
+// The aspiration window of a line: around the line's score of the last iteration, from
+// ASPIRATION_MIN_DEPTH on.
 void line_window(const SearchThread* t, int line_index, int depth, int* alpha, int* beta) {
     *alpha = -SCORE_INF;
     *beta = SCORE_INF;
-    if (depth < 6) return;
+    if (depth < ASPIRATION_MIN_DEPTH) return;
     int previous = line_index == 0 ? t->control->results.best_score : t->root_lines.lines[line_index].score;
-    *alpha = window_low(previous - 16);
-    *beta = window_high(previous + 16);
+    *alpha = window_low(previous - ASPIRATION_HALF_WIDTH);
+    *beta = window_high(previous + ASPIRATION_HALF_WIDTH);
 }
 
 }  // namespace
@@ -421,7 +424,7 @@ void search_iteration(SearchThread* t, MoveList* list, int depth) {
     r.score_before_last = r.last_score;
     r.last_score = r.best_score;
     tt_store_pv(&t->pos, &lines.lines[0].pv, depth);
-    if (depth < 8 && !search_aborted(t)) return;
+    if (depth < ROOT_REPORT_DEPTH && !search_aborted(t)) return;
     for (int i = 0; i < lines.count; i++) {
         const RootLine& line = lines.lines[i];
         if (line.depth == depth && line.score != -SCORE_INF)
@@ -469,7 +472,7 @@ void iterative_deepening(SearchThread* t) {
         }
         list.count = count;
     } else {
-        gen_legal(pos, &list, limits.depth_limited && limits.max_depth == 128);
+        gen_legal(pos, &list, limits.depth_limited && limits.max_depth == UNLIMITED_DEPTH);
     }
     score_root(&list);
     if (list.count == 0) {

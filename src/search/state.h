@@ -17,6 +17,9 @@ constexpr int ANALYSING = 3;  // "go infinite": only "stop" ends it
 
 constexpr int SEARCH_MOVES_CAPACITY = 256;  // "searchmoves" list, 0-terminated
 constexpr uint64_t NO_NODE_LIMIT = UINT64_MAX;
+// The depth limit of a search without one, and of "go infinite" (whose root also searches the
+// under-promotions).
+constexpr int32_t UNLIMITED_DEPTH = 128;
 
 // What one "go" asked for; set before the search starts and only read while it runs.
 struct SearchLimits {

@@ -6,19 +6,19 @@
 #include "movegen/picker.h"
 #include "search/tt.h"
 
-int32_t lmr_pv[64][64];
-int32_t lmr_zw[64][64];
+int32_t lmr_pv[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+int32_t lmr_zw[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
 
 void init_search_tables() {
     set_stored_lock_reader(tt_stored_lock);
-    for (int d = 0; d < 64; d++) {
-        for (int k = 0; k < 64; k++) {
+    for (int d = 0; d < LMR_TABLE_SIZE; d++) {
+        for (int k = 0; k < LMR_TABLE_SIZE; k++) {
             lmr_pv[d][k] = 0;
             lmr_zw[d][k] = 0;
             if (d == 0 || k == 0) continue;
             double x = std::log(double(d)) * std::log(double(k));
-            int pv = int(x * 0.13192612137203166 + 0.57);
-            int zw = int(x * 0.25839793281653745 + 1.57);
+            int pv = int(x * LMR_PV_SLOPE + LMR_PV_OFFSET);
+            int zw = int(x * LMR_ZW_SLOPE + LMR_ZW_OFFSET);
             lmr_pv[d][k] = pv < 1 ? 0 : pv;
             lmr_zw[d][k] = zw < 1 ? 0 : zw;
         }

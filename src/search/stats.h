@@ -4,9 +4,14 @@
 
 #include "board/types.h"
 #include "movegen/ordering.h"
+#include "search/params.h"
 
-extern int32_t lmr_pv[64][64];
-extern int32_t lmr_zw[64][64];
+// Reductions by depth and move number (both from 1), for principal-variation and zero-window nodes.
+extern int32_t lmr_pv[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+extern int32_t lmr_zw[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+
+// A depth or move number as an index of the reduction tables: larger ones read the last row.
+inline int lmr_index(int x) { return x < LMR_TABLE_SIZE - 1 ? x : LMR_TABLE_SIZE - 1; }
 
 // Builds the late-move reduction tables and connects the picker's report of an illegal stored
 // move to the transposition table (build_static_tables calls it after init_tables).

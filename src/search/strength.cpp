@@ -49,7 +49,7 @@ constexpr int64_t LIMITED_POLL_INTERVAL = 512;
 // Completed iterations with a mate score after which searching deeper changes nothing.
 constexpr int MATE_ITERATIONS_ENOUGH = 2;
 
-int limited_play = 0;
+bool limited_play = false;
 int level_elo = STRENGTH_ELO_DEFAULT;
 
 std::mt19937_64& generator() {
@@ -124,11 +124,11 @@ bool enough_after_iteration(const SearchThread* t, int depth, int max_depth, int
 
 }  // namespace
 
-void strength_set_limited(int limited) { limited_play = limited ? 1 : 0; }
+void strength_set_limited(bool limited) { limited_play = limited; }
 void strength_set_elo(int elo) { level_elo = elo; }
 
-int strength_search_wanted() {
-    if (!limited_play) return 0;
+bool strength_search_wanted() {
+    if (!limited_play) return false;
     StrengthLevel level = strength_level(level_elo);
     return level.spread_cp > 0 || level.max_depth < FULL_DEPTH || level.max_nodes < int64_t(FULL_NODES);
 }

@@ -20,12 +20,12 @@ struct StrengthLevel {
 };
 
 // Turns limited play on or off. Off (the default) leaves every search as it is.
-void strength_set_limited(int limited);
+void strength_set_limited(bool limited);
 // Sets the rating; the caller has clamped it to STRENGTH_ELO_MIN..STRENGTH_ELO_MAX.
 void strength_set_elo(int elo);
-// 1 when limited play is on at a rating below full strength, where the search of "go" is
+// True when limited play is on at a rating below full strength, where the search of "go" is
 // strength_search; at the top ratings the full search plays.
-int strength_search_wanted();
+bool strength_search_wanted();
 
 // The search parameters of a rating (clamped to the range): depth and nodes grow and the spread
 // narrows with the rating.

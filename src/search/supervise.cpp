@@ -82,8 +82,7 @@ void search_poll_tick(SearchThread* t) {
 
 void on_ponderhit(SearchControl* control) {
     const SearchResults& r = control->results;
-    if ((r.iteration_depth >= 8 && (r.root_move_count == 1 || r.mate_iterations >= 3)) ||
-        now_ms() > control->limits.abs_limit) {
+    if (searched_enough(r, r.iteration_depth) || now_ms() > control->limits.abs_limit) {
         control->status = ABORTED;
         log_printf(LOG_FILE, "info string Has searched enough the ponder move: aborting\n");
     } else {

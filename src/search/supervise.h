@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/params.h"
 #include "search/state.h"
 #include "search/thread.h"
 
@@ -34,6 +35,13 @@ inline void search_tick(SearchThread* t) {
     }
     if ((t->poll_count & (INPUT_POLL_INTERVAL - 1)) == 0 && t->poll_interval <= POLL_INTERVAL)
         poll_search_input(t->control);
+}
+
+// True when the search has nothing more to learn from iteration depth on: from
+// ROOT_REPORT_DEPTH, with a single root move or a mate found in MATE_ITERATIONS_TO_STOP
+// iterations.
+inline bool searched_enough(const SearchResults& r, int depth) {
+    return depth >= ROOT_REPORT_DEPTH && (r.root_move_count == 1 || r.mate_iterations >= MATE_ITERATIONS_TO_STOP);
 }
 
 // "ponderhit": a pondering search that has searched enough stops, any other thinks on.

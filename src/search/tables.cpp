@@ -28,24 +28,24 @@ int root_score(int verdict, int dtz) {
 }
 
 // The ordering score of move m in list, or of its queen promotion when m under-promotes and
-// list holds only the queen (list built without rook and bishop promotions). Returns 0 when
-// the move is not allowed by list.
-int allowed_by_list(const MoveList* list, Move m, int* order) {
+// list holds only the queen (list built without rook and bishop promotions). Returns false
+// (with *order untouched) when the move is not allowed by list, true with *order set otherwise.
+bool allowed_by_list(const MoveList* list, Move m, int* order) {
     int queen_at = -1;
     for (int i = 0; i < list->count; i++) {
         Move l = list->items[i].move;
         if (l == m) {
             *order = list->items[i].score;
-            return 1;
+            return true;
         }
         if (move_from(l) == move_from(m) && move_to(l) == move_to(m) && move_promoted(m) != 0) {
             if (move_promoted(l) == QUEEN) queen_at = i;
-            if (move_promoted(l) == ROOK || move_promoted(l) == BISHOP) return 0;
+            if (move_promoted(l) == ROOK || move_promoted(l) == BISHOP) return false;
         }
     }
-    if (queen_at < 0 || (move_promoted(m) != ROOK && move_promoted(m) != BISHOP)) return 0;
+    if (queen_at < 0 || (move_promoted(m) != ROOK && move_promoted(m) != BISHOP)) return false;
     *order = list->items[queen_at].score - 1;
-    return 1;
+    return true;
 }
 
 }  // namespace

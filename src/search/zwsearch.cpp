@@ -9,6 +9,7 @@
 #include "search/margins.h"
 #include "search/node.h"
 #include "search/node_list.h"
+#include "search/params.h"
 #include "search/stats.h"
 #include "search/supervise.h"
 #include "search/tables.h"
@@ -19,7 +20,6 @@ namespace {
 // Exchange values of the captured piece, as the static exchange evaluation counts them.
 constexpr int EXCHANGE_VALUE[8] = {0, 100, 325, 325, 500, 976, 10000, 0};
 
-inline int min63(int x) { return x < 63 ? x : 63; }
 
 // Probe of the zero-window searches. Returns true with *cut set when a stored bound of enough
 // depth decides the node; otherwise fills node from the entry (or the evaluation).
@@ -31,11 +31,11 @@ bool probe_zero_window(SearchThread* t, int beta, int depth, StoredNode* node, i
         node->value = evaluate(&t->pos, t->eval);
         return false;
     }
-    if (entry->lower_depth >= depth && entry->lower >= beta && beta < 32000) {
+    if (entry->lower_depth >= depth && entry->lower >= beta && beta < SCORE_EVAL_LIMIT) {
         *cut = entry->lower;
         return true;
     }
-    if (entry->upper_depth >= depth && entry->upper < beta && beta >= -32000) {
+    if (entry->upper_depth >= depth && entry->upper < beta && beta >= -SCORE_EVAL_LIMIT) {
         *cut = entry->upper;
         return true;
     }
@@ -103,7 +103,7 @@ int search_zw(SearchThread* t, int beta, int depth, bool in_check, PvLine* line,
 int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) {
     Position* pos = &t->pos;
     int best = -SCORE_INF;
-    bool inside = std::abs(beta) < 32000;
+    bool inside = std::abs(beta) < SCORE_EVAL_LIMIT;
     StoredNode node;
     int cut;
     if (enter_zero_window(t, beta, depth, line, &node, &cut)) return cut;
@@ -116,10 +116,10 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
     Bitboard threat = 0;
     PvLine scratch;
     if (inside) {
-        int margin = 25 * depth * depth;
+        int margin = STATIC_MARGIN_PER_DEPTH2 * depth * depth;
         // Razoring: far below beta, a quiescence probe decides.
         if (hash_move == 0 && pos->last_move != 0) {
-            int r = beta - margin - 100;
+            int r = beta - margin - RAZOR_EXTRA_MARGIN;
             if (v < r) {
                 int s = qsearch(t, r - 1, r, 0, &scratch, false);
                 if (s < r) return s;
@@ -129,7 +129,7 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
         // Static null move: far above beta.
         if (has_pieces && v - margin > beta) return v - margin;
         // Null move with verification.
-        if (!no_null && depth >= 2 && has_pieces && v >= beta) {
+        if (!no_null && depth >= NULL_MIN_DEPTH && has_pieces && v >= beta) {
             bool try_null = true;
             if (null_move_repeats(pos)) {
                 int d = t->eval.draw_score[us];
@@ -139,13 +139,14 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
             if (try_null) {
                 NullUndo undo;
                 make_null_move(pos, &undo);
-                int reduced = depth - depth / 5 - (v - beta > 100 ? 1 : 0) - 4;
+                int reduced = depth - depth / NULL_DEPTH_DIVISOR - (v - beta > NULL_EXTRA_MARGIN ? 1 : 0) -
+                              NULL_BASE_REDUCTION;
                 int s = -search_zw(t, 1 - beta, reduced, false, &scratch, true);
                 unmake_null_move(pos, &undo);
                 if (s >= beta) {
-                    if (depth <= 6) return s;
+                    if (depth <= NULL_VERIFY_REDUCTION) return s;
                     if (piece_count(pos, us) >= 2) return s;
-                    int verified = search_zw(t, beta, depth - 6, false, &scratch, true);
+                    int verified = search_zw(t, beta, depth - NULL_VERIFY_REDUCTION, false, &scratch, true);
                     if (verified >= beta) return verified;
                 }
                 if (scratch.length > 0) threat = square_bit[move_to(scratch.moves[0])];
@@ -158,12 +159,12 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
 
     // Singular extension, with internal iterative deepening for a missing or shallow move.
     bool singular = false;
-    if (inside && depth >= 8) singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, false);
+    if (inside && depth >= SINGULAR_DEPTH) singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, false);
 
     MoveList list;
     start_node_list(&list, t, SEQ_MAIN, hash_move, beta, depth, pinned);
     bool prunable = inside && piece_count(pos, us) >= 2;
-    int row = min63(depth);
+    int row = lmr_index(depth);
     const int32_t* gain = t->ordering.gain[us];
 
     Move cutoff = 0;
@@ -179,23 +180,23 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
         } else {
             bool check = gives_check(pos, m, candidates);
             int new_depth = (singular && n == 1) ? depth : depth - 1;
-            int code = stage_code(&list);
+            Stage code = stage_code(&list);
             bool late_quiet = new_depth < depth && !check && code == STAGE_QUIETS;
             bool losing_capture =
                 new_depth < depth && !check && code == STAGE_BAD_CAPTURES && !(m & MOVE_PROMOTION);
 
             if (prunable && (late_quiet || losing_capture)) {
                 // Late-move pruning, unless the move answers the null-move threat.
-                if (late_quiet && n > depth * depth + 3 && best > -SCORE_MATE_BOUND) {
+                if (late_quiet && n > depth * depth + LATE_MOVE_BASE && best > -SCORE_MATE_BOUND) {
                     if (!threat || !meets_threat(pos, m, threat)) continue;
                 }
                 // Futility with move-count margins.
-                int k = min63(n);
+                int k = lmr_index(n);
                 int r = new_depth - lmr_zw[row][k];
                 int value = (losing_capture ? EXCHANGE_VALUE[move_captured(m)] : gain[stat_index(m)]) +
                             futility_margin(r > 0 ? r : 0, k) + t->ordering.static_eval[ply];
                 if (value < beta) {
-                    if (r < 7) {
+                    if (r < FUTILITY_MAX_DEPTH) {
                         if (value > best) best = value;
                         continue;
                     }
@@ -207,10 +208,11 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
             make_move(pos, &undo, m);
             int search_depth = new_depth;
             if (late_quiet) {
-                search_depth = new_depth - lmr_zw[row][min63(n)];
+                search_depth = new_depth - lmr_zw[row][lmr_index(n)];
             } else if (losing_capture) {
-                int reduction = lmr_zw[row][min63(n)];
-                if (reduction > 2) search_depth = new_depth - (reduction - 2);
+                int reduction = lmr_zw[row][lmr_index(n)];
+                if (reduction > BAD_CAPTURE_REDUCTION_SPARED)
+                    search_depth = new_depth - (reduction - BAD_CAPTURE_REDUCTION_SPARED);
             }
             score = -search_zw(t, 1 - beta, search_depth, check, &child, n == 1);
             if (search_depth < new_depth && score >= beta)
@@ -252,7 +254,7 @@ int zw_search_check(SearchThread* t, int beta, int depth, PvLine* line) {
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
     bool singular = false;
-    if (depth >= 8 && std::abs(beta) < 32000)
+    if (depth >= SINGULAR_DEPTH && std::abs(beta) < SCORE_EVAL_LIMIT)
         singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, true);
 
     MoveList list;
@@ -281,7 +283,7 @@ int zw_search_check(SearchThread* t, int beta, int depth, PvLine* line) {
             }
         }
     }
-    if (best == -SCORE_INF) best = ply - SCORE_INF;  // checkmated
+    if (best == -SCORE_INF) best = mated_score(ply);
     if (search_aborted(t)) return 0;
     store_zero_window(pos, cutoff, depth, best, beta);
     return best;

@@ -78,7 +78,7 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     limits = SearchLimits{};
     control.status = ABORTED;
     control.poll_input = poll_input;
-    limits.max_depth = 128;
+    limits.max_depth = UNLIMITED_DEPTH;
     limits.start_time = now_ms();
 
     const char* moves_word = std::strstr(text, "searchmoves");
@@ -92,7 +92,7 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
 
     if (p->infinite) {
         limits.depth_limited = true;
-        limits.max_depth = 128;
+        limits.max_depth = UNLIMITED_DEPTH;
         log_printf(LOG_FILE, "info string Infinite\n");
     }
     if (p->depth > 0) {

@@ -184,7 +184,7 @@ const OptionHandler option_handlers[] = {
     {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
     {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
     {"UCI_Chess960", 1, [](const char* v) { engine_options.chess960 = v[0] == 't' ? 1 : 0; }},
-    {"UCI_LimitStrength", 1, [](const char* v) { strength_set_limited(v[0] == 't' ? 1 : 0); }},
+    {"UCI_LimitStrength", 1, [](const char* v) { strength_set_limited(v[0] == 't'); }},
     {"UCI_Elo", 1, set_elo},
 };
 
@@ -227,7 +227,7 @@ void set_option_defaults() {
     tb_settings_default();
     engine_options.multi_pv = 1;
     engine_options.chess960 = 0;
-    strength_set_limited(0);
+    strength_set_limited(false);
     strength_set_elo(STRENGTH_ELO_DEFAULT);
 }
 
