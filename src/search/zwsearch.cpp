@@ -89,18 +89,11 @@ void store_zero_window(const Position* pos, Move move, int depth, int best, int 
     tt_store(pos->key, move, depth, best >= beta ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
 }
 
-}  // namespace
-
-int search_zw(SearchThread* t, int beta, int depth, bool in_check, PvLine* line, bool no_null) {
-    if (in_check) {
-        if (depth <= 0) return qsearch_check(t, beta - 1, beta, 0, line, false);
-        return zw_search_check(t, beta, depth, line);
-    }
-    if (depth <= 0) return qsearch(t, beta - 1, beta, 0, line, false);
-    return zw_search(t, beta, depth, line, no_null);
-}
-
-int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) {
+// The zero-window node, side to move in check or not. Not in check: razoring, the static null
+// move and the null move first, then late-move pruning, futility and reductions in the move
+// loop. In check: every evasion, no pruning, no reduction. Both test the singular extension.
+template <bool InCheck>
+int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) {
     Position* pos = &t->pos;
     int best = -SCORE_INF;
     bool inside = std::abs(beta) < SCORE_EVAL_LIMIT;
@@ -114,8 +107,8 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
 
     int us = pos->side;
     Bitboard threat = 0;
-    PvLine scratch;
-    if (inside) {
+    if (!InCheck && inside) {
+        PvLine scratch;
         int margin = STATIC_MARGIN_PER_DEPTH2 * depth * depth;
         // Razoring: far below beta, a quiescence probe decides.
         if (hash_move == 0 && pos->last_move != 0) {
@@ -159,11 +152,11 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
 
     // Singular extension, with internal iterative deepening for a missing or shallow move.
     bool singular = false;
-    if (inside && depth >= SINGULAR_DEPTH) singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, false);
+    if (inside && depth >= SINGULAR_DEPTH) singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, InCheck);
 
     MoveList list;
-    start_node_list(&list, t, SEQ_MAIN, hash_move, beta, depth, pinned);
-    bool prunable = inside && piece_count(pos, us) >= 2;
+    start_node_list(&list, t, InCheck ? SEQ_EVASIONS : SEQ_MAIN, hash_move, beta, depth, pinned);
+    bool prunable = !InCheck && inside && piece_count(pos, us) >= 2;
     int row = lmr_index(depth);
     const int32_t* gain = t->ordering.gain[us];
 
@@ -180,10 +173,11 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
         } else {
             bool check = gives_check(pos, m, candidates);
             int new_depth = (singular && n == 1) ? depth : depth - 1;
+            // Evasions are neither late quiet moves nor losing captures of the main sequence.
             Stage code = stage_code(&list);
-            bool late_quiet = new_depth < depth && !check && code == STAGE_QUIETS;
-            bool losing_capture =
-                new_depth < depth && !check && code == STAGE_BAD_CAPTURES && !(m & MOVE_PROMOTION);
+            bool late_quiet = !InCheck && new_depth < depth && !check && code == STAGE_QUIETS;
+            bool losing_capture = !InCheck && new_depth < depth && !check && code == STAGE_BAD_CAPTURES &&
+                                  !(m & MOVE_PROMOTION);
 
             if (prunable && (late_quiet || losing_capture)) {
                 // Late-move pruning, unless the move answers the null-move threat.
@@ -228,63 +222,32 @@ int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) 
             }
         }
     }
-    if (best == -SCORE_INF) {  // no move at all: stalemate
-        best = t->eval.draw_score[us];
+    if (best == -SCORE_INF) {
+        // No move at all: checkmated, or stalemate.
+        best = InCheck ? mated_score(ply) : t->eval.draw_score[us];
         cutoff = 0;
     }
     if (search_aborted(t)) return 0;
-    if (cutoff && !move_is_tactical(cutoff)) record_cutoff(&t->ordering, us, ply, cutoff, depth);
+    if (!InCheck && cutoff && !move_is_tactical(cutoff)) record_cutoff(&t->ordering, us, ply, cutoff, depth);
     store_zero_window(pos, cutoff, depth, best, beta);
     return best;
 }
 
-int zw_search_check(SearchThread* t, int beta, int depth, PvLine* line) {
-    Position* pos = &t->pos;
-    StoredNode node;
-    int cut;
-    if (enter_zero_window(t, beta, depth, line, &node, &cut)) return cut;
-    Move hash_move = node.hash_move;
-    int move_depth = node.move_depth;
-    int ply = pos->ply;
-    int best = -SCORE_INF;
-    Move cutoff = 0;
-    int n = 0;
+}  // namespace
 
-    int us = pos->side;
-    Bitboard pinned = pinned_pieces(pos, us);
-    Bitboard candidates = discovered_candidates(pos, us);
-    bool singular = false;
-    if (depth >= SINGULAR_DEPTH && std::abs(beta) < SCORE_EVAL_LIMIT)
-        singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, true);
-
-    MoveList list;
-    start_node_list(&list, t, SEQ_EVASIONS, hash_move, beta, depth, pinned);
-    PvLine child;
-    while (MoveItem* item = next_move(pos, &list)) {
-        Move m = item->move;
-        n++;
-        int score;
-        if (move_repeats(pos, m)) {
-            score = t->eval.draw_score[us];
-            child.length = 0;
-        } else {
-            bool check = gives_check(pos, m, candidates);
-            UndoRecord undo;
-            make_move(pos, &undo, m);
-            score = -search_zw(t, 1 - beta, (singular && n == 1) ? depth : depth - 1, check, &child, n == 1);
-            unmake_move(pos, &undo);
-        }
-        if (score > best) {
-            best = score;
-            build_pv(m, line, &child);
-            if (score >= beta) {
-                cutoff = m;
-                break;
-            }
-        }
+int search_zw(SearchThread* t, int beta, int depth, bool in_check, PvLine* line, bool no_null) {
+    if (in_check) {
+        if (depth <= 0) return qsearch_check(t, beta - 1, beta, 0, line, false);
+        return zw_search_check(t, beta, depth, line);
     }
-    if (best == -SCORE_INF) best = mated_score(ply);
-    if (search_aborted(t)) return 0;
-    store_zero_window(pos, cutoff, depth, best, beta);
-    return best;
+    if (depth <= 0) return qsearch(t, beta - 1, beta, 0, line, false);
+    return zw_search(t, beta, depth, line, no_null);
+}
+
+int zw_search(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) {
+    return zero_window_node<false>(t, beta, depth, line, no_null);
+}
+
+int zw_search_check(SearchThread* t, int beta, int depth, PvLine* line) {
+    return zero_window_node<true>(t, beta, depth, line, false);
 }
