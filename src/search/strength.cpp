@@ -59,16 +59,6 @@ std::mt19937_64& generator() {
 
 uint64_t next_random_word() { return generator()(); }
 
-// Scores and lines of one iteration, indexed like the root list.
-struct RootScores {
-    int score[256];
-    int exact[256];
-    PvLine line[256];
-};
-
-RootScores done;     // the last completed iteration
-RootScores running;  // the iteration in progress
-
 // The score of root move m at this depth. While best is still -SCORE_INF the move gets an open
 // window; later moves a zero-window test at best - spread first, and an exact score only when they
 // pass it (*exact tells which).
@@ -174,6 +164,8 @@ void strength_search(SearchThread* t, MoveList* list) {
     const SearchLimits& limits = control->limits;
     SearchResults& r = control->results;
     Position* pos = &t->pos;
+    RootScores& done = t->strength_done;
+    RootScores& running = t->strength_running;
     StrengthLevel level = strength_level(level_elo);
     int max_depth = level.max_depth;
     if (limits.depth_limited && limits.max_depth < max_depth) max_depth = limits.max_depth;
@@ -183,7 +175,7 @@ void strength_search(SearchThread* t, MoveList* list) {
     if (t->poll_interval > LIMITED_POLL_INTERVAL) t->poll_interval = LIMITED_POLL_INTERVAL;
 
     int count = list->count;
-    int order[256];
+    int order[MAX_ROOT_MOVES];
     for (int i = 0; i < count; i++) order[i] = i;
     std::stable_sort(order, order + count,
                      [list](int a, int b) { return list->items[a].score > list->items[b].score; });

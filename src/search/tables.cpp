@@ -78,7 +78,7 @@ bool rank_root_by_tables(SearchThread* t, MoveList* list) {
     SearchResults& r = t->control->results;
     r.root_in_tables = false;
     if (popcount(pos->occupied) > tb_probe_pieces) return false;  // SyzygyProbeLimit holds at the root too
-    static TbRootProbe probe;
+    TbRootProbe& probe = t->table_probe;
     if (!tb_root_moves(pos, &probe)) return false;
     t->tb_hits += uint64_t(probe.count);
 
@@ -95,7 +95,7 @@ bool rank_root_by_tables(SearchThread* t, MoveList* list) {
     }
     if (best_index < 0) return false;
 
-    static MoveList kept;
+    MoveList& kept = t->table_kept;
     kept.count = 0;
     for (int i = 0; i < probe.count; i++) {
         if (!allowed_by_list(list, probe.moves[i].move, &order) || root_rank(probe.moves[i]) != best) continue;

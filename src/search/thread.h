@@ -9,8 +9,10 @@
 #include "eval/evaluate.h"
 #include "movegen/ordering.h"
 #include "search/state.h"
+#include "tb/syzygy.h"
 
-constexpr int MAX_MULTI_PV = 256;  // the most principal variations one search shows
+constexpr int MAX_MULTI_PV = 256;    // the most principal variations one search shows
+constexpr int MAX_ROOT_MOVES = 256;  // a root list holds at most this many moves
 
 // One of the root's principal variations: its moves (the first is the root move), its score
 // and the window it was searched with, which tells an exact score from a bound.
@@ -29,6 +31,13 @@ struct RootLines {
     RootLine lines[MAX_MULTI_PV];
 };
 
+// Scores and lines of one iteration of the limited-strength search, indexed like the root list.
+struct RootScores {
+    int score[MAX_ROOT_MOVES];
+    int exact[MAX_ROOT_MOVES];  // 1: the score is exact; 0: an upper bound of a move too weak to play
+    PvLine line[MAX_ROOT_MOVES];
+};
+
 struct SearchThread {
     // Read or written at every node.
     SearchControl* control;  // the "go" this thread searches
@@ -40,6 +49,11 @@ struct SearchThread {
     Position pos;            // the position searched, moves made and unmade on it
     MoveOrdering ordering;   // history, gain, killers and per-ply evaluations
     RootLines root_lines;
+    // Work areas of the root, too large for the stack.
+    RootScores strength_done;     // the limited-strength search's last completed iteration
+    RootScores strength_running;  // and the iteration in progress
+    TbRootProbe table_probe;      // the tablebases' results of the root moves
+    MoveList table_kept;          // the root moves that keep the tablebase result
 };
 
 // True once the search has been stopped: every routine then returns at once.
