@@ -259,4 +259,29 @@ TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
     EXPECT_EQ(search_control.results.best_move, best);
 }
 
+// A search keeps its state in the record of its thread: a second record searches the same tree
+// as the engine's own, however the engine's record was left (its move-ordering data scrambled
+// here), so no search state is shared but the transposition table.
+TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
+    set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    search("depth 6");
+    const uint64_t nodes = search_thread.nodes;
+    const Move best = search_control.results.best_move;
+
+    static SearchThread other;  // too large for the stack
+    tt_allocate(16);
+    GoParams p;
+    parse_go_params("depth 6", &p);
+    prepare_search(&pos_, &p, "depth 6");
+    start_thread(&other, &search_control, &pos_, search_thread.eval, INT64_MAX);
+    std::memset(&search_thread.ordering, 0x55, sizeof search_thread.ordering);
+    search_thread.nodes = 12345;
+    log_set_console(0);
+    iterative_deepening(&other);
+    log_set_console(1);
+    EXPECT_EQ(other.nodes, nodes);
+    EXPECT_EQ(search_control.results.best_move, best);
+    EXPECT_EQ(search_thread.nodes, 12345u) << "the engine's record is left alone";
+}
+
 }  // namespace
