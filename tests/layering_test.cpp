@@ -34,12 +34,6 @@ constexpr int UNKNOWN_LAYER = -1;
 // Includes that still point the wrong way, as "including file -> included file". Each later
 // change that turns an arrow around removes its lines.
 const char* const ALLOWED_WRONG_WAY[] = {
-    // The board dump evaluates the position and prints moves; it belongs beside the command loop.
-    "board/dump.cpp -> eval/evaluate.h",
-    "board/dump.cpp -> movegen/attacks.h",
-    "board/dump.cpp -> movegen/legal.h",
-    // make/unmake reports a broken move with its text.
-    "board/makemove.cpp -> movegen/legal.h",
     // The picker reports a stored move that is not legal with the transposition entry.
     "movegen/picker.cpp -> search/tt.h",
     // The node count, polling and progress lines of a search live in the command layer.

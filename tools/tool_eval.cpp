@@ -2,10 +2,10 @@
 // board dump.
 #include <cstdio>
 
-#include "board/dump.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "tools/tools.h"
+#include "uci/dump.h"
 
 int tool_eval(int argc, char** argv) {
     if (argc < 1) {

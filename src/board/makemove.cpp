@@ -10,8 +10,8 @@
 #include "board/castling.h"
 #include "board/dump.h"
 #include "board/keys.h"
+#include "board/move_text.h"
 #include "board/psq.h"
-#include "movegen/legal.h"
 #include "util/log.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "search/strength.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
+#include "uci/dump.h"
 #include "uci/go.h"
 #include "util/log.h"
 
@@ -76,28 +77,28 @@ int parse_int(const char* text) {
 void start_position(Position* pos) { read_fen(pos, START_FEN, engine_options.chess960); }
 
 void uci_reply() {
-    log_printf(3, "id name Corvinet %s\n", ENGINE_VERSION);
-    log_printf(3, "id author Brenwick & Tamsory\n");
-    log_printf(3, "option name Hash type spin min 1 max 4096 default %d\n", HASH_MB_DEFAULT);
-    log_printf(3, "option name Pawn Hash type spin min 1 max 128 default %d\n", PAWN_HASH_MB_DEFAULT);
-    log_printf(3, "option name Clear Hash type button\n");
-    log_printf(3, "option name Ponder type check default false\n");
-    log_printf(3, "option name OwnBook type check default false\n");
-    log_printf(3, "option name Book File type string default %s\n", BOOK_FILE_DEFAULT);
-    log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
-    log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
-    log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
-    log_printf(3, "option name Log Files type check default true\n");
-    log_printf(3, "option name SyzygyPath type string default <empty>\n");
-    log_printf(3, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
-    log_printf(3, "option name Syzygy50MoveRule type check default true\n");
-    log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
-    log_printf(3, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
-    log_printf(3, "option name UCI_Chess960 type check default false\n");
-    log_printf(3, "option name UCI_LimitStrength type check default false\n");
-    log_printf(3, "option name UCI_Elo type spin min %d max %d default %d\n", STRENGTH_ELO_MIN,
+    log_printf(LOG_CONSOLE | LOG_FILE, "id name Corvinet %s\n", ENGINE_VERSION);
+    log_printf(LOG_CONSOLE | LOG_FILE, "id author Brenwick & Tamsory\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Hash type spin min 1 max 4096 default %d\n", HASH_MB_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Pawn Hash type spin min 1 max 128 default %d\n", PAWN_HASH_MB_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Clear Hash type button\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Ponder type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name OwnBook type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Book File type string default %s\n", BOOK_FILE_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Book Move Limit type spin min 0 max 256 default 128\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Log Files type check default true\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyPath type string default <empty>\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Syzygy50MoveRule type check default true\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Chess960 type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_LimitStrength type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Elo type spin min %d max %d default %d\n", STRENGTH_ELO_MIN,
                STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
-    log_printf(3, "uciok\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "uciok\n");
 }
 
 void clear_hash() { tt_clear(); }
@@ -113,9 +114,9 @@ void set_book_file(const char* name) { book_open(name); }
 // "true" or "false"; anything else is reported and changes nothing.
 void set_log_files(const char* value) {
     if (std::strcmp(value, "true") == 0)
-        log_set_files(1);
+        log_set_files(true);
     else if (std::strcmp(value, "false") == 0)
-        log_set_files(0);
+        log_set_files(false);
     else
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Log Files takes true or false, not \"%s\"\n", value);
 }
@@ -135,7 +136,7 @@ int clamp_int(int value, int low, int high) { return value < low ? low : (value 
 void set_multi_pv(const char* value) {
     int lines = parse_int(value);
     if (lines < 1 || lines > MAX_MULTI_PV) {
-        log_printf(3, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV, engine_options.multi_pv);
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV, engine_options.multi_pv);
         return;
     }
     engine_options.multi_pv = lines;
@@ -189,7 +190,7 @@ const OptionHandler option_handlers[] = {
 
 void run_nothing(const char*) {}
 
-void run_unknown(const char*) { log_printf(3, "info string Unknown UCI command.\n"); }
+void run_unknown(const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "info string Unknown UCI command.\n"); }
 
 // Commands by the start of the line, tested in this order; the first match wins, so
 // "ucinewgame" comes before "uci" and "uciok" counts as "uci".
@@ -202,7 +203,7 @@ const CommandHandler command_handlers[] = {
     {"ucinewgame", [](const char*) { clear_hash(); }},
     {"uci", [](const char*) { uci_reply(); }},
     {"debug", run_nothing},
-    {"isready", [](const char*) { log_printf(3, "readyok\n"); }},
+    {"isready", [](const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "readyok\n"); }},
     {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
     {"go", [](const char* l) { go_command(&game_position, argument_after(l, 2)); }},
     {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
@@ -238,6 +239,7 @@ void build_static_tables() {
     region_init();
     material_init();
     edge_init();
+    install_board_dump();
 }
 
 // The fixed tables, then the default book (usually absent, which is silent) and the hash tables.
@@ -257,8 +259,8 @@ void engine_startup() {
 #endif
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
-    log_printf(3, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
-    log_printf(3, "Use Universal Chess Interface(UCI) commands\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
+    log_printf(LOG_CONSOLE | LOG_FILE, "Use Universal Chess Interface(UCI) commands\n");
     set_option_defaults();
     build_startup_tables();
     start_position(&game_position);
@@ -278,7 +280,7 @@ void play_move_list(Position* pos, const char* text) {
             move = find_game_move(pos, token);
         }
         if (!move) {
-            log_printf(3, "info string Illegal move: %.*s\n", int(length), p);
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string Illegal move: %.*s\n", int(length), p);
             return;
         }
         UndoRecord undo;
@@ -306,7 +308,7 @@ void position_command(Position* pos, const char* text) {
         // "move" would leave a side without a king.
         const int other = fresh.side ^ 1;
         if (is_attacked(&fresh, fresh.occupied, fresh.king_sq[other], fresh.side)) {
-            log_printf(3, "info string FEN Error: the side to move can take the king\n");
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: the side to move can take the king\n");
             return;
         }
         *pos = fresh;
@@ -344,9 +346,9 @@ void command_loop() {
     for (;;) {
         int status = read_command_line(line, LINE_BUFFER_SIZE);
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
-        log_printf(2, "Command: %s\n", line);
+        log_printf(LOG_FILE, "Command: %s\n", line);
         if (status == LINE_TRUNCATED)
-            log_printf(2, "Line longer than %d characters: the rest was dropped\n", LINE_BUFFER_SIZE - 1);
+            log_printf(LOG_FILE, "Line longer than %d characters: the rest was dropped\n", LINE_BUFFER_SIZE - 1);
         if (!run_command(line)) engine_exit();
     }
 }

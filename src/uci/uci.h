@@ -36,7 +36,7 @@ int run_command(const char* line);
 
 // Pieces of the start-up sequence, also used by the tools and the tests.
 void set_option_defaults();
-void build_static_tables();   // board, reduction and evaluation tables; nothing allocated
+void build_static_tables();   // board, reduction and evaluation tables, the board dump; nothing allocated
 void build_startup_tables();  // the same, then the default book and the hash tables
 
 // Plays the whitespace-separated moves of text on pos, stopping at the first illegal one.
