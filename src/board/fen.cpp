@@ -1,13 +1,14 @@
 // Setting up a position from FEN text, writing it back, and the Polyglot position keys.
 #include "board/fen.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "board/bitboard.h"
 #include "board/castling.h"
 #include "board/keys.h"
 #include "board/psq.h"
-#include "util/log.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -23,6 +24,18 @@ int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 const char* skip_blanks(const char* s) {
     while (is_blank(*s)) s++;
     return s;
+}
+
+// Writes the reason of a refusal into error (when given); returns false, the refusal.
+bool refuse(FenError* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+bool refuse(FenError* error, const char* format, ...) {
+    if (!error) return false;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error->text, sizeof error->text, format, args);
+    va_end(args);
+    return false;
 }
 
 Bitboard* type_board(Position* pos, int type) {
@@ -58,23 +71,16 @@ int material_signature(const Position* pos, int color) {
 }
 
 // The board must be one the rest of the engine can hold: one king a side, at most 16 men and
-// 8 pawns a side, and no pawn on the first or last rank. Prints the reason and returns 0 if not.
-int board_is_sound(const Position* pos) {
+// 8 pawns a side, and no pawn on the first or last rank. Gives the reason and false if not.
+bool board_is_sound(const Position* pos, FenError* error) {
     for (int color = WHITE; color <= BLACK; color++) {
-        if (popcount(pos->kings & pos->colors[color]) != 1) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: each side needs exactly one king\n");
-            return 0;
-        }
-        if (popcount(pos->colors[color]) > 16 || popcount(pos->pawns & pos->colors[color]) > 8) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: too many pieces for one side\n");
-            return 0;
-        }
+        if (popcount(pos->kings & pos->colors[color]) != 1)
+            return refuse(error, "FEN Error: each side needs exactly one king");
+        if (popcount(pos->colors[color]) > 16 || popcount(pos->pawns & pos->colors[color]) > 8)
+            return refuse(error, "FEN Error: too many pieces for one side");
     }
-    if (pos->pawns & (rank_mask[0] | rank_mask[7])) {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: pawn on the first or last rank\n");
-        return 0;
-    }
-    return 1;
+    if (pos->pawns & (rank_mask[0] | rank_mask[7])) return refuse(error, "FEN Error: pawn on the first or last rank");
+    return true;
 }
 
 // Chess960 castling rights from the field [begin, end): Shredder-FEN file letters (the rook on
@@ -126,7 +132,7 @@ char castling_letter_960(const Position* pos, int index) {
 
 }  // namespace
 
-int read_fen(Position* pos, const char* text, int chess960) {
+bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
     // Everything is read into a scratch record first, so a refused text leaves pos untouched.
     Position p;
     std::memset(&p, 0, sizeof p);
@@ -146,10 +152,7 @@ int read_fen(Position* pos, const char* text, int chess960) {
         }
         if (c >= '1' && c <= '8') {
             file += c - '0';
-            if (file > 8) {
-                log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: more than 8 squares on a rank\n");
-                return 0;
-            }
+            if (file > 8) return refuse(error, "FEN Error: more than 8 squares on a rank");
             continue;
         }
         const char* letter = std::strchr(PIECE_LETTERS, c);
@@ -158,18 +161,12 @@ int read_fen(Position* pos, const char* text, int chess960) {
             letter = std::strchr(PIECE_LETTERS, c - 'a' + 'A');
             color = BLACK;
         }
-        if (!letter) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error 1!\n");
-            return 0;
-        }
-        if (file >= 8) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: more than 8 squares on a rank\n");
-            return 0;
-        }
+        if (!letter) return refuse(error, "FEN Error 1!");
+        if (file >= 8) return refuse(error, "FEN Error: more than 8 squares on a rank");
         put_piece(&p, color, int(letter - PIECE_LETTERS) + 1, rank_start + file);
         file++;
     }
-    if (!board_is_sound(&p)) return 0;
+    if (!board_is_sound(&p, error)) return false;
 
     // Side to move.
     s = skip_blanks(s);
@@ -179,11 +176,9 @@ int read_fen(Position* pos, const char* text, int chess960) {
     } else if (side == 'b' || side == 'B') {
         p.side = BLACK;
     } else if (side == '\0') {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: no side to move\n");
-        return 0;
+        return refuse(error, "FEN Error: no side to move");
     } else {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: %c\n", side);
-        return 0;
+        return refuse(error, "FEN Error: %c", side);
     }
     s = skip_blanks(s + 1);
 
@@ -232,7 +227,7 @@ int read_fen(Position* pos, const char* text, int chess960) {
     p.key_history[p.key_count] = p.key;
 
     std::memcpy(pos, &p, sizeof p);
-    return 1;
+    return true;
 }
 
 const char* write_fen(const Position* pos) {
@@ -299,13 +294,13 @@ uint64_t compute_pawn_key(const Position* pos) {
     return key ^ castle_key[pos->castle & 15];
 }
 
-int is_draw_by_rule(const Position* pos) {
-    if (pos->fifty >= 100) return 1;
+bool is_draw_by_rule(const Position* pos) {
+    if (pos->fifty >= 100) return true;
     // Same side to move only; never further back than the last irreversible move, nor below
     // the start of the history (which a shifted history can bring within the window).
     int stop = pos->key_count - pos->fifty;
     if (stop < 0) stop = 0;
     for (int i = pos->key_count - 4; i >= stop; i -= 2)
-        if (pos->key_history[i] == pos->key) return 1;
-    return 0;
+        if (pos->key_history[i] == pos->key) return true;
+    return false;
 }

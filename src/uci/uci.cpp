@@ -294,6 +294,13 @@ void play_move_list(Position* pos, const char* text) {
     }
 }
 
+bool read_fen_reported(Position* pos, const char* text, bool chess960) {
+    FenError error;
+    if (read_fen(pos, text, chess960, &error)) return true;
+    log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", error.text);
+    return false;
+}
+
 void position_command(Position* pos, const char* text) {
     const char* p = skip_blanks(text);
     if (starts_with(p, "startpos")) {
@@ -303,7 +310,7 @@ void position_command(Position* pos, const char* text) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
         static Position fresh;
-        if (!read_fen(&fresh, p, engine_options.chess960)) return;
+        if (!read_fen_reported(&fresh, p, engine_options.chess960)) return;
         // A position whose side to move could take the king cannot come from a game; its first
         // "move" would leave a side without a king.
         const int other = fresh.side ^ 1;
