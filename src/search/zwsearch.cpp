@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "movegen/see.h"
 #include "search/pvsearch.h"
 #include "search/margins.h"
 #include "search/node_list.h"
@@ -17,9 +18,6 @@
 #include "uci/supervise.h"
 
 namespace {
-
-// Exchange values of the captured piece, as the static exchange evaluation counts them.
-constexpr int EXCHANGE_VALUE[8] = {0, 100, 325, 325, 500, 976, 10000, 0};
 
 inline int min63(int x) { return x < 63 ? x : 63; }
 
@@ -233,7 +231,7 @@ int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
                 // Futility with move-count margins.
                 int k = min63(n);
                 int r = new_depth - lmr_zw[row][k];
-                int value = (losing_capture ? EXCHANGE_VALUE[move_captured(m)] : gain[us][stat_index(m)]) +
+                int value = (losing_capture ? SEE_VALUE[move_captured(m)] : gain[us][stat_index(m)]) +
                             futility_margin(r > 0 ? r : 0, k) + static_eval[ply];
                 if (value < beta) {
                     if (r < 7) {
