@@ -79,7 +79,8 @@ bool board_is_sound(const Position* pos, FenError* error) {
         if (popcount(pos->colors[color]) > 16 || popcount(pos->pawns & pos->colors[color]) > 8)
             return refuse(error, "FEN Error: too many pieces for one side");
     }
-    if (pos->pawns & (rank_mask[0] | rank_mask[7])) return refuse(error, "FEN Error: pawn on the first or last rank");
+    if (pos->pawns & (rank_mask[0] | rank_mask[7]))
+        return refuse(error, "FEN Error: pawn on the first or last rank");
     return true;
 }
 

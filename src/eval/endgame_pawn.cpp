@@ -10,7 +10,7 @@
 
 int wrong_bishop_for(const Position* pos, int s, int corner) {
     const int no_light = !(pos->bishops & pos->colors[s] & LIGHT_SQUARES);
-    const int corner_dark = (DARK_SQUARE_SET >> corner) & 1;
+    const int corner_dark = (DARK_SQUARES >> corner) & 1;
     return no_light != corner_dark;
 }
 

@@ -7,7 +7,6 @@
 
 // Squares from which a pawn of side `side` attacks a square of the set.
 inline Bitboard pawns_attacking(Bitboard squares, int side) {
-    constexpr Bitboard FILE_H = FILE_A << 7;
     if (side == WHITE) return ((squares & ~FILE_H) >> 7) | ((squares & ~FILE_A) >> 9);
     return ((squares & ~FILE_A) << 7) | ((squares & ~FILE_H) << 9);
 }

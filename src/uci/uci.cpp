@@ -33,7 +33,6 @@ EngineOptions engine_options;
 
 constexpr const char* BOOK_FILE_DEFAULT = DEFAULT_BOOK_FILE;
 constexpr int HASH_MB_DEFAULT = 32;
-constexpr int PAWN_HASH_MB_DEFAULT = 32;
 constexpr int SYZYGY_DEPTH_MIN = 1;
 constexpr int SYZYGY_DEPTH_MAX = 100;
 
@@ -79,8 +78,10 @@ void start_position(Position* pos) { read_fen(pos, START_FEN, engine_options.che
 void uci_reply() {
     log_printf(LOG_CONSOLE | LOG_FILE, "id name Corvinet %s\n", ENGINE_VERSION);
     log_printf(LOG_CONSOLE | LOG_FILE, "id author Brenwick & Tamsory\n");
-    log_printf(LOG_CONSOLE | LOG_FILE, "option name Hash type spin min 1 max 4096 default %d\n", HASH_MB_DEFAULT);
-    log_printf(LOG_CONSOLE | LOG_FILE, "option name Pawn Hash type spin min 1 max 128 default %d\n", PAWN_HASH_MB_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Hash type spin min 1 max 4096 default %d\n",
+               HASH_MB_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Pawn Hash type spin min 1 max 128 default %d\n",
+               PAWN_HASH_DEFAULT_MB);
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Clear Hash type button\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Ponder type check default false\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name OwnBook type check default false\n");
@@ -90,14 +91,17 @@ void uci_reply() {
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Contempt type spin min -100 max 100 default 0\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Log Files type check default true\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyPath type string default <empty>\n");
-    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeDepth type spin min %d max %d default 1\n",
+               SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Syzygy50MoveRule type check default true\n");
-    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
-    log_printf(LOG_CONSOLE | LOG_FILE, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n",
+               TB_MAX_PIECES, TB_MAX_PIECES);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name MultiPV type spin min 1 max %d default 1\n",
+               MAX_MULTI_PV);
     log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Chess960 type check default false\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_LimitStrength type check default false\n");
-    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Elo type spin min %d max %d default %d\n", STRENGTH_ELO_MIN,
-               STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Elo type spin min %d max %d default %d\n",
+               STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
     log_printf(LOG_CONSOLE | LOG_FILE, "uciok\n");
 }
 
@@ -126,8 +130,10 @@ void set_log_files(const char* value) {
 void set_syzygy_path(const char* path) {
     int had_tables = tb_largest() > 0;
     std::vector<std::string> notes = tb_load(path);
-    for (const std::string& note : notes) log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
-    if (notes.empty() && had_tables) log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
+    for (const std::string& note : notes)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
+    if (notes.empty() && had_tables)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
 }
 
 int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
@@ -136,7 +142,8 @@ int clamp_int(int value, int low, int high) { return value < low ? low : (value 
 void set_multi_pv(const char* value) {
     int lines = parse_int(value);
     if (lines < 1 || lines > MAX_MULTI_PV) {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV, engine_options.multi_pv);
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV,
+                   engine_options.multi_pv);
         return;
     }
     engine_options.multi_pv = lines;
@@ -179,7 +186,9 @@ const OptionHandler option_handlers[] = {
     {"Log Files", 1, set_log_files},
     {"SyzygyPath", 0, [](const char* v) { set_syzygy_path(v); }},
     {"SyzygyProbeDepth", 1,
-     [](const char* v) { tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX); }},
+     [](const char* v) {
+         tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+     }},
     {"Syzygy50MoveRule", 1, [](const char* v) { tb_settings.rule50 = v[0] == 't' ? 1 : 0; }},
     {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
     {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
@@ -246,7 +255,7 @@ void build_static_tables() {
 void build_startup_tables() {
     build_static_tables();
     book_open(BOOK_FILE_DEFAULT);
-    pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
+    pawn_table_alloc(PAWN_HASH_DEFAULT_MB);
     tt_allocate(HASH_MB_DEFAULT);
     eval_cache_alloc();
 }
@@ -355,7 +364,8 @@ void command_loop() {
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
         log_printf(LOG_FILE, "Command: %s\n", line);
         if (status == LINE_TRUNCATED)
-            log_printf(LOG_FILE, "Line longer than %d characters: the rest was dropped\n", LINE_BUFFER_SIZE - 1);
+            log_printf(LOG_FILE, "Line longer than %d characters: the rest was dropped\n",
+                       LINE_BUFFER_SIZE - 1);
         if (!run_command(line)) engine_exit();
     }
 }
