@@ -8,7 +8,7 @@
 #include "board/bitboard.h"
 #include "board/castling.h"
 #include "board/keys.h"
-#include "board/psq.h"
+#include "board/piece_update.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -19,7 +19,7 @@ constexpr const char* PIECE_LETTERS = "PNBRQK";  // types 1..6; lower case for B
 // Largest half-move count the reader accepts; a larger one is ignored.
 constexpr int MAX_FEN_FIFTY = 100;
 
-int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 const char* skip_blanks(const char* s) {
     while (is_blank(*s)) s++;
@@ -36,38 +36,6 @@ bool refuse(FenError* error, const char* format, ...) {
     std::vsnprintf(error->text, sizeof error->text, format, args);
     va_end(args);
     return false;
-}
-
-Bitboard* type_board(Position* pos, int type) {
-    switch (type) {
-        case PAWN: return &pos->pawns;
-        case KNIGHT: return &pos->knights;
-        case BISHOP: return &pos->bishops;
-        case ROOK: return &pos->rooks;
-        case QUEEN: return &pos->queens;
-        default: return &pos->kings;
-    }
-}
-
-// Puts a piece on an empty square of a position being set up, with its keys and psq values.
-void put_piece(Position* pos, int color, int type, int sq) {
-    const Bitboard bit = square_bit[sq];
-    *type_board(pos, type) |= bit;
-    pos->colors[color] |= bit;
-    pos->occupied |= bit;
-    pos->board[sq] = type;
-    if (type == KING) pos->king_sq[color] = int16_t(sq);
-    pos->psq_open[color] = int16_t(pos->psq_open[color] + psq_table[color][type][sq].open);
-    pos->psq_end[color] = int16_t(pos->psq_end[color] + psq_table[color][type][sq].end);
-    pos->key ^= piece_key[color][type][sq];
-    if (type == PAWN || type == KING) pos->pawn_key ^= piece_key[color][type][sq];
-}
-
-int material_signature(const Position* pos, int color) {
-    const Bitboard own = pos->colors[color];
-    return popcount(pos->pawns & own) * SIG_PAWN + popcount(pos->knights & own) * SIG_KNIGHT +
-           popcount(pos->bishops & own) * SIG_BISHOP + popcount(pos->rooks & own) * SIG_ROOK +
-           popcount(pos->queens & own) * SIG_QUEEN;
 }
 
 // The board must be one the rest of the engine can hold: one king a side, at most 16 men and
@@ -164,9 +132,10 @@ bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
         }
         if (!letter) return refuse(error, "FEN Error 1!");
         if (file >= 8) return refuse(error, "FEN Error: more than 8 squares on a rank");
-        put_piece(&p, color, int(letter - PIECE_LETTERS) + 1, rank_start + file);
+        add_piece(&p, color, int(letter - PIECE_LETTERS) + 1, rank_start + file, &p.key);
         file++;
     }
+    p.occupied = p.colors[WHITE] | p.colors[BLACK];
     if (!board_is_sound(&p, error)) return false;
 
     // Side to move.
@@ -217,9 +186,6 @@ bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
             p.key_count = fifty;
         }
     }
-
-    p.mat_sig[WHITE] = material_signature(&p, WHITE);
-    p.mat_sig[BLACK] = material_signature(&p, BLACK);
 
     if (p.ep != -1) p.key ^= ep_key[file_of(p.ep)];
     if (p.side == WHITE) p.key ^= side_key;
