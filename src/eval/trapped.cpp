@@ -54,12 +54,14 @@ Bitboard piece_moves(int sq, Bitboard occupied) {
 // A queen near the enemy king is attacking, not trapped.
 template <int Type>
 int trapped_kind(const Position* pos, const EvalInfo* ei, int c, Bitboard pieces, const TrapSets& sets) {
+    Bitboard b = pieces & pos->colors[c] & sets.region;
+    if (!b) return 0;  // the usual case: nothing of this kind in the enemy camp
     constexpr bool heavy = Type == ROOK || Type == QUEEN;
     Bitboard safe_area = heavy ? sets.heavy_safe : sets.minor_safe;
     safe_area &= sets.not_theirs | cover_except(ei, c, Type);
     if constexpr (Type == QUEEN) safe_area &= ~ei->att_rook[c ^ 1];
     int penalty = 0;
-    for (Bitboard b = pieces & pos->colors[c] & sets.region; b;) {
+    while (b) {
         const int q = pop_lsb(b);
         if constexpr (Type == QUEEN)
             if (square_distance(q, sets.enemy_king) < 3) continue;
