@@ -19,12 +19,14 @@
 #include "eval/material.h"
 #include "eval/regions.h"
 #include "search/state.h"
+#include "uci/dump.h"
 #include "util/log.h"
 
 namespace {
 
 void ensure_tables() {
-    static const bool built = (init_tables(), psq_init(), region_init(), material_init(), edge_init(), true);
+    static const bool built =
+        (init_tables(), psq_init(), region_init(), material_init(), edge_init(), install_board_dump(), true);
     (void)built;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "board/bitboard.h"
-#include "board/dump.h"
 #include "board/fen.h"
 #include "board/psq.h"
 #include "board_field_support.h"
@@ -16,6 +15,7 @@
 #include "eval/regions.h"
 #include "search/state.h"
 #include "tool_run_support.h"
+#include "uci/dump.h"
 
 namespace {
 

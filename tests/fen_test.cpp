@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "position_test_helpers.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ TEST_F(FenTest, HalfMoveCounterSetsTheHistoryStart) {
     }
 }
 
-// Every refused text prints its reason and leaves the previous position untouched.
+// Every refused text is reported with its reason (by the caller that prints it, as "position
+// fen" does) and leaves the previous position untouched.
 TEST_F(FenTest, RefusedFenKeepsThePreviousPosition) {
     struct Case {
         const char* fen;
@@ -181,7 +183,7 @@ TEST_F(FenTest, RefusedFenKeepsThePreviousPosition) {
         Position before;
         copy_position(&before, &pos);
         ::testing::internal::CaptureStdout();
-        const int accepted = read_fen(&pos, c.fen);
+        const int accepted = read_fen_reported(&pos, c.fen);
         const std::string output = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(accepted, 0) << c.fen;
         EXPECT_EQ(output, c.message) << c.fen;
@@ -191,9 +193,38 @@ TEST_F(FenTest, RefusedFenKeepsThePreviousPosition) {
     // A null text is an empty one.
     Position pos = position_from(START_FEN);
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read_fen(&pos, nullptr), 0);
+    EXPECT_EQ(read_fen_reported(&pos, nullptr), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), ONE_KING);
     EXPECT_EQ(pos.key, 0x463B96181691FC9CULL);
+}
+
+// The reader itself prints nothing: it gives the reason to its caller, and only when asked.
+TEST_F(FenTest, ReaderGivesTheReasonWithoutPrinting) {
+    const struct {
+        const char* fen;
+        const char* reason;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "FEN Error 1!"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "FEN Error: x"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "FEN Error: no side to move"},
+        {"4k3/8/8/8/8/8/8/8 w - - 0 1", "FEN Error: each side needs exactly one king"},
+        {"k7/8/88/8/8/8/8/K7 w - - 0 1", "FEN Error: more than 8 squares on a rank"},
+    };
+    for (const auto& c : cases) {
+        Position pos = position_from(START_FEN);
+        FenError error;
+        std::strcpy(error.text, "untouched");
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(read_fen(&pos, c.fen, false, &error)) << c.fen;
+        EXPECT_FALSE(read_fen(&pos, c.fen)) << c.fen;  // no place for the reason: still refused
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.fen;
+        EXPECT_STREQ(error.text, c.reason) << c.fen;
+    }
+    FenError error;
+    std::strcpy(error.text, "untouched");
+    Position pos{};
+    EXPECT_TRUE(read_fen(&pos, START_FEN, false, &error));
+    EXPECT_STREQ(error.text, "untouched") << "an accepted text leaves the reason alone";
 }
 
 TEST_F(FenTest, FullBoardsAtTheLimitsAreAccepted) {

@@ -1,14 +1,11 @@
 // The folders under src/ form layers, and an #include may only point down (or stay in its own
 // folder). The check reads every source and header under src/ and lists the includes that point
-// up or sideways; the only ones tolerated are those on the allow-list below, each an arrow not yet
-// turned around. A new wrong-way include fails the check, and so does an allow-list entry that no
-// longer occurs (the list only shrinks).
+// up or sideways: there must be none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,17 +27,6 @@ const Layer LAYERS[] = {
     {"book", 4}, {"search", 5}, {"uci", 6},     {"", 7},
 };
 constexpr int UNKNOWN_LAYER = -1;
-
-// Includes that still point the wrong way, as "including file -> included file". Each later
-// change that turns an arrow around removes its lines.
-const char* const ALLOWED_WRONG_WAY[] = {
-    // The board dump evaluates the position and prints moves; it belongs beside the command loop.
-    "board/dump.cpp -> eval/evaluate.h",
-    "board/dump.cpp -> movegen/attacks.h",
-    "board/dump.cpp -> movegen/legal.h",
-    // make/unmake reports a broken move with its text.
-    "board/makemove.cpp -> movegen/legal.h",
-};
 
 int layer_rank(const std::string& folder) {
     for (const Layer& layer : LAYERS)
@@ -137,16 +123,10 @@ TEST(Layering, EveryFolderHasALayer) {
     }
 }
 
-TEST(Layering, NoIncludePointsUpBeyondTheAllowList) {
+TEST(Layering, NoIncludePointsUpOrSideways) {
     ASSERT_TRUE(fs::is_directory(SOURCE_ROOT)) << SOURCE_ROOT;
-    const std::vector<std::string> wrong = wrong_way_includes(SOURCE_ROOT);
-    const std::set<std::string> allowed(std::begin(ALLOWED_WRONG_WAY), std::end(ALLOWED_WRONG_WAY));
-    for (const std::string& arrow : wrong)
-        EXPECT_TRUE(allowed.count(arrow)) << "include points up or sideways: " << arrow;
-    // An allowed arrow that no longer occurs must leave the list, so the list only shrinks.
-    const std::set<std::string> present(wrong.begin(), wrong.end());
-    for (const std::string& arrow : allowed)
-        EXPECT_TRUE(present.count(arrow)) << "turned around, remove from the allow-list: " << arrow;
+    for (const std::string& arrow : wrong_way_includes(SOURCE_ROOT))
+        ADD_FAILURE() << "include points up or sideways: " << arrow;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace {
 
 int sig(int pawns, int knights, int bishops, int rooks, int queens) {
-    return pawns + MAT_SIG_KNIGHT * knights + MAT_SIG_BISHOP * bishops + MAT_SIG_ROOK * rooks +
-           MAT_SIG_QUEEN * queens;
+    return pawns + SIG_KNIGHT * knights + SIG_BISHOP * bishops + SIG_ROOK * rooks +
+           SIG_QUEEN * queens;
 }
 
 class MaterialTableTest : public ::testing::Test {

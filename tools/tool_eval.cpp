@@ -2,10 +2,11 @@
 // board dump.
 #include <cstdio>
 
-#include "board/dump.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "tools/tools.h"
+#include "uci/dump.h"
+#include "uci/uci.h"
 
 int tool_eval(int argc, char** argv) {
     if (argc < 1) {
@@ -13,7 +14,7 @@ int tool_eval(int argc, char** argv) {
         return 2;
     }
     static Position pos;
-    if (!read_fen(&pos, tools_join(argc, argv))) {
+    if (!read_fen_reported(&pos, tools_join(argc, argv))) {
         std::fprintf(stderr, "eval: the FEN was refused\n");
         return 1;
     }

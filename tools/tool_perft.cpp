@@ -9,6 +9,7 @@
 #include "movegen/legal.h"
 #include "movegen/perft.h"
 #include "tools/tools.h"
+#include "uci/uci.h"
 
 constexpr int MAX_PERFT_DEPTH = 32;
 
@@ -17,9 +18,9 @@ constexpr int MAX_PERFT_DEPTH = 32;
 constexpr const char* CHESS960_FLAG = "--chess960";
 
 int tool_perft(int argc, char** argv) {
-    int chess960 = 0;
+    bool chess960 = false;
     if (argc >= 1 && std::strcmp(argv[0], CHESS960_FLAG) == 0) {
-        chess960 = 1;
+        chess960 = true;
         argc--;
         argv++;
     }
@@ -35,7 +36,7 @@ int tool_perft(int argc, char** argv) {
     }
     static Position pos;
     const char* fen = argc > 1 ? tools_join(argc - 1, argv + 1) : START_FEN;
-    if (!read_fen(&pos, fen, chess960)) {
+    if (!read_fen_reported(&pos, fen, chess960)) {
         std::fprintf(stderr, "perft: cannot read the FEN\n");
         return 1;
     }

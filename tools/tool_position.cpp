@@ -4,6 +4,7 @@
 
 #include "board/fen.h"
 #include "tools/tools.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ int read_tool_fen(Position* pos, int argc, char** argv) {
         std::fprintf(stderr, "a FEN is needed\n");
         return 0;
     }
-    return read_fen(pos, tools_join(argc, argv));
+    return read_fen_reported(pos, tools_join(argc, argv));
 }
 
 }  // namespace

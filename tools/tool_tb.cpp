@@ -7,6 +7,7 @@
 #include "movegen/legal.h"
 #include "tb/syzygy.h"
 #include "tools/tools.h"
+#include "uci/uci.h"
 
 int tool_tb(int argc, char** argv) {
     if (argc < 2) {
@@ -14,7 +15,7 @@ int tool_tb(int argc, char** argv) {
         return 2;
     }
     static Position pos;
-    if (!read_fen(&pos, tools_join(argc - 1, argv + 1))) {
+    if (!read_fen_reported(&pos, tools_join(argc - 1, argv + 1))) {
         std::fprintf(stderr, "tb: the FEN was refused\n");
         return 1;
     }

@@ -7,7 +7,12 @@
 constexpr int NO_DIRECTION = 8;
 
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = FILE_A << 7;
 constexpr Bitboard RANK_1 = 0xFFULL;
+constexpr Bitboard QUEEN_SIDE_FILES = 0x0F0F0F0F0F0F0F0FULL;  // files a-d
+constexpr Bitboard KING_SIDE_FILES = 0xF0F0F0F0F0F0F0F0ULL;   // files e-h
+constexpr Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;     // b1, d1, f1, h1, a2, ...
+constexpr Bitboard DARK_SQUARES = ~LIGHT_SQUARES;             // a1, c1, ...
 
 constexpr int BISHOP_TABLE_SIZE = 5248;   // bishop blocks start at 0
 constexpr int SLIDER_TABLE_SIZE = 107648; // rook blocks follow from 5248

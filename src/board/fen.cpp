@@ -1,13 +1,14 @@
 // Setting up a position from FEN text, writing it back, and the Polyglot position keys.
 #include "board/fen.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "board/bitboard.h"
 #include "board/castling.h"
 #include "board/keys.h"
-#include "board/psq.h"
-#include "util/log.h"
+#include "board/piece_update.h"
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -18,63 +19,37 @@ constexpr const char* PIECE_LETTERS = "PNBRQK";  // types 1..6; lower case for B
 // Largest half-move count the reader accepts; a larger one is ignored.
 constexpr int MAX_FEN_FIFTY = 100;
 
-int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 const char* skip_blanks(const char* s) {
     while (is_blank(*s)) s++;
     return s;
 }
 
-Bitboard* type_board(Position* pos, int type) {
-    switch (type) {
-        case PAWN: return &pos->pawns;
-        case KNIGHT: return &pos->knights;
-        case BISHOP: return &pos->bishops;
-        case ROOK: return &pos->rooks;
-        case QUEEN: return &pos->queens;
-        default: return &pos->kings;
-    }
-}
+// Writes the reason of a refusal into error (when given); returns false, the refusal.
+bool refuse(FenError* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Puts a piece on an empty square of a position being set up, with its keys and psq values.
-void put_piece(Position* pos, int color, int type, int sq) {
-    const Bitboard bit = square_bit[sq];
-    *type_board(pos, type) |= bit;
-    pos->colors[color] |= bit;
-    pos->occupied |= bit;
-    pos->board[sq] = type;
-    if (type == KING) pos->king_sq[color] = int16_t(sq);
-    pos->psq_open[color] = int16_t(pos->psq_open[color] + psq_table[color][type][sq].open);
-    pos->psq_end[color] = int16_t(pos->psq_end[color] + psq_table[color][type][sq].end);
-    pos->key ^= piece_key[color][type][sq];
-    if (type == PAWN || type == KING) pos->pawn_key ^= piece_key[color][type][sq];
-}
-
-int material_signature(const Position* pos, int color) {
-    const Bitboard own = pos->colors[color];
-    return popcount(pos->pawns & own) * SIG_PAWN + popcount(pos->knights & own) * SIG_KNIGHT +
-           popcount(pos->bishops & own) * SIG_BISHOP + popcount(pos->rooks & own) * SIG_ROOK +
-           popcount(pos->queens & own) * SIG_QUEEN;
+bool refuse(FenError* error, const char* format, ...) {
+    if (!error) return false;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error->text, sizeof error->text, format, args);
+    va_end(args);
+    return false;
 }
 
 // The board must be one the rest of the engine can hold: one king a side, at most 16 men and
-// 8 pawns a side, and no pawn on the first or last rank. Prints the reason and returns 0 if not.
-int board_is_sound(const Position* pos) {
+// 8 pawns a side, and no pawn on the first or last rank. Gives the reason and false if not.
+bool board_is_sound(const Position* pos, FenError* error) {
     for (int color = WHITE; color <= BLACK; color++) {
-        if (popcount(pos->kings & pos->colors[color]) != 1) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: each side needs exactly one king\n");
-            return 0;
-        }
-        if (popcount(pos->colors[color]) > 16 || popcount(pos->pawns & pos->colors[color]) > 8) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: too many pieces for one side\n");
-            return 0;
-        }
+        if (popcount(pos->kings & pos->colors[color]) != 1)
+            return refuse(error, "FEN Error: each side needs exactly one king");
+        if (popcount(pos->colors[color]) > 16 || popcount(pos->pawns & pos->colors[color]) > 8)
+            return refuse(error, "FEN Error: too many pieces for one side");
     }
-    if (pos->pawns & (rank_mask[0] | rank_mask[7])) {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: pawn on the first or last rank\n");
-        return 0;
-    }
-    return 1;
+    if (pos->pawns & (rank_mask[0] | rank_mask[7]))
+        return refuse(error, "FEN Error: pawn on the first or last rank");
+    return true;
 }
 
 // Chess960 castling rights from the field [begin, end): Shredder-FEN file letters (the rook on
@@ -126,7 +101,7 @@ char castling_letter_960(const Position* pos, int index) {
 
 }  // namespace
 
-int read_fen(Position* pos, const char* text, int chess960) {
+bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
     // Everything is read into a scratch record first, so a refused text leaves pos untouched.
     Position p;
     std::memset(&p, 0, sizeof p);
@@ -146,10 +121,7 @@ int read_fen(Position* pos, const char* text, int chess960) {
         }
         if (c >= '1' && c <= '8') {
             file += c - '0';
-            if (file > 8) {
-                log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: more than 8 squares on a rank\n");
-                return 0;
-            }
+            if (file > 8) return refuse(error, "FEN Error: more than 8 squares on a rank");
             continue;
         }
         const char* letter = std::strchr(PIECE_LETTERS, c);
@@ -158,18 +130,13 @@ int read_fen(Position* pos, const char* text, int chess960) {
             letter = std::strchr(PIECE_LETTERS, c - 'a' + 'A');
             color = BLACK;
         }
-        if (!letter) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error 1!\n");
-            return 0;
-        }
-        if (file >= 8) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: more than 8 squares on a rank\n");
-            return 0;
-        }
-        put_piece(&p, color, int(letter - PIECE_LETTERS) + 1, rank_start + file);
+        if (!letter) return refuse(error, "FEN Error 1!");
+        if (file >= 8) return refuse(error, "FEN Error: more than 8 squares on a rank");
+        add_piece(&p, color, int(letter - PIECE_LETTERS) + 1, rank_start + file, &p.key);
         file++;
     }
-    if (!board_is_sound(&p)) return 0;
+    p.occupied = p.colors[WHITE] | p.colors[BLACK];
+    if (!board_is_sound(&p, error)) return false;
 
     // Side to move.
     s = skip_blanks(s);
@@ -179,11 +146,9 @@ int read_fen(Position* pos, const char* text, int chess960) {
     } else if (side == 'b' || side == 'B') {
         p.side = BLACK;
     } else if (side == '\0') {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: no side to move\n");
-        return 0;
+        return refuse(error, "FEN Error: no side to move");
     } else {
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: %c\n", side);
-        return 0;
+        return refuse(error, "FEN Error: %c", side);
     }
     s = skip_blanks(s + 1);
 
@@ -222,9 +187,6 @@ int read_fen(Position* pos, const char* text, int chess960) {
         }
     }
 
-    p.mat_sig[WHITE] = material_signature(&p, WHITE);
-    p.mat_sig[BLACK] = material_signature(&p, BLACK);
-
     if (p.ep != -1) p.key ^= ep_key[file_of(p.ep)];
     if (p.side == WHITE) p.key ^= side_key;
     p.key ^= castle_key[p.castle];
@@ -232,7 +194,7 @@ int read_fen(Position* pos, const char* text, int chess960) {
     p.key_history[p.key_count] = p.key;
 
     std::memcpy(pos, &p, sizeof p);
-    return 1;
+    return true;
 }
 
 const char* write_fen(const Position* pos) {

@@ -5,13 +5,20 @@
 
 extern const char* const START_FEN;
 
-// Sets up pos from a FEN text. Reports errors itself ("info string ..." at level 3);
-// returns 1 when the position was accepted, 0 when it was refused (pos then keeps its
-// previous contents). With chess960 set the position follows the Chess960 castling rules: the
-// castling field may name rooks by file letter (Shredder-FEN "HAha") or by K/Q/k/q for the
-// outermost rook on that side of the king (X-FEN), and rights without their king and rook on
-// the first rank are dropped. Without it, K/Q/k/q are taken as written for the standard squares.
-int read_fen(Position* pos, const char* text, int chess960 = 0);
+// Why read_fen refused a text, as the protocol reports it after "info string ", e.g.
+// "FEN Error: no side to move".
+struct FenError {
+    char text[64];
+};
+
+// Sets up pos from a FEN text; returns true when the position was accepted. A refused text
+// leaves pos with its previous contents and, when error is given, writes the reason there;
+// nothing is printed (the caller reports it). With chess960 set the position follows the
+// Chess960 castling rules: the castling field may name rooks by file letter (Shredder-FEN
+// "HAha") or by K/Q/k/q for the outermost rook on that side of the king (X-FEN), and rights
+// without their king and rook on the first rank are dropped. Without it, K/Q/k/q are taken as
+// written for the standard squares.
+bool read_fen(Position* pos, const char* text, bool chess960 = false, FenError* error = nullptr);
 
 // Four-field FEN (board, side, castling, en passant); static buffer, overwritten by the next call.
 // Chess960 rights are written in X-FEN (a file letter where the rook is not the outermost), which

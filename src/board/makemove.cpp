@@ -10,8 +10,8 @@
 #include "board/castling.h"
 #include "board/dump.h"
 #include "board/keys.h"
-#include "board/psq.h"
-#include "movegen/legal.h"
+#include "board/move_text.h"
+#include "board/piece_update.h"
 #include "util/log.h"
 
 namespace {
@@ -28,33 +28,7 @@ constexpr int CAPTURE_EN_PASSANT = PAWN | int(MOVE_EN_PASSANT >> 18);
 constexpr int move_kind(Move m) { return int((m >> 12) & 63); }
 constexpr int move_capture_kind(Move m) { return int((m >> 18) & 15); }
 
-constexpr int SIG_WEIGHT[8] = {0, SIG_PAWN, SIG_KNIGHT, SIG_BISHOP, SIG_ROOK, SIG_QUEEN, 0, 0};
-
-constexpr Bitboard Position::*TYPE_BOARD[8] = {
-    nullptr, &Position::pawns, &Position::knights, &Position::bishops,
-    &Position::rooks, &Position::queens, &Position::kings, nullptr,
-};
-
 constexpr size_t UNDO_BYTES = sizeof(UndoRecord::words);
-
-// The piece-square sums are 16-bit and wrap like the values added into them.
-void psq_add(Position* pos, int color, int type, int sq) {
-    pos->psq_open[color] = int16_t(pos->psq_open[color] + psq_table[color][type][sq].open);
-    pos->psq_end[color] = int16_t(pos->psq_end[color] + psq_table[color][type][sq].end);
-}
-
-void psq_sub(Position* pos, int color, int type, int sq) {
-    pos->psq_open[color] = int16_t(pos->psq_open[color] - psq_table[color][type][sq].open);
-    pos->psq_end[color] = int16_t(pos->psq_end[color] - psq_table[color][type][sq].end);
-}
-
-// A piece moving within its colour: one change to each sum.
-void psq_move(Position* pos, int color, int type, int from, int to) {
-    const PsqEntry& a = psq_table[color][type][from];
-    const PsqEntry& b = psq_table[color][type][to];
-    pos->psq_open[color] = int16_t(pos->psq_open[color] + (b.open - a.open));
-    pos->psq_end[color] = int16_t(pos->psq_end[color] + (b.end - a.end));
-}
 
 // A move that captures a king can only come from an illegal position or a broken move.
 void report_king_capture(const Position* pos, Move move) {
@@ -120,8 +94,6 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
     const int opp = side ^ 1;
     const int from = move_from(move);
     const int to = move_to(move);
-    const int type = move_piece(move);
-    const Bitboard from_to = square_bit[from] | square_bit[to];
     const int old_ep = pos->ep;
     const int old_castle = pos->castle;
 
@@ -145,26 +117,13 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
         case BISHOP:
         case ROOK:
         case QUEEN:
-            pos->*TYPE_BOARD[captured] ^= square_bit[to];
-            pos->colors[opp] ^= square_bit[to];
+            remove_piece(pos, opp, captured, to, &key);
             pos->fifty = 0;
-            psq_sub(pos, opp, captured, to);
-            pos->mat_sig[opp] -= SIG_WEIGHT[captured];
-            key ^= piece_key[opp][captured][to];
-            if (captured == PAWN) pos->pawn_key ^= piece_key[opp][PAWN][to];
             break;
-        case CAPTURE_EN_PASSANT: {
-            const int victim = side == WHITE ? to - 8 : to + 8;
-            pos->board[victim] = EMPTY;
-            pos->pawns ^= square_bit[victim];
-            pos->colors[opp] ^= square_bit[victim];
+        case CAPTURE_EN_PASSANT:
+            remove_piece(pos, opp, PAWN, side == WHITE ? to - 8 : to + 8, &key);
             pos->fifty = 0;
-            psq_sub(pos, opp, PAWN, victim);
-            pos->mat_sig[opp] -= SIG_PAWN;
-            key ^= piece_key[opp][PAWN][victim];
-            pos->pawn_key ^= piece_key[opp][PAWN][victim];
             break;
-        }
         case KING:
             // The king is left where it stands; unmake_move puts it back on the square array.
             report_king_capture(pos, move);
@@ -173,14 +132,11 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
             break;
     }
 
+    // Each kind with its type as a constant, so the helpers reduce to the updates that kind needs.
     switch (move_kind(move)) {
         case KIND_PAWN:
         case KIND_DOUBLE_PUSH:
-            pos->board[to] = PAWN;
-            pos->pawns ^= from_to;
-            key ^= piece_key[side][PAWN][from] ^ piece_key[side][PAWN][to];
-            pos->pawn_key ^= piece_key[side][PAWN][from] ^ piece_key[side][PAWN][to];
-            psq_move(pos, side, PAWN, from, to);
+            relocate_piece(pos, side, PAWN, from, to, &key);
             pos->fifty = 0;
             if (move & MOVE_DOUBLE_PUSH) {
                 // The passed-over square counts only when an enemy pawn can take on it.
@@ -191,48 +147,37 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
                 }
             }
             break;
-        case KIND_PROMOTION: {
-            const int promoted = move_promoted(move);
+        case KIND_PROMOTION:
+            remove_piece(pos, side, PAWN, from, &key);
+            add_piece(pos, side, move_promoted(move), to, &key);
             pos->fifty = 0;
-            pos->pawns ^= square_bit[from];
-            psq_add(pos, side, promoted, to);
-            psq_sub(pos, side, PAWN, from);
-            pos->mat_sig[side] -= SIG_PAWN;
-            key ^= piece_key[side][PAWN][from];
-            pos->pawn_key ^= piece_key[side][PAWN][from];
-            pos->board[to] = promoted;
-            pos->*TYPE_BOARD[promoted] |= square_bit[to];
-            pos->mat_sig[side] += SIG_WEIGHT[promoted];
-            key ^= piece_key[side][promoted][to];
             break;
-        }
         case KNIGHT:
+            relocate_piece(pos, side, KNIGHT, from, to, &key);
+            break;
         case BISHOP:
+            relocate_piece(pos, side, BISHOP, from, to, &key);
+            break;
         case ROOK:
+            relocate_piece(pos, side, ROOK, from, to, &key);
+            break;
         case QUEEN:
-            pos->board[to] = type;
-            pos->*TYPE_BOARD[type] ^= from_to;
-            key ^= piece_key[side][type][from] ^ piece_key[side][type][to];
-            psq_move(pos, side, type, from, to);
+            relocate_piece(pos, side, QUEEN, from, to, &key);
             break;
         case KING:
-            pos->board[to] = KING;
-            pos->king_sq[side] = int16_t(to);
-            pos->kings ^= from_to;
-            key ^= piece_key[side][KING][from] ^ piece_key[side][KING][to];
-            pos->pawn_key ^= piece_key[side][KING][from] ^ piece_key[side][KING][to];
-            psq_move(pos, side, KING, from, to);
+            relocate_piece(pos, side, KING, from, to, &key);
             break;
         case KIND_CASTLE:
             castle_pieces(pos, side, castle_squares(pos->castling, side, move), &key);
             finish_move(pos, key, opp);
             return;
         default:
+            // Not a move the generators make: the square is vacated, nothing arrives.
+            pos->board[from] = EMPTY;
+            pos->colors[side] ^= square_bit[from] | square_bit[to];
             break;
     }
 
-    pos->board[from] = EMPTY;
-    pos->colors[side] ^= from_to;
     pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
     finish_move(pos, key, opp);
 }
@@ -250,9 +195,8 @@ void unmake_move(Position* pos, UndoRecord* undo) {
 
     const int from = move_from(move);
     const int to = move_to(move);
-    const int type = move_piece(move);
-    const Bitboard from_to = square_bit[from] | square_bit[to];
 
+    // The mover goes back first; a captured man then reappears on the square it left.
     switch (move_kind(move)) {
         case KIND_PAWN:
         case KIND_DOUBLE_PUSH:
@@ -260,12 +204,10 @@ void unmake_move(Position* pos, UndoRecord* undo) {
         case BISHOP:
         case ROOK:
         case QUEEN:
-            pos->board[from] = type;
-            pos->*TYPE_BOARD[type] ^= from_to;
+            board_relocate(pos, side, move_piece(move), to, from);
             break;
         case KING:
-            pos->board[from] = KING;
-            pos->kings ^= from_to;
+            board_relocate(pos, side, KING, to, from);
             pos->king_sq[side] = int16_t(from);
             break;
         case KIND_CASTLE: {
@@ -275,36 +217,27 @@ void unmake_move(Position* pos, UndoRecord* undo) {
             return;
         }
         case KIND_PROMOTION:
-            pos->board[from] = PAWN;
-            pos->pawns |= square_bit[from];
-            pos->*TYPE_BOARD[move_promoted(move)] &= ~square_bit[to];
+            board_remove(pos, side, move_promoted(move), to);
+            board_add(pos, side, PAWN, from);
             break;
         default:
+            pos->board[to] = EMPTY;
+            pos->colors[side] ^= square_bit[from] | square_bit[to];
             break;
     }
 
     const int captured = move_captured(move);
     switch (move_capture_kind(move)) {
-        case 0:
-            pos->board[to] = EMPTY;
-            break;
         case PAWN:
         case KNIGHT:
         case BISHOP:
         case ROOK:
         case QUEEN:
-            pos->board[to] = captured;
-            pos->*TYPE_BOARD[captured] ^= square_bit[to];
-            pos->colors[opp] ^= square_bit[to];
+            board_add(pos, opp, captured, to);
             break;
-        case CAPTURE_EN_PASSANT: {
-            const int victim = side == WHITE ? to - 8 : to + 8;
-            pos->board[to] = EMPTY;
-            pos->board[victim] = PAWN;
-            pos->pawns ^= square_bit[victim];
-            pos->colors[opp] ^= square_bit[victim];
+        case CAPTURE_EN_PASSANT:
+            board_add(pos, opp, PAWN, side == WHITE ? to - 8 : to + 8);
             break;
-        }
         case KING:
             // make_move never removed the king: only the square array lost it.
             pos->board[to] = KING;
@@ -313,7 +246,6 @@ void unmake_move(Position* pos, UndoRecord* undo) {
             break;
     }
 
-    pos->colors[side] ^= from_to;
     pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
 }
 

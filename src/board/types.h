@@ -106,7 +106,25 @@ struct Position {
     uint64_t key_history[KEY_HISTORY_SIZE];
 };
 
-// Move word layout.
+// The move word, 32 bits:
+//
+//   31      25 24  22 21  20  18 17  16  15 14  12 11     6 5      0
+//  +----------+------+--+------+---+---+---+------+--------+--------+
+//  |  unused  | prom |ep| capt |pro|dbl|cas| piece|   to   |  from  |
+//  +----------+------+--+------+---+---+---+------+--------+--------+
+//
+//   from, to   squares 0..63 (a1 = 0, h8 = 63)
+//   piece      type of the moving man, PAWN..KING
+//   cas        MOVE_CASTLE: castling (the king's move; Chess960 names the king taking its rook)
+//   dbl        MOVE_DOUBLE_PUSH: a pawn's two-square advance
+//   pro        MOVE_PROMOTION: a pawn's promotion (the new type in prom)
+//   capt       type of the captured man, 0 for none (PAWN for en passant)
+//   ep         MOVE_EN_PASSANT: the capture is en passant
+//   prom       type promoted to, KNIGHT..QUEEN, 0 for none
+//
+// Bits 12-17 (piece and the three flags) tell make/unmake what kind of move it is, bits 18-21
+// what is captured; bits 17-24 (MOVE_TACTICAL_MASK) are non-zero for captures and promotions.
+// 0 is no move.
 constexpr Move MOVE_CASTLE = 1u << 15;
 constexpr Move MOVE_DOUBLE_PUSH = 1u << 16;
 constexpr Move MOVE_PROMOTION = 1u << 17;

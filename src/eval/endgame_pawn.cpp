@@ -8,9 +8,9 @@
 #include "eval/pawns.h"
 #include "eval/terms_common.h"
 
-int wrong_bishop_for(const Position* pos, int s, int corner) {
-    const int no_light = !(pos->bishops & pos->colors[s] & LIGHT_SQUARES);
-    const int corner_dark = (DARK_SQUARE_SET >> corner) & 1;
+bool wrong_bishop_for(const Position* pos, int s, int corner) {
+    const bool no_light = !(pos->bishops & pos->colors[s] & LIGHT_SQUARES);
+    const bool corner_dark = (DARK_SQUARES >> corner) & 1;
     return no_light != corner_dark;
 }
 

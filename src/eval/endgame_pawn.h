@@ -11,9 +11,9 @@ struct EvalInfo;
 // The draw percentage that declares a draw.
 constexpr int DRAW_PCT = 100;
 
-// 1 when the bishops of colour s are the wrong ones for the corner: s has no bishop on a
+// True when the bishops of colour s are the wrong ones for the corner: s has no bishop on a
 // light square exactly when the corner is light (a1 is dark).
-int wrong_bishop_for(const Position* pos, int s, int corner);
+bool wrong_bishop_for(const Position* pos, int s, int corner);
 
 void eg_rook_pawn(int s, const Position* pos, EvalInfo* ei, int* score, int* pct);
 void eg_kpk(int s, const Position* pos, EvalInfo* ei, int* score, int* pct);

@@ -14,9 +14,9 @@ namespace {
 
 inline int ranks_to_go(int c, int q) { return 7 - relative_rank(c, q); }
 
-// 1 when the king on k stands on a rank beyond the pawn on p (seen by colour c) and on the
+// True when the king on k stands on a rank beyond the pawn on p (seen by colour c) and on the
 // pawn's file or a file next to it.
-inline int king_ahead_of(int c, int k, int p) {
+inline bool king_ahead_of(int c, int k, int p) {
     const int df = file_of(k) - file_of(p);
     return relative_rank(c, k) > relative_rank(c, p) && df >= -1 && df <= 1;
 }

@@ -18,12 +18,6 @@ EvalCacheEntry* eval_cache = nullptr;
 
 namespace {
 
-constexpr Bitboard FILES_A_TO_D = 0x0F0F0F0F0F0F0F0FULL;
-constexpr Bitboard FILES_E_TO_H = 0xF0F0F0F0F0F0F0F0ULL;
-constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
-constexpr Bitboard NOT_FILE_A = ~FILE_A;
-constexpr Bitboard NOT_FILE_H = ~(FILE_A << 7);
-
 // The opposite-coloured bishops adjustment of an id 8 ending (rooks and one bishop each).
 void opposite_bishops_adjustment(int s, const Position* pos, const EvalInfo* ei, int* pct) {
     if (!(ei->flags & FLAG_OPPOSITE_BISHOPS)) return;
@@ -88,8 +82,8 @@ int material_fallback(EvalInfo* ei, int white_sig, int black_sig) {
 void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
     const Bitboard wp = pos->pawns & pos->colors[WHITE];
     const Bitboard bp = pos->pawns & pos->colors[BLACK];
-    ei->att_pawn[WHITE] = ((wp << 9) & NOT_FILE_A) | ((wp << 7) & NOT_FILE_H);
-    ei->att_pawn[BLACK] = ((bp >> 7) & NOT_FILE_A) | ((bp >> 9) & NOT_FILE_H);
+    ei->att_pawn[WHITE] = ((wp << 9) & ~FILE_A) | ((wp << 7) & ~FILE_H);
+    ei->att_pawn[BLACK] = ((bp >> 7) & ~FILE_A) | ((bp >> 9) & ~FILE_H);
     ei->king_attack[BLACK] += popcount(ei->att_pawn[WHITE] & ei->king_ring[BLACK]);
     ei->king_attack[WHITE] += popcount(ei->att_pawn[BLACK] & ei->king_ring[WHITE]);
     ei->pawn_span[WHITE] = fill_north(ei->att_pawn[WHITE]);
@@ -168,7 +162,7 @@ int evaluate(const Position* pos, const EvalContext& context) {
     }
 
     // Flags.
-    if (!(pos->pawns & FILES_A_TO_D) || !(pos->pawns & FILES_E_TO_H)) ei.flags |= FLAG_ONE_WING;
+    if (!(pos->pawns & QUEEN_SIDE_FILES) || !(pos->pawns & KING_SIDE_FILES)) ei.flags |= FLAG_ONE_WING;
     const Bitboard wb = pos->bishops & pos->colors[WHITE];
     const Bitboard bb = pos->bishops & pos->colors[BLACK];
     if (popcount(wb) == 1 && popcount(bb) == 1 && !(wb & DARK_SQUARES) != !(bb & DARK_SQUARES)) {

@@ -23,7 +23,7 @@ int16_t draw_memo[DRAW_MEMO_SIZE];
 int draw_memo_ready = 0;
 
 int signature(int p, int n, int b, int r, int q) {
-    return p + MAT_SIG_KNIGHT * n + MAT_SIG_BISHOP * b + MAT_SIG_ROOK * r + MAT_SIG_QUEEN * q;
+    return p + SIG_KNIGHT * n + SIG_BISHOP * b + SIG_ROOK * r + SIG_QUEEN * q;
 }
 
 // Rough size used to decide from which side a pair is computed.
@@ -332,7 +332,7 @@ MaterialEntry material_compute(int wP, int wN, int wB, int wR, int wQ,
         id_w = EG_QUEEN_VS_ROOK;
     else if (bQ == 1 && bMin + bR == 0 && bP == 0 && wR == 1 && wQ == 0 && wMin == 0 && wP > 0)
         id_b = EG_QUEEN_VS_ROOK;
-    if (sig_w == MAT_SIG_KNIGHT + MAT_SIG_BISHOP && sig_b == 0) id_w = EG_KBNK;
+    if (sig_w == SIG_KNIGHT + SIG_BISHOP && sig_b == 0) id_w = EG_KBNK;
     int mop_up = 1;
     if (wQ == 0 && bQ == 0 && wN == 0 && bN == 0 && wR == bR && wR > 0 && wB == 1 && bB == 1) {
         id_w = id_b = EG_ROOKS_BISHOP;

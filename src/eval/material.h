@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
-// A side's signature is pawns + 9 x knights + 27 x bishops + 81 x rooks
-// + 243 x queens; with at most 8 pawns, 2 knights, 2 bishops, 2 rooks and
-// 1 queen it lies in 0..485.
-constexpr int MAT_SIG_COUNT = 486;
-constexpr int MAT_SIG_PAWN = 1;
-constexpr int MAT_SIG_KNIGHT = 9;
-constexpr int MAT_SIG_BISHOP = 27;
-constexpr int MAT_SIG_ROOK = 81;
-constexpr int MAT_SIG_QUEEN = 243;
+#include "board/types.h"
+
+// A side's signature weighs its men by SIG_PAWN .. SIG_QUEEN (board/types.h): pawns + 9 x
+// knights + 27 x bishops + 81 x rooks + 243 x queens; with at most 8 pawns, 2 knights, 2 bishops,
+// 2 rooks and 1 queen it lies in 0..485.
+constexpr int MAT_SIG_COUNT = 8 * SIG_PAWN + 2 * SIG_KNIGHT + 2 * SIG_BISHOP + 2 * SIG_ROOK + SIG_QUEEN + 1;
+static_assert(MAT_SIG_COUNT == 486, "signatures of the table's material lie in 0..485");
 
 // Endgame routine ids, run for the colour treated as ahead.
 constexpr uint8_t EG_NONE = 0;

@@ -5,11 +5,6 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 
-constexpr Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;  // b1, d1, f1, h1, a2, ...
-constexpr Bitboard DARK_SQUARE_SET = ~LIGHT_SQUARES;        // a1, c1, ...
-constexpr Bitboard FILE_H = FILE_A << 7;
-constexpr Bitboard QUEEN_SIDE_FILES = 0x0F0F0F0F0F0F0F0FULL;  // files a-d
-constexpr Bitboard KING_SIDE_FILES = 0xF0F0F0F0F0F0F0F0ULL;   // files e-h
 
 // Adds to the opening and endgame accumulators of colour c. The accumulators are 16-bit:
 // a sum that would leave their range stops at the limit instead of wrapping round.
@@ -25,7 +20,7 @@ inline void add_score(EvalInfo* ei, int c, int op, int eg) {
 
 // The colour of the squares of a set: the light or dark half that holds sq.
 inline Bitboard same_colour_squares(int sq) {
-    return (LIGHT_SQUARES >> sq) & 1 ? LIGHT_SQUARES : DARK_SQUARE_SET;
+    return (LIGHT_SQUARES >> sq) & 1 ? LIGHT_SQUARES : DARK_SQUARES;
 }
 
 // Castling rights of one colour.

@@ -7,74 +7,73 @@
 
 // Squares from which a pawn of side `side` attacks a square of the set.
 inline Bitboard pawns_attacking(Bitboard squares, int side) {
-    constexpr Bitboard FILE_H = FILE_A << 7;
     if (side == WHITE) return ((squares & ~FILE_H) >> 7) | ((squares & ~FILE_A) >> 9);
     return ((squares & ~FILE_A) << 7) | ((squares & ~FILE_H) << 9);
 }
 
-// 1 if a piece of side `by` attacks sq; occ is the occupancy used for the slider rays.
-inline int is_attacked(const Position* pos, Bitboard occ, int sq, int by) {
+// True if a piece of side `by` attacks sq; occ is the occupancy used for the slider rays.
+inline bool is_attacked(const Position* pos, Bitboard occ, int sq, int by) {
     const Bitboard them = pos->colors[by];
-    if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return 1;
-    if (knight_attacks[sq] & pos->knights & them) return 1;
-    if (king_attacks[sq] & pos->kings & them) return 1;
-    if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return 1;
-    if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return 1;
-    return 0;
+    if (pawn_attacks[sq][by ^ 1] & pos->pawns & them) return true;
+    if (knight_attacks[sq] & pos->knights & them) return true;
+    if (king_attacks[sq] & pos->kings & them) return true;
+    if (bishop_attacks(sq, occ) & (pos->bishops | pos->queens) & them) return true;
+    if (rook_attacks(sq, occ) & (pos->rooks | pos->queens) & them) return true;
+    return false;
 }
 
-// 1 if the king of the side to move is attacked.
-inline int in_check(const Position* pos) {
+// True if the king of the side to move is attacked.
+inline bool in_check(const Position* pos) {
     const int us = pos->side;
     return is_attacked(pos, pos->occupied, pos->king_sq[us], us ^ 1);
 }
 
-// 1 if the king of the side to move can step to `to` without being attacked there; the king is
+// True if the king of the side to move can step to `to` without being attacked there; the king is
 // lifted off its square first, so that it cannot shield the square behind it on a ray.
-inline int king_step_is_safe(const Position* pos, int to) {
+inline bool king_step_is_safe(const Position* pos, int to) {
     const int us = pos->side;
-    return is_attacked(pos, pos->occupied ^ square_bit[pos->king_sq[us]], to, us ^ 1) ? 0 : 1;
+    return !is_attacked(pos, pos->occupied ^ square_bit[pos->king_sq[us]], to, us ^ 1);
 }
 
-// 1 if a piece pinned to its king on `king` keeps to the pin line when moving from `from` to
+// True if a piece pinned to its king on `king` keeps to the pin line when moving from `from` to
 // `to` (a move onto the pinning piece's square counts).
-inline int stays_on_pin_line(int from, int to, int king) {
-    return direction[from][king] == direction[to][king] ? 1 : 0;
+inline bool stays_on_pin_line(int from, int to, int king) {
+    return direction[from][king] == direction[to][king];
 }
 
-// 1 if the side to move's en-passant capture from `from` to `to` leaves its king out of check:
+// True if the side to move's en-passant capture from `from` to `to` leaves its king out of check:
 // both pawns leave their squares, which can open a line to a slider behind either of them.
-int en_passant_keeps_king_safe(const Position* pos, int from, int to);
+bool en_passant_keeps_king_safe(const Position* pos, int from, int to);
 
 // The full legality test of is_legal, for the moves that need one: castling, en passant, king
 // moves and moves of pinned pieces.
-int is_legal_full(const Position* pos, Move move, Bitboard pinned);
+bool is_legal_full(const Position* pos, Move move, Bitboard pinned);
 
-// 1 if a pseudo-legal move of the side to move (not in check) keeps its king safe.
+// True if a pseudo-legal move of the side to move (not in check) keeps its king safe.
 // Most moves are neither king moves, nor en passant, nor moves of a pinned piece; those are
 // legal without a look at the board.
-inline int is_legal(const Position* pos, Move move, Bitboard pinned) {
+inline bool is_legal(const Position* pos, Move move, Bitboard pinned) {
     const Bitboard watched = pinned | square_bit[pos->king_sq[pos->side]];
-    if (!(watched & square_bit[move_from(move)]) && !(move & MOVE_EN_PASSANT)) return 1;
+    if (!(watched & square_bit[move_from(move)]) && !(move & MOVE_EN_PASSANT)) return true;
     return is_legal_full(pos, move, pinned);
 }
 
-// 1 if side `by` attacks any square of the set, with occ the occupancy for the slider rays.
-int any_attacked(const Position* pos, int by, Bitboard squares, Bitboard occ);
+// True if side `by` attacks any square of the set, with occ the occupancy for the slider rays.
+bool any_attacked(const Position* pos, int by, Bitboard squares, Bitboard occ);
 // The same on the position's own occupancy.
-inline int any_attacked(const Position* pos, int by, Bitboard squares) {
+inline bool any_attacked(const Position* pos, int by, Bitboard squares) {
     return any_attacked(pos, by, squares, pos->occupied);
 }
 // in_check, and in the same look along the king's lines the pinned set of the side to move
 // (pinned_pieces), stored in *pinned.
-int in_check_with_pins(const Position* pos, Bitboard* pinned);
+bool in_check_with_pins(const Position* pos, Bitboard* pinned);
 // Pieces of `side` pinned against their own king.
 Bitboard pinned_pieces(const Position* pos, int side);
 // Pieces of `side` whose departure uncovers an attack of its own slider on the enemy king.
 Bitboard discovered_candidates(const Position* pos, int side);
-// Nonzero if a move of the side to move attacks the enemy king; candidates come from
+// True if a move of the side to move attacks the enemy king; candidates come from
 // discovered_candidates for the side to move.
-int gives_check(const Position* pos, Move move, Bitboard candidates);
-// Nonzero if a castling move of the side to move attacks the enemy king: its rook on its new
+bool gives_check(const Position* pos, Move move, Bitboard candidates);
+// True if a castling move of the side to move attacks the enemy king: its rook on its new
 // square, or a slider whose line the king or rook uncovers.
-int castle_gives_check(const Position* pos, Move move);
+bool castle_gives_check(const Position* pos, Move move);

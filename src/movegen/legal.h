@@ -1,6 +1,7 @@
 // The legal move list for the protocol, move lookup by text, and move text.
 #pragma once
 
+#include "board/move_text.h"  // the other way: the text of a move
 #include "board/types.h"
 
 // Fills list with exactly the legal moves. With underpromotions set, rook and bishop
@@ -12,5 +13,3 @@ Move find_move(const MoveList* list, const char* text);
 // Fills out with the moves named by the space-separated texts, 0-terminated; stops at the first
 // token not shaped like a move. Writes at most capacity words (capacity - 1 moves and the 0).
 void parse_move_list(const MoveList* list, const char* text, Move* out, int capacity);
-// Long algebraic text of a move ("0000" for 0); static buffer, overwritten by the next call.
-const char* move_to_text(Move move);

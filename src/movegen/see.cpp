@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr int SEE_VALUE[8] = {0, 100, 325, 325, 500, 976, 10000, 0};
-constexpr int SEE_KING = 10000;
+constexpr int SEE_KING = SEE_VALUE[KING];
 constexpr int PROMOTION_GAIN = 876;  // a queen for a pawn
 
 // One exchange step per piece on the board at most, with the first capture besides.

@@ -3,6 +3,6 @@
 
 #include "board/types.h"
 
-// 1 if the move word is exactly a legal move of the side to move here; the side to move must
+// True if the move word is exactly a legal move of the side to move here; the side to move must
 // not be in check. pinned is pinned_pieces for the side to move.
-int is_move_valid(const Position* pos, Move move, Bitboard pinned);
+bool is_move_valid(const Position* pos, Move move, Bitboard pinned);

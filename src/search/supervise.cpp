@@ -1,6 +1,5 @@
 #include "search/supervise.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "search/tt.h"
 #include "util/clock.h"
 #include "util/log.h"
+#include "util/text_buffer.h"
 
 namespace {
 
@@ -92,21 +92,7 @@ void on_ponderhit(SearchControl* control) {
 
 namespace {
 
-struct TextBuffer {
-    char text[2048];
-    size_t used;
-};
-
-void append(TextBuffer* b, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append(TextBuffer* b, const char* format, ...) {
-    if (b->used >= sizeof b->text - 1) return;
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(b->text + b->used, sizeof b->text - b->used, format, args);
-    va_end(args);
-    if (n > 0) b->used += size_t(n);
-    if (b->used > sizeof b->text - 1) b->used = sizeof b->text - 1;
-}
+constexpr size_t PV_INFO_TEXT_SIZE = 2048;
 
 }  // namespace
 
@@ -118,35 +104,34 @@ void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alp
     r.last_info_time = now;
     int64_t elapsed = now - control->limits.start_time;
 
-    TextBuffer b;
-    b.used = 0;
-    b.text[0] = 0;
-    append(&b, "info depth %d ", depth);
+    char text[PV_INFO_TEXT_SIZE];
+    TextBuffer b = text_buffer(text, sizeof text);
+    text_append(&b, "info depth %d ", depth);
     if (reports_table_score(control, score)) {
         // The tables' verdict is exact, whatever window the search had.
         score = r.root_table_score;
         alpha = -SCORE_INF;
         beta = SCORE_INF;
     }
-    if (multipv > 0) append(&b, "multipv %d ", multipv);
+    if (multipv > 0) text_append(&b, "multipv %d ", multipv);
     if (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND) {
         int mate = score > 0 ? (SCORE_INF + 1 - score) / 2 : -((score + SCORE_INF) / 2);
-        append(&b, "score mate %d ", mate);
+        text_append(&b, "score mate %d ", mate);
     } else if (score >= beta) {
-        append(&b, "score cp %d lowerbound ", score);
+        text_append(&b, "score cp %d lowerbound ", score);
     } else if (score > alpha) {
-        append(&b, "score cp %d ", score);
+        text_append(&b, "score cp %d ", score);
     } else {
-        append(&b, "score cp %d upperbound ", score);
+        text_append(&b, "score cp %d upperbound ", score);
     }
-    append(&b, "time %llu ", (unsigned long long)elapsed);
-    append(&b, "nodes %llu ", (unsigned long long)t->nodes);
-    append(&b, "hashfull %d ", tt_hashfull());
-    if (elapsed > 10) append(&b, "nps %llu ", (unsigned long long)(t->nodes * 1000 / uint64_t(elapsed)));
-    if (tb_largest() > 0) append(&b, "tbhits %llu ", (unsigned long long)t->tb_hits);
-    append(&b, "pv ");
+    text_append(&b, "time %llu ", (unsigned long long)elapsed);
+    text_append(&b, "nodes %llu ", (unsigned long long)t->nodes);
+    text_append(&b, "hashfull %d ", tt_hashfull());
+    if (elapsed > 10) text_append(&b, "nps %llu ", (unsigned long long)(t->nodes * 1000 / uint64_t(elapsed)));
+    if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)t->tb_hits);
+    text_append(&b, "pv ");
     int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
-    for (int i = 0; i < length; i++) append(&b, "%s ", move_to_text(line->moves[i]));
-    append(&b, "\n");
-    log_printf(LOG_CONSOLE, "%s", b.text);
+    for (int i = 0; i < length; i++) text_append(&b, "%s ", move_to_text(line->moves[i]));
+    text_append(&b, "\n");
+    log_printf(LOG_CONSOLE, "%s", text);
 }

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "movegen/see.h"
 #include "search/margins.h"
 #include "search/node.h"
 #include "search/node_list.h"
@@ -16,10 +17,6 @@
 #include "search/tt.h"
 
 namespace {
-
-// Exchange values of the captured piece, as the static exchange evaluation counts them.
-constexpr int EXCHANGE_VALUE[8] = {0, 100, 325, 325, 500, 976, 10000, 0};
-
 
 // Probe of the zero-window searches. Returns true with *cut set when a stored bound of enough
 // depth decides the node; otherwise fills node from the entry (or the evaluation).
@@ -187,7 +184,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
                 // Futility with move-count margins.
                 int k = lmr_index(n);
                 int r = new_depth - lmr_zw[row][k];
-                int value = (losing_capture ? EXCHANGE_VALUE[move_captured(m)] : gain[stat_index(m)]) +
+                int value = (losing_capture ? SEE_VALUE[move_captured(m)] : gain[stat_index(m)]) +
                             futility_margin(r > 0 ? r : 0, k) + t->ordering.static_eval[ply];
                 if (value < beta) {
                     if (r < FUTILITY_MAX_DEPTH) {

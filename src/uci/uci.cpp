@@ -24,6 +24,7 @@
 #include "search/strength.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
+#include "uci/dump.h"
 #include "uci/go.h"
 #include "util/log.h"
 
@@ -33,7 +34,6 @@ EngineOptions engine_options;
 
 constexpr const char* BOOK_FILE_DEFAULT = DEFAULT_BOOK_FILE;
 constexpr int HASH_MB_DEFAULT = 32;
-constexpr int PAWN_HASH_MB_DEFAULT = 32;
 constexpr int SYZYGY_DEPTH_MIN = 1;
 constexpr int SYZYGY_DEPTH_MAX = 100;
 
@@ -77,28 +77,33 @@ int parse_int(const char* text) {
 void start_position(Position* pos) { read_fen(pos, START_FEN, engine_options.chess960); }
 
 void uci_reply() {
-    log_printf(3, "id name Corvinet %s\n", ENGINE_VERSION);
-    log_printf(3, "id author Brenwick & Tamsory\n");
-    log_printf(3, "option name Hash type spin min 1 max 4096 default %d\n", HASH_MB_DEFAULT);
-    log_printf(3, "option name Pawn Hash type spin min 1 max 128 default %d\n", PAWN_HASH_MB_DEFAULT);
-    log_printf(3, "option name Clear Hash type button\n");
-    log_printf(3, "option name Ponder type check default false\n");
-    log_printf(3, "option name OwnBook type check default false\n");
-    log_printf(3, "option name Book File type string default %s\n", BOOK_FILE_DEFAULT);
-    log_printf(3, "option name Book Move Limit type spin min 0 max 256 default 128\n");
-    log_printf(3, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
-    log_printf(3, "option name Contempt type spin min -100 max 100 default 0\n");
-    log_printf(3, "option name Log Files type check default true\n");
-    log_printf(3, "option name SyzygyPath type string default <empty>\n");
-    log_printf(3, "option name SyzygyProbeDepth type spin min %d max %d default 1\n", SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
-    log_printf(3, "option name Syzygy50MoveRule type check default true\n");
-    log_printf(3, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n", TB_MAX_PIECES, TB_MAX_PIECES);
-    log_printf(3, "option name MultiPV type spin min 1 max %d default 1\n", MAX_MULTI_PV);
-    log_printf(3, "option name UCI_Chess960 type check default false\n");
-    log_printf(3, "option name UCI_LimitStrength type check default false\n");
-    log_printf(3, "option name UCI_Elo type spin min %d max %d default %d\n", STRENGTH_ELO_MIN,
-               STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
-    log_printf(3, "uciok\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "id name Corvinet %s\n", ENGINE_VERSION);
+    log_printf(LOG_CONSOLE | LOG_FILE, "id author Brenwick & Tamsory\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Hash type spin min 1 max 4096 default %d\n",
+               HASH_MB_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Pawn Hash type spin min 1 max 128 default %d\n",
+               PAWN_HASH_DEFAULT_MB);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Clear Hash type button\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Ponder type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name OwnBook type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Book File type string default %s\n", BOOK_FILE_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Book Move Limit type spin min 0 max 256 default 128\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Time Buffer type spin min 0 max 10000 default 1000\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Contempt type spin min -100 max 100 default 0\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Log Files type check default true\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyPath type string default <empty>\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeDepth type spin min %d max %d default 1\n",
+               SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Syzygy50MoveRule type check default true\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name SyzygyProbeLimit type spin min 0 max %d default %d\n",
+               TB_MAX_PIECES, TB_MAX_PIECES);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name MultiPV type spin min 1 max %d default 1\n",
+               MAX_MULTI_PV);
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Chess960 type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_LimitStrength type check default false\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name UCI_Elo type spin min %d max %d default %d\n",
+               STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT);
+    log_printf(LOG_CONSOLE | LOG_FILE, "uciok\n");
 }
 
 void clear_hash() { tt_clear(); }
@@ -114,9 +119,9 @@ void set_book_file(const char* name) { book_open(name); }
 // "true" or "false"; anything else is reported and changes nothing.
 void set_log_files(const char* value) {
     if (std::strcmp(value, "true") == 0)
-        log_set_files(1);
+        log_set_files(true);
     else if (std::strcmp(value, "false") == 0)
-        log_set_files(0);
+        log_set_files(false);
     else
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Log Files takes true or false, not \"%s\"\n", value);
 }
@@ -126,8 +131,10 @@ void set_log_files(const char* value) {
 void set_syzygy_path(const char* path) {
     int had_tables = tb_largest() > 0;
     std::vector<std::string> notes = tb_load(path);
-    for (const std::string& note : notes) log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
-    if (notes.empty() && had_tables) log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
+    for (const std::string& note : notes)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
+    if (notes.empty() && had_tables)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
 }
 
 int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
@@ -136,7 +143,8 @@ int clamp_int(int value, int low, int high) { return value < low ? low : (value 
 void set_multi_pv(const char* value) {
     int lines = parse_int(value);
     if (lines < 1 || lines > MAX_MULTI_PV) {
-        log_printf(3, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV, engine_options.multi_pv);
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string MultiPV must be 1 to %d: it stays %d\n", MAX_MULTI_PV,
+                   engine_options.multi_pv);
         return;
     }
     engine_options.multi_pv = lines;
@@ -179,7 +187,9 @@ const OptionHandler option_handlers[] = {
     {"Log Files", 1, set_log_files},
     {"SyzygyPath", 0, [](const char* v) { set_syzygy_path(v); }},
     {"SyzygyProbeDepth", 1,
-     [](const char* v) { tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX); }},
+     [](const char* v) {
+         tb_settings.probe_depth = clamp_int(parse_int(v), SYZYGY_DEPTH_MIN, SYZYGY_DEPTH_MAX);
+     }},
     {"Syzygy50MoveRule", 1, [](const char* v) { tb_settings.rule50 = v[0] == 't' ? 1 : 0; }},
     {"SyzygyProbeLimit", 1, [](const char* v) { tb_set_probe_limit(parse_int(v)); }},
     {"MultiPV", 1, [](const char* v) { set_multi_pv(v); }},
@@ -190,7 +200,7 @@ const OptionHandler option_handlers[] = {
 
 void run_nothing(const char*) {}
 
-void run_unknown(const char*) { log_printf(3, "info string Unknown UCI command.\n"); }
+void run_unknown(const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "info string Unknown UCI command.\n"); }
 
 // Commands by the start of the line, tested in this order; the first match wins, so
 // "ucinewgame" comes before "uci" and "uciok" counts as "uci".
@@ -203,7 +213,7 @@ const CommandHandler command_handlers[] = {
     {"ucinewgame", [](const char*) { clear_hash(); }},
     {"uci", [](const char*) { uci_reply(); }},
     {"debug", run_nothing},
-    {"isready", [](const char*) { log_printf(3, "readyok\n"); }},
+    {"isready", [](const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "readyok\n"); }},
     {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
     {"go", [](const char* l) { go_command(&game_position, argument_after(l, 2)); }},
     {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
@@ -239,13 +249,14 @@ void build_static_tables() {
     region_init();
     material_init();
     edge_init();
+    install_board_dump();
 }
 
 // The fixed tables, then the default book (usually absent, which is silent) and the hash tables.
 void build_startup_tables() {
     build_static_tables();
     book_open(BOOK_FILE_DEFAULT);
-    pawn_table_alloc(PAWN_HASH_MB_DEFAULT);
+    pawn_table_alloc(PAWN_HASH_DEFAULT_MB);
     tt_allocate(HASH_MB_DEFAULT);
     eval_cache_alloc();
 }
@@ -258,8 +269,8 @@ void engine_startup() {
 #endif
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     log_open_files();
-    log_printf(3, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
-    log_printf(3, "Use Universal Chess Interface(UCI) commands\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
+    log_printf(LOG_CONSOLE | LOG_FILE, "Use Universal Chess Interface(UCI) commands\n");
     set_option_defaults();
     build_startup_tables();
     start_position(&game_position);
@@ -279,7 +290,7 @@ void play_move_list(Position* pos, const char* text) {
             move = find_game_move(pos, token);
         }
         if (!move) {
-            log_printf(3, "info string Illegal move: %.*s\n", int(length), p);
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string Illegal move: %.*s\n", int(length), p);
             return;
         }
         UndoRecord undo;
@@ -293,6 +304,13 @@ void play_move_list(Position* pos, const char* text) {
     }
 }
 
+bool read_fen_reported(Position* pos, const char* text, bool chess960) {
+    FenError error;
+    if (read_fen(pos, text, chess960, &error)) return true;
+    log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", error.text);
+    return false;
+}
+
 void position_command(Position* pos, const char* text) {
     const char* p = skip_blanks(text);
     if (starts_with(p, "startpos")) {
@@ -302,12 +320,12 @@ void position_command(Position* pos, const char* text) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
         static Position fresh;
-        if (!read_fen(&fresh, p, engine_options.chess960)) return;
+        if (!read_fen_reported(&fresh, p, engine_options.chess960)) return;
         // A position whose side to move could take the king cannot come from a game; its first
         // "move" would leave a side without a king.
         const int other = fresh.side ^ 1;
         if (is_attacked(&fresh, fresh.occupied, fresh.king_sq[other], fresh.side)) {
-            log_printf(3, "info string FEN Error: the side to move can take the king\n");
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: the side to move can take the king\n");
             return;
         }
         *pos = fresh;
@@ -345,9 +363,10 @@ void command_loop() {
     for (;;) {
         int status = read_command_line(line, LINE_BUFFER_SIZE);
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
-        log_printf(2, "Command: %s\n", line);
+        log_printf(LOG_FILE, "Command: %s\n", line);
         if (status == LINE_TRUNCATED)
-            log_printf(2, "Line longer than %d characters: the rest was dropped\n", LINE_BUFFER_SIZE - 1);
+            log_printf(LOG_FILE, "Line longer than %d characters: the rest was dropped\n",
+                       LINE_BUFFER_SIZE - 1);
         if (!run_command(line)) engine_exit();
     }
 }

@@ -28,6 +28,9 @@ void engine_startup();
 [[noreturn]] void command_loop();
 [[noreturn]] void engine_exit();
 void position_command(Position* pos, const char* text);
+// read_fen that reports a refusal as "info string <reason>" on the console and the log file, as
+// "position fen" does; returns whether the position was accepted (a refused one leaves pos as it was).
+bool read_fen_reported(Position* pos, const char* text, bool chess960 = false);
 void setoption_command(const char* text);
 
 // Handles one command line (its line end removed). Returns 0 when the engine is to end
@@ -36,7 +39,7 @@ int run_command(const char* line);
 
 // Pieces of the start-up sequence, also used by the tools and the tests.
 void set_option_defaults();
-void build_static_tables();   // board, reduction and evaluation tables; nothing allocated
+void build_static_tables();   // board, reduction and evaluation tables, the board dump; nothing allocated
 void build_startup_tables();  // the same, then the default book and the hash tables
 
 // Plays the whitespace-separated moves of text on pos, stopping at the first illegal one.

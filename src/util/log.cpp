@@ -27,8 +27,8 @@ LogFile log_files[] = {
 };
 LogFile& run_log = log_files[0];
 
-int console_on = 1;
-int files_on = 1;
+bool console_on = true;
+bool files_on = true;
 
 constexpr mode_t LOG_FILE_MODE = 0644;
 constexpr size_t FORMAT_BUFFER_SIZE = 1024;
@@ -64,7 +64,7 @@ void open_for_appending(LogFile* f) {
 // empties the file; one that cannot leaves the lines of the others in place. The shared lock
 // is held before the first write, so an emptying by an engine starting at the same moment
 // can only come before this one's lines.
-void open_files(int fresh_run) {
+void open_files(bool fresh_run) {
     for (LogFile& f : log_files) open_for_appending(&f);
     if (run_log.fd < 0) return;
     if (fresh_run && flock(run_log.fd, LOCK_EX | LOCK_NB) == 0) {
@@ -94,7 +94,7 @@ std::string format_message(const char* format, va_list args) {
 }  // namespace
 
 void log_open_files() {
-    if (files_on) open_files(1);
+    if (files_on) open_files(true);
 }
 
 void log_close_files() {
@@ -107,22 +107,21 @@ void log_close_files() {
     }
 }
 
-void log_set_files(int on) {
-    on = on ? 1 : 0;
+void log_set_files(bool on) {
     if (on == files_on) return;
     files_on = on;
     if (on)
-        open_files(0);
+        open_files(false);
     else
         log_close_files();
 }
 
-void log_set_console(int on) { console_on = on ? 1 : 0; }
+void log_set_console(bool on) { console_on = on; }
 
 void log_printf(int level, const char* format, ...) {
-    const int to_console = (level & LOG_CONSOLE) && console_on;
-    int to_files = 0;
-    for (const LogFile& f : log_files) to_files |= (level & f.level) && f.fd >= 0;
+    const bool to_console = (level & LOG_CONSOLE) && console_on;
+    bool to_files = false;
+    for (const LogFile& f : log_files) to_files = to_files || ((level & f.level) && f.fd >= 0);
     if (!to_console && !to_files) return;
     va_list args;
     va_start(args, format);

@@ -7,21 +7,23 @@
 // "errfile.txt" and "dumpfile.txt" are appended to across runs.
 #pragma once
 
-constexpr int LOG_CONSOLE = 1;
-constexpr int LOG_FILE = 2;
-constexpr int LOG_ERROR = 4;
-constexpr int LOG_DUMP = 8;
+// Where a message goes: one of these bits or several together, e.g. LOG_CONSOLE | LOG_FILE.
+constexpr int LOG_CONSOLE = 1;  // standard output (the controlling program)
+constexpr int LOG_FILE = 2;     // logfile.txt
+constexpr int LOG_ERROR = 4;    // errfile.txt
+constexpr int LOG_DUMP = 8;     // dumpfile.txt
 
 // Opens the three files in the working directory at the start of a run (nothing while the
 // files are turned off); a file that cannot be opened is silently not written.
 void log_open_files();
 // Writes any unfinished line and closes the three files.
 void log_close_files();
-// The "Log Files" option: off (0) closes the three files and nothing more reaches the disk;
-// on (1) opens them again for appending, "logfile.txt" kept as it is. Setting the state the
-// files already have changes nothing.
-void log_set_files(int on);
-// Console output on (1) or off (0); the files are unaffected. Tools that run the search
-// without a controlling program turn the console off around it.
-void log_set_console(int on);
+// The "Log Files" option: off closes the three files and nothing more reaches the disk; on
+// opens them again for appending, "logfile.txt" kept as it is. Setting the state the files
+// already have changes nothing.
+void log_set_files(bool on);
+// Console output on or off; the files are unaffected. Tools that run the search without a
+// controlling program turn the console off around it.
+void log_set_console(bool on);
+// Writes a printf-style message to every destination named by the LOG_* bits of level.
 void log_printf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,13 @@
+// The text of the diagnostic board dump, which the layers below write on the dump file through
+// dump_board (board/dump.h) once it is installed.
+#pragma once
+
+#include "board/types.h"
+
+// True when a black piece (and no white one) stands on sq.
+bool is_black_piece(const Position* pos, int sq);
+// The board, the FEN, the last move, the side to move, castling, en passant and fifty-move
+// fields, the evaluation, the check flag and both keys; static buffer, overwritten by the next call.
+const char* dump_text(const Position* pos);
+// Makes dump_board write dump_text; build_static_tables calls it.
+void install_board_dump();
