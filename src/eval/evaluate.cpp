@@ -2,7 +2,6 @@
 // terms, the phase blend and the pull of drawish positions toward the draw score.
 #include "eval/evaluate.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "board/bitboard.h"
@@ -13,6 +12,7 @@
 #include "eval/pieces.h"
 #include "eval/threats.h"
 #include "eval/trapped.h"
+#include "util/memory.h"
 
 int draw_score[2];
 
@@ -56,14 +56,14 @@ const EndgameRoutine endgame_dispatch[EG_ID_COUNT][2] = {
 };
 
 void eval_cache_free() {
-    std::free(eval_cache);
+    large_table_free(eval_cache);
     eval_cache = nullptr;
 }
 
 void eval_cache_alloc() {
     eval_cache_free();
     // Without memory for the cache the evaluation simply runs without it.
-    eval_cache = static_cast<EvalCacheEntry*>(std::calloc(EVAL_CACHE_SIZE, sizeof(EvalCacheEntry)));
+    eval_cache = static_cast<EvalCacheEntry*>(large_table_alloc(uint64_t(EVAL_CACHE_SIZE) * sizeof(EvalCacheEntry)));
 }
 
 int material_fallback(EvalInfo* ei, int white_sig, int black_sig) {
