@@ -103,6 +103,8 @@ void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
 int evaluate(const Position* pos) {
     const uint64_t key = pos->key;
     const uint32_t lock = uint32_t(key >> 32);
+    // The pawn table is read further down on a cache miss: its load overlaps the cache's.
+    __builtin_prefetch(pawn_slot(pos->pawn_key));
     EvalCacheEntry* slot = nullptr;
     if (eval_cache) {
         slot = &eval_cache[uint32_t(key) & (EVAL_CACHE_SIZE - 1)];

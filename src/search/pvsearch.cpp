@@ -83,6 +83,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, int in_check, PvLin
             int new_depth = (singular && n == 1) ? depth : depth - 1;
             int reducible = new_depth < depth && !check && stage_code(&list) == STAGE_QUIETS;
             UndoRecord undo;
+            prefetch_child(pos, m);
             make_move(pos, &undo, m);
             if (best == -SCORE_INF) {
                 score = -search_pv(pos, -beta, -alpha, new_depth, check, &child);
@@ -144,6 +145,7 @@ int excluded_search(Position* pos, int bound, int depth, int in_check, Move excl
         int check = gives_check(pos, m, candidates);
         int late = !check && stage_code(&list) == STAGE_QUIETS;
         UndoRecord undo;
+        prefetch_child(pos, m);
         make_move(pos, &undo, m);
         int full = depth - 1;
         int search_depth = late ? full - lmr_zw[row][min63(n)] : full;

@@ -69,6 +69,7 @@ int search_moves_quiescence(Position* pos, MoveList* list, int alpha, int beta, 
         } else {
             int check = gives_check(pos, m, candidates);
             UndoRecord undo;
+            prefetch_child(pos, m);
             make_move(pos, &undo, m);
             if (check)
                 score = -qsearch_check(pos, -beta, -alpha, q, &child, is_pv);

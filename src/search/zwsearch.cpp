@@ -245,6 +245,7 @@ int zw_search(Position* pos, int beta, int depth, PvLine* line, int no_null) {
             }
 
             UndoRecord undo;
+            prefetch_child(pos, m);
             make_move(pos, &undo, m);
             int search_depth = new_depth;
             if (late_quiet) {
@@ -308,6 +309,7 @@ int zw_search_check(Position* pos, int beta, int depth, PvLine* line) {
         } else {
             int check = gives_check(pos, m, candidates);
             UndoRecord undo;
+            prefetch_child(pos, m);
             make_move(pos, &undo, m);
             score = -search_zw(pos, 1 - beta, (singular && n == 1) ? depth : depth - 1, check, &child, n == 1);
             unmake_move(pos, &undo);
