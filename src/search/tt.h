@@ -55,8 +55,10 @@ inline TransEntry* tt_bucket(uint64_t key) {
     return trans_table.entries + (uint32_t(key) & trans_table.index_mask);
 }
 // Starts loading the bucket of a key into the processor's cache, so that a probe or store of
-// the key soon after finds it there; a bucket may straddle two cache lines.
-inline void tt_prefetch(uint64_t key) {
+// the key soon after finds it there; a bucket may straddle two cache lines. The prefetch
+// functions are always inlined: g++ takes a function that only prefetches for one without
+// effects and drops its calls.
+[[gnu::always_inline]] inline void tt_prefetch(uint64_t key) {
     const TransEntry* bucket = tt_bucket(key);
     __builtin_prefetch(bucket);
     __builtin_prefetch(bucket + TT_BUCKET_SIZE - 1);
@@ -72,7 +74,7 @@ inline void tt_refresh_age(TransEntry* e) {
 
 // Starts loading what the search of the position after move m reads first, its bucket and
 // its evaluation cache slot, so that the loads overlap the making of the move.
-inline void prefetch_child(const Position* pos, Move m) {
+[[gnu::always_inline]] inline void prefetch_child(const Position* pos, Move m) {
     const uint64_t key = key_after_move(pos, m);
     tt_prefetch(key);
     eval_cache_prefetch(key);
