@@ -29,7 +29,12 @@ void* large_table_alloc(uint64_t bytes) {
     // Advice only: a system without transparent huge pages keeps small pages.
     madvise(table, size_t(rounded), MADV_HUGEPAGE);
 #endif
-    // Writing a zero into each page maps it now (one fault per huge page where they are had).
+    // Every page is mapped now: by one call where the system has one for it (far quicker than a
+    // fault per page, which can take 10 us each under a virtual machine), else by writing a zero
+    // into each page.
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(table, size_t(rounded), MADV_POPULATE_WRITE) == 0) return table;
+#endif
     volatile char* page = table;
     for (uint64_t offset = 0; offset < rounded; offset += TOUCH_STRIDE) page[offset] = 0;
     return table;
