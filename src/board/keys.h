@@ -12,3 +12,21 @@ constexpr uint64_t side_key = 0xF8D626AAAF278509ULL;
 
 // Fills the arranged tables from polyglot_random64; called by init_tables.
 void init_keys();
+
+// The key of the position after move m, for fetching table memory ahead of the move: exact for
+// every move but a castling, an en passant capture and a double push that gives an en passant
+// square, where it may differ (a wasted fetch, never a wrong result).
+inline uint64_t key_after_move(const Position* pos, Move m) {
+    const int us = pos->side;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int piece = move_piece(m);
+    const int promoted = move_promoted(m);
+    const int captured = move_captured(m);
+    uint64_t key = pos->key ^ side_key ^ piece_key[us][piece][from] ^
+                   piece_key[us][promoted ? promoted : piece][to] ^
+                   castle_key[(pos->castle ^ (pos->castling.keep[from] & pos->castling.keep[to] & pos->castle)) & 15];
+    if (captured) key ^= piece_key[us ^ 1][captured][to];
+    if (pos->ep != -1) key ^= ep_key[pos->ep & 7];
+    return key;
+}

@@ -2,7 +2,6 @@
 // terms, the phase blend and the pull of drawish positions toward the draw score.
 #include "eval/evaluate.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "board/bitboard.h"
@@ -13,6 +12,7 @@
 #include "eval/pieces.h"
 #include "eval/threats.h"
 #include "eval/trapped.h"
+#include "util/memory.h"
 
 EvalCacheEntry* eval_cache = nullptr;
 
@@ -48,14 +48,14 @@ const EndgameRoutine endgame_dispatch[EG_ID_COUNT][2] = {
 };
 
 void eval_cache_free() {
-    std::free(eval_cache);
+    large_table_free(eval_cache);
     eval_cache = nullptr;
 }
 
 void eval_cache_alloc() {
     eval_cache_free();
     // Without memory for the cache the evaluation simply runs without it.
-    eval_cache = static_cast<EvalCacheEntry*>(std::calloc(EVAL_CACHE_SIZE, sizeof(EvalCacheEntry)));
+    eval_cache = static_cast<EvalCacheEntry*>(large_table_alloc(uint64_t(EVAL_CACHE_SIZE) * sizeof(EvalCacheEntry)));
 }
 
 int material_fallback(EvalInfo* ei, int white_sig, int black_sig) {
@@ -95,6 +95,8 @@ void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
 int evaluate(const Position* pos, const EvalContext& context) {
     const uint64_t key = pos->key;
     const uint32_t lock = uint32_t(key >> 32);
+    // The pawn table is read further down on a cache miss: its load overlaps the cache's.
+    __builtin_prefetch(pawn_slot(pos->pawn_key));
     EvalCacheEntry* slot = nullptr;
     if (eval_cache) {
         slot = &eval_cache[uint32_t(key) & (EVAL_CACHE_SIZE - 1)];

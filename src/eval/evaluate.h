@@ -67,6 +67,12 @@ struct EvalContext {
 // Static evaluation from the side to move's view, in -32000..32000.
 int evaluate(const Position* pos, const EvalContext& context = EvalContext{});
 
+// Starts loading the cache slot of a key into the processor's cache, ahead of evaluate()
+// (always inlined, as tt_prefetch is).
+[[gnu::always_inline]] inline void eval_cache_prefetch(uint64_t key) {
+    if (eval_cache) __builtin_prefetch(&eval_cache[uint32_t(key) & (EVAL_CACHE_SIZE - 1)]);
+}
+
 // Allocates (or reallocates) and clears the evaluation cache.
 void eval_cache_alloc();
 void eval_cache_free();

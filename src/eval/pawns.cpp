@@ -2,13 +2,10 @@
 // king shelter counts, with the pawn table that caches them by pawn_key.
 #include "eval/pawns.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "board/bitboard.h"
 #include "eval/evaluate.h"
 #include "util/log.h"
+#include "util/memory.h"
 
 const int passer_rank_base[8] = {0, 0, 0, 13, 34, 77, 128, 0};
 const int weak_file_penalty[8] = {0, 2, 3, 3, 3, 3, 2, 0};
@@ -31,16 +28,8 @@ uint64_t entries_for(int mb) {
     return n;
 }
 
-// The machine's memory in bytes; a table beyond it could never be held.
-uint64_t physical_memory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
-    return uint64_t(pages) * uint64_t(page_size);
-}
-
 PawnEntry* allocate_entries(uint64_t n) {
-    return static_cast<PawnEntry*>(std::calloc(n, sizeof(PawnEntry)));
+    return static_cast<PawnEntry*>(large_table_alloc(n * sizeof(PawnEntry)));
 }
 
 void install(PawnEntry* table, uint64_t n) {
@@ -62,7 +51,7 @@ PawnEntry* pawn_table = static_table;
 uint64_t pawn_table_mask = 0;
 
 void pawn_table_free() {
-    if (pawn_table != static_table) std::free(pawn_table);
+    if (pawn_table != static_table) large_table_free(pawn_table);
     pawn_table = static_table;
     pawn_table_mask = 0;
     static_table[0] = PawnEntry{};

@@ -1,11 +1,8 @@
 #include "search/tt.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "board/makemove.h"
 #include "util/log.h"
+#include "util/memory.h"
 
 namespace {
 
@@ -23,27 +20,19 @@ void use_table(TransEntry* entries, uint64_t entry_count) {
 }
 
 void release_heap_table() {
-    std::free(heap_table);
+    large_table_free(heap_table);
     heap_table = nullptr;
     use_table(small_table, SMALL_TABLE_ENTRIES);
-}
-
-// Zero-filled storage for entry_count entries and the spare entries behind the last index.
-TransEntry* obtain(uint64_t entry_count) {
-    return static_cast<TransEntry*>(
-        std::calloc(entry_count + TT_BUCKET_SIZE - 1, sizeof(TransEntry)));
 }
 
 uint64_t table_bytes(uint64_t entry_count) {
     return (entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransEntry);
 }
 
-// The machine's memory in bytes; a table beyond it could never be held.
-uint64_t physical_memory() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
-    return uint64_t(pages) * uint64_t(page_size);
+// Zero-filled, already mapped storage for entry_count entries and the spare entries behind the
+// last index.
+TransEntry* obtain(uint64_t entry_count) {
+    return static_cast<TransEntry*>(large_table_alloc(table_bytes(entry_count)));
 }
 
 // Largest power of two n with n * 16 <= megabytes * 2^20, or 0 when that is beyond any

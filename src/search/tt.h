@@ -2,7 +2,9 @@
 // upper and lower bounds, each remembered with the depth that established it.
 #pragma once
 
+#include "board/keys.h"
 #include "board/types.h"
+#include "eval/evaluate.h"
 #include "search/state.h"
 
 struct TransEntry {
@@ -55,6 +57,15 @@ bool tt_stored_lock(uint64_t key, uint32_t* lock);
 inline TransEntry* tt_bucket(uint64_t key) {
     return trans_table.entries + (uint32_t(key) & trans_table.index_mask);
 }
+// Starts loading the bucket of a key into the processor's cache, so that a probe or store of
+// the key soon after finds it there; a bucket may straddle two cache lines. The prefetch
+// functions are always inlined: g++ takes a function that only prefetches for one without
+// effects and drops its calls.
+[[gnu::always_inline]] inline void tt_prefetch(uint64_t key) {
+    const TransEntry* bucket = tt_bucket(key);
+    __builtin_prefetch(bucket);
+    __builtin_prefetch(bucket + TT_BUCKET_SIZE - 1);
+}
 inline uint32_t tt_lock(uint64_t key) { return uint32_t(key >> 32); }
 inline int tt_entry_age(const TransEntry* e) { return int(e->data >> TT_AGE_SHIFT) & 15; }
 inline Move tt_entry_move(const TransEntry* e) { return e->data & TT_MOVE_MASK; }
@@ -62,4 +73,12 @@ inline Move tt_entry_move(const TransEntry* e) { return e->data & TT_MOVE_MASK; 
 inline void tt_refresh_age(TransEntry* e) {
     e->data = (e->data & (TT_MOVE_MASK | TT_RESERVED_BIT)) |
               (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
+}
+
+// Starts loading what the search of the position after move m reads first, its bucket and
+// its evaluation cache slot, so that the loads overlap the making of the move.
+[[gnu::always_inline]] inline void prefetch_child(const Position* pos, Move m) {
+    const uint64_t key = key_after_move(pos, m);
+    tt_prefetch(key);
+    eval_cache_prefetch(key);
 }
