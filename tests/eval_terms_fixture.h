@@ -22,16 +22,11 @@ inline void ensure_eval_tables() {
     (void)built;
 }
 
-// Fixture of the tests that run the whole evaluation: tables built, the smallest pawn table,
-// an empty evaluation cache and draws scored 0; the cache is emptied again afterwards.
+// Fixture of the tests that run the whole evaluation: tables built; evaluate() called without
+// caches (the default context) runs every term, with draws scored 0.
 class WholeEvaluation : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ensure_eval_tables();
-        pawn_table_alloc(PAWN_HASH_MIN_MB);
-        eval_cache_alloc();
-    }
-    void TearDown() override { eval_cache_alloc(); }
+    void SetUp() override { ensure_eval_tables(); }
 };
 
 // One position with its EvalInfo and its own pawn entry. After prepare() both colours'

@@ -24,24 +24,22 @@ void ensure_tables() {
     (void)built;
 }
 
-// Every test starts with empty tables and contempt 0.
+// Every test starts with its own empty caches and contempt 0.
 class Evaluate : public ::testing::Test {
 protected:
     void SetUp() override {
         ensure_tables();
-        pawn_table_alloc(PAWN_HASH_MIN_MB);
-        eval_cache_alloc();
+        pawn_table_alloc(&tables.pawns, PAWN_HASH_MIN_MB);
+        eval_cache_alloc(&tables.cache);
+        context.tables = &tables;
         set_draw(0);
-    }
-    void TearDown() override {
-        set_draw(0);
-        eval_cache_alloc();
     }
 
     void set_draw(int white_view) {
         context.draw_score[WHITE] = white_view;
         context.draw_score[BLACK] = -white_view;
     }
+    EvalTables tables;
     EvalContext context;
 
     Position setup(const char* fen) {
@@ -50,8 +48,8 @@ protected:
         return pos;
     }
 
-    static EvalCacheEntry* cache_slot(const Position& pos) {
-        return &eval_cache[uint32_t(pos.key) & (EVAL_CACHE_SIZE - 1)];
+    EvalCacheEntry* cache_slot(const Position& pos) {
+        return &tables.cache.entries[uint32_t(pos.key) & (EVAL_CACHE_SIZE - 1)];
     }
 };
 
@@ -87,7 +85,7 @@ TEST_F(Evaluate, CacheReturnsTheStoredScoreWithoutRunningATerm) {
 }
 
 TEST_F(Evaluate, WorksWithoutTheCache) {
-    eval_cache_free();
+    eval_cache_free(&tables.cache);
     Position start = setup(START_FEN);
     EXPECT_EQ(evaluate(&start, context), 20);
     // Nothing is remembered: a new draw score shows at once in a dead draw.
@@ -101,20 +99,20 @@ TEST_F(Evaluate, WorksWithoutTheCache) {
 TEST_F(Evaluate, PawnTableMissStoresTheDifferencesAndAHitReusesThem) {
     Position pos = setup("7k/8/8/8/8/4P3/4P3/K7 w - -");
     const int miss = evaluate(&pos, context);
-    PawnEntry* entry = pawn_slot(pos.pawn_key);
+    PawnEntry* entry = pawn_slot(&tables.pawns, pos.pawn_key);
     EXPECT_EQ(entry->lock, uint32_t(pos.pawn_key >> 32));
     // White's e2/e3 pair scores -37/-37; Black has no pawns.
     EXPECT_EQ(entry->open_diff, -37);
     EXPECT_EQ(entry->end_diff, -37);
     EXPECT_EQ(entry->passed, Bitboard(1) << E3);
 
-    eval_cache_alloc();  // forget the score, keep the pawn entry
+    eval_cache_alloc(&tables.cache);  // forget the score, keep the pawn entry
     EXPECT_EQ(evaluate(&pos, context), miss);
 
     // A stored difference is what a hit adds.
     entry->open_diff = int16_t(entry->open_diff + 320);
     entry->end_diff = int16_t(entry->end_diff + 320);
-    eval_cache_alloc();
+    eval_cache_alloc(&tables.cache);
     EXPECT_EQ(evaluate(&pos, context), miss + 320);
 }
 
@@ -189,7 +187,7 @@ TEST_F(Evaluate, ScoresBeyondTheLimitAreClampedAndCachedSo) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", -31000, 32000},
     };
     for (const auto& t : cases) {
-        eval_cache_alloc();
+        eval_cache_alloc(&tables.cache);
         Position pos = setup(t.fen);
         pos.psq_open[WHITE] = pos.psq_end[WHITE] = int16_t(t.white_psq);
         pos.psq_open[BLACK] = pos.psq_end[BLACK] = int16_t(-t.white_psq);

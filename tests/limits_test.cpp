@@ -294,8 +294,8 @@ class DeepestPly : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(1);
-        eval_cache_alloc();
+        pawn_table_alloc(&search_thread.eval_tables.pawns, 1);
+        eval_cache_alloc(&search_thread.eval_tables.cache);
         tt_allocate(16);
         log_set_console(0);
     }

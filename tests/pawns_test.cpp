@@ -127,14 +127,14 @@ TEST_F(PawnStructure, ShelterCountsAFileOnceAndTheWidenedZone) {
     EXPECT_EQ(r.entry.shelter[WHITE], 2 + 3);
 }
 
-// The pawn table after every test: back to the engine's default size.
-class PawnTable : public ::testing::Test {
+// A pawn table of the test's own, released with the fixture.
+class PawnHashTable : public ::testing::Test {
 protected:
     void SetUp() override { ensure_tables(); }
-    void TearDown() override { pawn_table_alloc(PAWN_HASH_DEFAULT_MB); }
+    PawnTable table;
 };
 
-TEST_F(PawnTable, SizeIsTheLargestPowerOfTwoThatFits) {
+TEST_F(PawnHashTable, SizeIsTheLargestPowerOfTwoThatFits) {
     const struct {
         int mb;
         uint64_t entries;
@@ -144,56 +144,59 @@ TEST_F(PawnTable, SizeIsTheLargestPowerOfTwoThatFits) {
     };
     for (const auto& t : cases) {
         testing::internal::CaptureStdout();
-        pawn_table_alloc(t.mb);
+        pawn_table_alloc(&table, t.mb);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << t.mb;
-        EXPECT_EQ(pawn_table_entries(), t.entries) << t.mb;
+        EXPECT_EQ(pawn_table_entries(&table), t.entries) << t.mb;
     }
 }
 
-TEST_F(PawnTable, ReallocationEmptiesTheTable) {
-    pawn_table_alloc(4);
-    pawn_table[7].lock = 99;
-    pawn_table_alloc(4);
-    EXPECT_EQ(pawn_table[7].lock, 0u);
+TEST_F(PawnHashTable, ReallocationEmptiesTheTable) {
+    pawn_table_alloc(&table, 4);
+    table.entries[7].lock = 99;
+    pawn_table_alloc(&table, 4);
+    EXPECT_EQ(table.entries[7].lock, 0u);
 }
 
-TEST_F(PawnTable, ImpossibleSizeKeepsTheTableInUse) {
+TEST_F(PawnHashTable, ImpossibleSizeKeepsTheTableInUse) {
     Position pos{};
     ASSERT_EQ(read_fen(&pos, "7k/8/8/8/8/4P3/4P3/K7 w - -"), 1);
-    pawn_table_alloc(8);
-    const int expected = evaluate(&pos);
+    EvalTables tables;  // no evaluation cache: every evaluation runs its terms
+    EvalContext context;
+    context.tables = &tables;
+    pawn_table_alloc(&tables.pawns, 8);
+    const int expected = evaluate(&pos, context);
     for (int mb : {1000000, INT_MAX, -1, -7, INT_MIN}) {
-        PawnEntry* before = pawn_table;
+        PawnEntry* before = tables.pawns.entries;
         testing::internal::CaptureStdout();
-        pawn_table_alloc(mb);
+        pawn_table_alloc(&tables.pawns, mb);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "info string Not enough memory to allocate pawn table.\n")
             << mb;
-        EXPECT_EQ(pawn_table, before) << mb;
-        EXPECT_EQ(pawn_table_entries(), uint64_t(1) << 18) << mb;
-        eval_cache_free();  // make the evaluation run its terms
-        EXPECT_EQ(evaluate(&pos), expected) << mb;
+        EXPECT_EQ(tables.pawns.entries, before) << mb;
+        EXPECT_EQ(pawn_table_entries(&tables.pawns), uint64_t(1) << 18) << mb;
+        EXPECT_EQ(evaluate(&pos, context), expected) << mb;
     }
-    eval_cache_alloc();
 }
 
-TEST_F(PawnTable, ImpossibleSizeWithoutATableTakesTheSmallest) {
-    pawn_table_free();
-    ASSERT_EQ(pawn_table_entries(), 1u);
+TEST_F(PawnHashTable, ImpossibleSizeWithoutATableTakesTheSmallest) {
+    ASSERT_EQ(pawn_table_entries(&table), 1u);
     testing::internal::CaptureStdout();
-    pawn_table_alloc(1000000);
+    pawn_table_alloc(&table, 1000000);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "info string Not enough memory to allocate pawn table.\n");
-    EXPECT_EQ(pawn_table_entries(), uint64_t(1) << 17);
+    EXPECT_EQ(pawn_table_entries(&table), uint64_t(1) << 17);
+    pawn_table_free(&table);
+    EXPECT_EQ(pawn_table_entries(&table), 1u);
 }
 
-TEST_F(PawnTable, EvaluationWorksWithoutAnyAllocatedTable) {
+TEST_F(PawnHashTable, EvaluationWorksWithoutAnyAllocatedTable) {
     Position pos{};
     ASSERT_EQ(read_fen(&pos, START_FEN), 1);
-    pawn_table_free();
-    eval_cache_free();
-    EXPECT_EQ(evaluate(&pos), 20);
-    EXPECT_EQ(pawn_table[0].lock, uint32_t(pos.pawn_key >> 32));
-    eval_cache_alloc();
+    EvalTables tables;  // never allocated: the one-entry stand-in and no evaluation cache
+    EvalContext context;
+    context.tables = &tables;
+    EXPECT_EQ(evaluate(&pos, context), 20);
+    EXPECT_EQ(tables.pawns.entries[0].lock, uint32_t(pos.pawn_key >> 32));
+    EXPECT_EQ(evaluate(&pos), 20);  // and with no tables at all
 }
 
 }  // namespace

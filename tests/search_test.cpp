@@ -26,8 +26,8 @@ class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(32);
-        eval_cache_alloc();
+        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
+        eval_cache_alloc(&search_thread.eval_tables.cache);
         tt_allocate(16);
     }
     void SetUp() override {
@@ -269,12 +269,19 @@ TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
     const Move best = search_control.results.best_move;
 
     static SearchThread other;  // too large for the stack
+    pawn_table_alloc(&other.eval_tables.pawns, 32);
+    eval_cache_alloc(&other.eval_tables.cache);
     tt_allocate(16);
     GoParams p;
     parse_go_params("depth 6", &p);
     prepare_search(&pos_, &p, "depth 6");
     start_thread(&other, &search_control, &pos_, search_thread.eval, INT64_MAX);
     std::memset(&search_thread.ordering, 0x55, sizeof search_thread.ordering);
+    // The engine's evaluation caches keep the positions its search stored, with wrong scores:
+    // a thread that read them would search another tree.
+    for (uint32_t i = 0; i < EVAL_CACHE_SIZE; i++) search_thread.eval_tables.cache.entries[i].score = 777;
+    for (uint64_t i = 0; i < pawn_table_entries(&search_thread.eval_tables.pawns); i++)
+        search_thread.eval_tables.pawns.entries[i].open_diff = 555;
     search_thread.nodes = 12345;
     log_set_console(0);
     iterative_deepening(&other);
@@ -282,6 +289,8 @@ TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
     EXPECT_EQ(other.nodes, nodes);
     EXPECT_EQ(search_control.results.best_move, best);
     EXPECT_EQ(search_thread.nodes, 12345u) << "the engine's record is left alone";
+    pawn_table_alloc(&search_thread.eval_tables.pawns, 32);  // emptied for the tests that follow
+    eval_cache_alloc(&search_thread.eval_tables.cache);
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ class TablebaseSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(32);
-        eval_cache_alloc();
+        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
+        eval_cache_alloc(&search_thread.eval_tables.cache);
     }
     void SetUp() override {
         saved_options_ = options;

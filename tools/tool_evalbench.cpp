@@ -62,13 +62,9 @@ int tool_evalbench(int argc, char** argv) {
         std::fprintf(stderr, "usage: corvinet-tools evalbench [positions 1..1000000] [seed]\n");
         return 2;
     }
-    pawn_table_alloc(PAWN_HASH_DEFAULT_MB);
     std::vector<Position> positions;
     positions.reserve(size_t(count));
     collect_positions(&positions, count, seed);
-
-    EvalCacheEntry* saved_cache = eval_cache;
-    eval_cache = nullptr;  // every call runs the whole evaluation
 
     // Repeat the set until at least a second has passed (and at least three passes).
     using Clock = std::chrono::steady_clock;
@@ -79,7 +75,7 @@ int tool_evalbench(int argc, char** argv) {
     double seconds = 0;
     do {
         for (const Position& p : positions) {
-            const int score = evaluate(&p);
+            const int score = evaluate(&p);  // no caches: the whole evaluation runs
             if (passes == 0) checksum += score;
         }
         evaluations += int64_t(positions.size());
@@ -87,7 +83,6 @@ int tool_evalbench(int argc, char** argv) {
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     } while (passes < 3 || seconds < 1.0);
 
-    eval_cache = saved_cache;
     std::printf("positions %d, seed %" PRIu64 ", checksum %" PRId64 "\n", int(positions.size()),
                 seed, checksum);
     std::printf("evaluations %" PRId64 " in %.3f s: %.0f evaluations per second\n", evaluations,

@@ -14,8 +14,6 @@
 #include "eval/trapped.h"
 #include "util/memory.h"
 
-EvalCacheEntry* eval_cache = nullptr;
-
 namespace {
 
 // The opposite-coloured bishops adjustment of an id 8 ending (rooks and one bishop each).
@@ -47,15 +45,22 @@ const EndgameRoutine endgame_dispatch[EG_ID_COUNT][2] = {
     {eg_mop_up, nullptr},               // 14 no pawns and a clear lead
 };
 
-void eval_cache_free() {
-    large_table_free(eval_cache);
-    eval_cache = nullptr;
+EvalCache::~EvalCache() { eval_cache_free(this); }
+
+void eval_cache_free(EvalCache* cache) {
+    large_table_free(cache->entries);
+    cache->entries = nullptr;
 }
 
-void eval_cache_alloc() {
-    eval_cache_free();
+void eval_cache_alloc(EvalCache* cache) {
+    eval_cache_free(cache);
     // Without memory for the cache the evaluation simply runs without it.
-    eval_cache = static_cast<EvalCacheEntry*>(large_table_alloc(uint64_t(EVAL_CACHE_SIZE) * sizeof(EvalCacheEntry)));
+    cache->entries = static_cast<EvalCacheEntry*>(
+        large_table_alloc(uint64_t(EVAL_CACHE_SIZE) * sizeof(EvalCacheEntry)));
+}
+
+void eval_cache_clear(EvalCache* cache) {
+    if (cache->entries) std::memset(cache->entries, 0, EVAL_CACHE_SIZE * sizeof(EvalCacheEntry));
 }
 
 int material_fallback(EvalInfo* ei, int white_sig, int black_sig) {
@@ -95,12 +100,15 @@ void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
 int evaluate(const Position* pos, const EvalContext& context) {
     const uint64_t key = pos->key;
     const uint32_t lock = uint32_t(key >> 32);
-    // The pawn table is read further down on a cache miss: its load overlaps the cache's.
-    __builtin_prefetch(pawn_slot(pos->pawn_key));
+    EvalTables* tables = context.tables;
     EvalCacheEntry* slot = nullptr;
-    if (eval_cache) {
-        slot = &eval_cache[uint32_t(key) & (EVAL_CACHE_SIZE - 1)];
-        if (slot->lock == lock) return slot->score;
+    if (tables) {
+        // The pawn table is read further down on a cache miss: its load overlaps the cache's.
+        __builtin_prefetch(pawn_slot(&tables->pawns, pos->pawn_key));
+        if (tables->cache.entries) {
+            slot = &tables->cache.entries[uint32_t(key) & (EVAL_CACHE_SIZE - 1)];
+            if (slot->lock == lock) return slot->score;
+        }
     }
 
     // Every attack set, both king-attack words, the flags and the passer verdict start empty.
@@ -144,9 +152,11 @@ int evaluate(const Position* pos, const EvalContext& context) {
     eval_pawn_sets(pos, &ei);
 
     // Pawn structure, from the pawn table when it knows this pawn key.
-    PawnEntry* pe = pawn_slot(pos->pawn_key);
-    ei.pawn_entry = pe;
     const uint32_t pawn_lock = uint32_t(pos->pawn_key >> 32);
+    PawnEntry scratch;  // the entry filled when the caller gives no tables
+    scratch.lock = ~pawn_lock;
+    PawnEntry* pe = tables ? pawn_slot(&tables->pawns, pos->pawn_key) : &scratch;
+    ei.pawn_entry = pe;
     if (pe->lock == pawn_lock) {
         ei.score_open[WHITE] = int16_t(ei.score_open[WHITE] + pe->open_diff);
         ei.score_end[WHITE] = int16_t(ei.score_end[WHITE] + pe->end_diff);

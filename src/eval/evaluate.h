@@ -53,15 +53,32 @@ struct EvalCacheEntry {
 constexpr int EVAL_CACHE_BITS = 22;
 constexpr uint32_t EVAL_CACHE_SIZE = 1u << EVAL_CACHE_BITS;
 
-// Null when the cache could not be allocated; the evaluation then works without it.
-extern EvalCacheEntry* eval_cache;
+// The evaluation cache: the final scores of recent positions, by key. Each search thread owns
+// one. Null entries (never allocated, or no memory) make the evaluation work without it. It
+// frees its memory when destroyed and is not copied.
+struct EvalCache {
+    EvalCacheEntry* entries = nullptr;
+
+    EvalCache() = default;
+    EvalCache(const EvalCache&) = delete;
+    EvalCache& operator=(const EvalCache&) = delete;
+    ~EvalCache();
+};
+
+// The caches one search thread evaluates with.
+struct EvalTables {
+    PawnTable pawns;
+    EvalCache cache;
+};
 
 // What an evaluation is given besides the position: the score of a draw for each colour, from
 // that colour's view. It is what a drawn line is worth to the search, and the evaluation pulls
 // drawish material toward White's entry. The go command sets it from the contempt; the default
 // context values a draw at 0 for both.
+// The tables are the caller's caches; without them (the default) every term is computed.
 struct EvalContext {
     int32_t draw_score[2] = {0, 0};
+    EvalTables* tables = nullptr;
 };
 
 // Static evaluation from the side to move's view, in -32000..32000.
@@ -69,13 +86,15 @@ int evaluate(const Position* pos, const EvalContext& context = EvalContext{});
 
 // Starts loading the cache slot of a key into the processor's cache, ahead of evaluate()
 // (always inlined, as tt_prefetch is).
-[[gnu::always_inline]] inline void eval_cache_prefetch(uint64_t key) {
-    if (eval_cache) __builtin_prefetch(&eval_cache[uint32_t(key) & (EVAL_CACHE_SIZE - 1)]);
+[[gnu::always_inline]] inline void eval_cache_prefetch(const EvalCache* cache, uint64_t key) {
+    if (cache->entries) __builtin_prefetch(&cache->entries[uint32_t(key) & (EVAL_CACHE_SIZE - 1)]);
 }
 
 // Allocates (or reallocates) and clears the evaluation cache.
-void eval_cache_alloc();
-void eval_cache_free();
+void eval_cache_alloc(EvalCache* cache);
+void eval_cache_free(EvalCache* cache);
+// Empties every entry in place.
+void eval_cache_clear(EvalCache* cache);
 
 // Material for signatures outside the material table: fills phase, draw_pct and endgame_id
 // of ei from the signatures and returns the material score.

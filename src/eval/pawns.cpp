@@ -2,6 +2,8 @@
 // king shelter counts, with the pawn table that caches them by pawn_key.
 #include "eval/pawns.h"
 
+#include <cstring>
+
 #include "board/bitboard.h"
 #include "eval/evaluate.h"
 #include "util/log.h"
@@ -16,10 +18,6 @@ static_assert(sizeof(PawnEntry) == PAWN_ENTRY_BYTES, "a pawn entry is sized as 3
 
 namespace {
 
-// Stand-in used until a table has been allocated (or when none can be had at all), so the
-// evaluation always has a slot to probe.
-PawnEntry static_table[1];
-
 uint64_t entries_for(int mb) {
     if (mb < PAWN_HASH_MIN_MB) mb = PAWN_HASH_MIN_MB;
     uint64_t bytes = uint64_t(mb) << 20;
@@ -32,10 +30,10 @@ PawnEntry* allocate_entries(uint64_t n) {
     return static_cast<PawnEntry*>(large_table_alloc(n * sizeof(PawnEntry)));
 }
 
-void install(PawnEntry* table, uint64_t n) {
-    pawn_table_free();
-    pawn_table = table;
-    pawn_table_mask = n - 1;
+void install(PawnTable* table, PawnEntry* entries, uint64_t n) {
+    pawn_table_free(table);
+    table->entries = entries;
+    table->mask = n - 1;
 }
 
 // Shelter of a king of colour c on square k: shield pawns plus the files holding a pawn in
@@ -47,17 +45,20 @@ int shelter_count(int c, Bitboard own_pawns, int k) {
 
 }  // namespace
 
-PawnEntry* pawn_table = static_table;
-uint64_t pawn_table_mask = 0;
+PawnTable::~PawnTable() { pawn_table_free(this); }
 
-void pawn_table_free() {
-    if (pawn_table != static_table) large_table_free(pawn_table);
-    pawn_table = static_table;
-    pawn_table_mask = 0;
-    static_table[0] = PawnEntry{};
+void pawn_table_free(PawnTable* table) {
+    if (table->entries != &table->stand_in) large_table_free(table->entries);
+    table->entries = &table->stand_in;
+    table->mask = 0;
+    table->stand_in = PawnEntry{};
 }
 
-void pawn_table_alloc(int mb) {
+void pawn_table_clear(PawnTable* table) {
+    std::memset(table->entries, 0, pawn_table_entries(table) * sizeof(PawnEntry));
+}
+
+void pawn_table_alloc(PawnTable* table, int mb) {
     // The new table is allocated before the old one is released, so that a request that
     // cannot be met leaves the engine with the table it had.
     uint64_t n = 0;
@@ -69,12 +70,12 @@ void pawn_table_alloc(int mb) {
     }
     if (!fresh) {
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Not enough memory to allocate pawn table.\n");
-        if (pawn_table != static_table) return;
+        if (table->entries != &table->stand_in) return;
         n = entries_for(PAWN_HASH_MIN_MB);
         fresh = allocate_entries(n);
         if (!fresh) return;  // the one-entry stand-in stays in use
     }
-    install(fresh, n);
+    install(table, fresh, n);
 }
 
 void eval_pawns(const Position* pos, EvalInfo* ei, int c) {

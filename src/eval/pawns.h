@@ -20,22 +20,34 @@ constexpr int PAWN_HASH_DEFAULT_MB = 32;
 constexpr int PAWN_HASH_MIN_MB = 4;
 constexpr uint64_t PAWN_ENTRY_BYTES = 32;  // sizing unit of one entry
 
-// The table in use and its index mask (entries - 1). Never null: before the first
-// successful allocation it is a one-entry table in static storage.
-extern PawnEntry* pawn_table;
-extern uint64_t pawn_table_mask;
+// A pawn table: its entries and their index mask (entries - 1). Each search thread owns one.
+// Never empty: before the first successful allocation (and after pawn_table_free) it is the
+// one-entry stand-in it holds itself. It frees its memory when destroyed and is not copied.
+struct PawnTable {
+    PawnEntry stand_in{};
+    PawnEntry* entries = &stand_in;
+    uint64_t mask = 0;
 
-// Replaces the table by one of the largest power-of-two size that fits in mb megabytes
+    PawnTable() = default;
+    PawnTable(const PawnTable&) = delete;
+    PawnTable& operator=(const PawnTable&) = delete;
+    ~PawnTable();
+};
+
+// Replaces the table's entries by the largest power-of-two count that fits in mb megabytes
 // (mb raised to at least 4). When the memory cannot be had (the table would exceed the
 // machine's memory, mb is negative, or the allocation fails), prints the allocation message
-// and keeps the table in use; with no table yet, it takes the smallest one that can be had.
-void pawn_table_alloc(int mb);
-void pawn_table_free();
-inline uint64_t pawn_table_entries() { return pawn_table_mask + 1; }
+// and keeps the entries in use; with none yet, it takes the smallest table that can be had.
+void pawn_table_alloc(PawnTable* table, int mb);
+// Back to the one-entry stand-in, the memory released.
+void pawn_table_free(PawnTable* table);
+// Empties every entry in place.
+void pawn_table_clear(PawnTable* table);
+inline uint64_t pawn_table_entries(const PawnTable* table) { return table->mask + 1; }
 
 // The table slot of a pawn key; a hit when its lock equals the key's upper half.
-inline PawnEntry* pawn_slot(uint64_t pawn_key) {
-    return &pawn_table[uint32_t(pawn_key) & pawn_table_mask];
+inline PawnEntry* pawn_slot(PawnTable* table, uint64_t pawn_key) {
+    return &table->entries[uint32_t(pawn_key) & table->mask];
 }
 
 // Scores the pawn structure of colour c into ei->score_open[c] and ei->score_end[c], and

@@ -72,7 +72,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
             int new_depth = (singular && n == 1) ? depth : depth - 1;
             bool reducible = new_depth < depth && !check && stage_code(&list) == STAGE_QUIETS;
             UndoRecord undo;
-            prefetch_child(pos, m);
+            prefetch_child(pos, m, &t->eval_tables.cache);
             make_move(pos, &undo, m);
             if (best == -SCORE_INF) {
                 score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
@@ -136,7 +136,7 @@ int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move e
         bool check = gives_check(pos, m, candidates);
         bool late = !check && stage_code(&list) == STAGE_QUIETS;
         UndoRecord undo;
-        prefetch_child(pos, m);
+        prefetch_child(pos, m, &t->eval_tables.cache);
         make_move(pos, &undo, m);
         int full = depth - 1;
         int search_depth = late ? full - lmr_zw[row][lmr_index(n)] : full;

@@ -70,7 +70,7 @@ int search_moves_quiescence(SearchThread* t, MoveList* list, int alpha, int beta
         } else {
             bool check = gives_check(pos, m, candidates);
             UndoRecord undo;
-            prefetch_child(pos, m);
+            prefetch_child(pos, m, &t->eval_tables.cache);
             make_move(pos, &undo, m);
             if (check)
                 score = -qsearch_check(t, -beta, -alpha, q, &child, is_pv);

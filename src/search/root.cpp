@@ -305,7 +305,7 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
                 it.child.length = 0;
             } else {
                 UndoRecord undo;
-                prefetch_child(pos, m);
+                prefetch_child(pos, m, &t->eval_tables.cache);
                 make_move(pos, &undo, m);
                 if (it.best_score == -SCORE_INF)
                     score = -search_pv(t, -it.beta, -it.alpha, new_depth, check, &it.child);

@@ -9,6 +9,7 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->poll_interval = poll_interval;
     t->tb_hits = 0;
     t->eval = eval;
+    t->eval.tables = &t->eval_tables;
     t->pos = *pos;
     clear_move_ordering(&t->ordering);
 }

@@ -45,7 +45,7 @@ struct SearchThread {
     int64_t poll_count;      // nodes since the last tick
     int64_t poll_interval;   // nodes between two ticks (clock, limits, input)
     uint64_t tb_hits;        // tablebase probes that answered, root moves included
-    EvalContext eval;        // the draw scores the evaluation and the search use
+    EvalContext eval;        // the draw scores and the caches the evaluation and the search use
     Position pos;            // the position searched, moves made and unmade on it
     MoveOrdering ordering;   // history, gain, killers and per-ply evaluations
     RootLines root_lines;
@@ -54,6 +54,8 @@ struct SearchThread {
     RootScores strength_running;  // and the iteration in progress
     TbRootProbe table_probe;      // the tablebases' results of the root moves
     MoveList table_kept;          // the root moves that keep the tablebase result
+    // The thread's own evaluation caches (pawn table and evaluation cache), sized by the owner.
+    EvalTables eval_tables;
 };
 
 // True once the search has been stopped: every routine then returns at once.
@@ -62,6 +64,7 @@ inline bool search_aborted(const SearchThread* t) {
 }
 
 // Readies the thread to search control's "go" from pos: the position copied, the counters and
-// the move-ordering data cleared, the draw scores and the tick interval as given.
+// the move-ordering data cleared, the draw scores and the tick interval as given, the thread's
+// own evaluation caches in use.
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval);

@@ -77,8 +77,8 @@ inline void tt_refresh_age(TransEntry* e) {
 
 // Starts loading what the search of the position after move m reads first, its bucket and
 // its evaluation cache slot, so that the loads overlap the making of the move.
-[[gnu::always_inline]] inline void prefetch_child(const Position* pos, Move m) {
+[[gnu::always_inline]] inline void prefetch_child(const Position* pos, Move m, const EvalCache* cache) {
     const uint64_t key = key_after_move(pos, m);
     tt_prefetch(key);
-    eval_cache_prefetch(key);
+    eval_cache_prefetch(cache, key);
 }

@@ -196,7 +196,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
             }
 
             UndoRecord undo;
-            prefetch_child(pos, m);
+            prefetch_child(pos, m, &t->eval_tables.cache);
             make_move(pos, &undo, m);
             int search_depth = new_depth;
             if (late_quiet) {

@@ -26,8 +26,8 @@ namespace {
 void clear_tables() {
     std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransEntry));
     tt_clear();
-    if (pawn_table) std::memset(pawn_table, 0, pawn_table_entries() * sizeof(PawnEntry));
-    if (eval_cache) std::memset(eval_cache, 0, EVAL_CACHE_SIZE * sizeof(EvalCacheEntry));
+    pawn_table_clear(&search_thread.eval_tables.pawns);
+    eval_cache_clear(&search_thread.eval_tables.cache);
 }
 
 constexpr uint64_t BENCH_HASH_MB = 16;
@@ -107,8 +107,8 @@ BenchResult run_bench(int depth, int lines) {
 
     // Tables of fixed sizes, whatever the engine's defaults.
     tt_allocate(BENCH_HASH_MB);
-    pawn_table_alloc(BENCH_PAWN_HASH_MB);
-    eval_cache_alloc();
+    pawn_table_alloc(&search_thread.eval_tables.pawns, BENCH_PAWN_HASH_MB);
+    eval_cache_alloc(&search_thread.eval_tables.cache);
 
     static Position pos;
     BenchResult result = {0, 0, 0};

@@ -112,7 +112,7 @@ void clear_hash() { tt_clear(); }
 // machine has, which the table reports while keeping the table it has.
 void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
-void set_pawn_hash_size(int megabytes) { pawn_table_alloc(megabytes); }
+void set_pawn_hash_size(int megabytes) { pawn_table_alloc(&search_thread.eval_tables.pawns, megabytes); }
 
 void set_book_file(const char* name) { book_open(name); }
 
@@ -256,9 +256,9 @@ void build_static_tables() {
 void build_startup_tables() {
     build_static_tables();
     book_open(BOOK_FILE_DEFAULT);
-    pawn_table_alloc(PAWN_HASH_DEFAULT_MB);
+    pawn_table_alloc(&search_thread.eval_tables.pawns, PAWN_HASH_DEFAULT_MB);
     tt_allocate(HASH_MB_DEFAULT);
-    eval_cache_alloc();
+    eval_cache_alloc(&search_thread.eval_tables.cache);
 }
 
 void engine_startup() {
@@ -376,7 +376,7 @@ void engine_exit() {
     book_close();
     tb_unload();
     tt_free();
-    pawn_table_free();
-    eval_cache_free();
+    pawn_table_free(&search_thread.eval_tables.pawns);
+    eval_cache_free(&search_thread.eval_tables.cache);
     std::exit(0);
 }
