@@ -41,7 +41,7 @@ void fuzz_engine_init() {
     set_option_defaults();
     build_startup_tables();
     tt_allocate(FUZZ_HASH_CAP_MB);
-    pawn_table_alloc(1);
+    pawn_table_alloc(&search_thread.eval_tables.pawns, 1);
     command_input = nullptr;
 }
 
