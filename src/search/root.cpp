@@ -457,7 +457,8 @@ void iterative_deepening(SearchThread* t) {
     r.easy_state = 0;
     tt_new_search();
 
-    TransEntry* entry = tt_probe(pos->key);
+    TransEntry stored;
+    TransEntry* entry = tt_probe(pos->key, &stored);
     Move hash_move = entry ? tt_entry_move(entry) : 0;
     if (hash_move == 0) extend_time(control, limits.time_per_move / 2);
 
