@@ -68,9 +68,10 @@ void helper_deepening(Helper* h) {
     }
 }
 
-void helper_main(Helper* h) {
+// A helper's thread: waits for each search after the one numbered seen, searches it, and
+// ends when the helpers are ended.
+void helper_main(Helper* h, uint64_t seen) {
     log_quiet_thread();
-    uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(pool_mutex);
     for (;;) {
         start_signal.wait(lock, [&] { return exiting || search_generation != seen; });
@@ -110,7 +111,7 @@ void helpers_resize(int count, int pawn_hash_mb) {
         eval_cache_alloc(&h->thread.eval_tables.cache);
         helpers.push_back(std::move(h));
     }
-    for (auto& h : helpers) h->worker = std::thread(helper_main, h.get());
+    for (auto& h : helpers) h->worker = std::thread(helper_main, h.get(), search_generation);
 }
 
 int helpers_count() { return int(helpers.size()); }
