@@ -43,41 +43,8 @@ if [ $((games % 2)) -ne 0 ]; then
   exit 1
 fi
 
-# Reads a PGN file and prints "wins draws losses timeouts" of the engine named $2 (timeouts: games
-# it lost on time).
-tally() {
-  awk -v me="$2" '
-    /^\[White "/ { white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white) }
-    /^\[Black "/ { black = $0; sub(/^\[Black "/, "", black); sub(/"\]$/, "", black) }
-    /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
-    /^\[Termination "/ {
-      term = $0
-      if (result == "1/2-1/2") d++
-      else if ((result == "1-0" && white == me) || (result == "0-1" && black == me)) w++
-      else if (result == "1-0" || result == "0-1") {
-        l++
-        if (term ~ /time/) t++
-      }
-    }
-    END { printf "%d %d %d %d\n", w, d, l, t }' "$1"
-}
-
-# Score and logistic rating difference with the 95% margin from the spread of the game results.
-report() {
-  awk -v level="$1" -v w="$2" -v d="$3" -v l="$4" -v t="$5" '
-    function elo(s) { if (s <= 0) return -9999; if (s >= 1) return 9999; return -400 * log(1 / s - 1) / log(10) }
-    BEGIN {
-      n = w + d + l
-      if (n == 0) { printf "UCI_Elo %d: no games\n", level; exit }
-      s = (w + 0.5 * d) / n
-      var = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
-      margin = 1.96 * sqrt(var / n)
-      lo = elo(s - margin); hi = elo(s + margin)
-      half = (lo > -9999 && hi < 9999) ? sprintf("%.0f", (hi - lo) / 2) : "inf"
-      printf "UCI_Elo %d: %d games  +%d =%d -%d  score %.1f%%  Elo %+.0f +/- %s  (95%%: %+.0f..%+.0f)  lost on time %d\n",
-             level, n, w, d, l, 100 * s, elo(s), half, lo, hi, t
-    }'
-}
+# tally and report: the tally of a PGN file and the score with its rating difference.
+source scripts/match_report.sh
 
 echo "Corvinet ($engine) vs stockfish, both limited to the same UCI_Elo; $games games per level at $tc, seed $seed"
 echo "games and logs in $out"
@@ -98,5 +65,5 @@ for level in "${levels[@]}"; do
     -rounds $((games / 2)) -repeat -concurrency 1 -ratinginterval 0 \
     -pgnout file="$pgn" > "$out/level_$level.log" 2>&1) || true
   read -r w d l t < <(tally "$pgn" Corvinet)
-  report "$level" "$w" "$d" "$l" "$t" | tee -a "$summary"
+  report "UCI_Elo $level" "$w" "$d" "$l" "$t" | tee -a "$summary"
 done

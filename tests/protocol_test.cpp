@@ -19,6 +19,7 @@ const std::vector<std::string> UCI_REPLY = {
     "option name Hash type spin min 1 max 4096 default 32",
     "option name Pawn Hash type spin min 1 max 128 default 32",
     "option name Clear Hash type button",
+    "option name Threads type spin min 1 max 256 default 1",
     "option name Ponder type check default false",
     "option name OwnBook type check default false",
     "option name Book File type string default CorvinetBookSmall.bin",

@@ -68,4 +68,23 @@ TEST(ToolBench, SeveralLinesSearchMoreAndOneLineIsTheUsualBench) {
     for (const char* lines : {"0", "257", "x"}) EXPECT_EQ(run_bench(std::string("3 ") + lines).exit_code, 2) << lines;
 }
 
+// A third number runs the bench on that many threads: every position is still searched (to a
+// legal best move) and the total counts the nodes of every thread; a count out of 1..256 or a
+// fourth argument is refused.
+TEST(ToolBench, ThreadsArgumentSearchesOnSeveralThreads) {
+    const ToolRun usual = run_bench("3");
+    const ToolRun one = run_bench("3 1 1");
+    const ToolRun two = run_bench("3 1 2");
+    ASSERT_EQ(one.exit_code, 0);
+    ASSERT_EQ(two.exit_code, 0);
+    ASSERT_FALSE(usual.lines.empty());
+    EXPECT_EQ(nodes_of(one.lines.back()), nodes_of(usual.lines.back()));
+    ASSERT_EQ(two.lines.size(), usual.lines.size());
+    EXPECT_GE(nodes_of(two.lines.back()), nodes_of(usual.lines.back()) / 2);
+    for (size_t i = 0; i + 1 < two.lines.size(); i++)
+        EXPECT_EQ(two.lines[i].find("bestmove 0000"), std::string::npos) << two.lines[i];
+    for (const char* threads : {"0", "257", "x", "2 2"})
+        EXPECT_EQ(run_bench(std::string("3 1 ") + threads).exit_code, 2) << threads;
+}
+
 }  // namespace

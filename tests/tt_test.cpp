@@ -23,6 +23,23 @@ const Move MOVE_A = make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
 const Move MOVE_B = make_move_word(G1, F3, KNIGHT);
 const Move MOVE_C = make_move_word(D7, D8, PAWN, 0, QUEEN, MOVE_PROMOTION);
 
+// The entry in slot i of the table, as a probe would decode it.
+TransEntry entry_at(uint64_t i) { return tt_read(&trans_table.entries[i]); }
+
+// tt_probe into a copy of this file's own: the copy, or null on a miss.
+TransEntry* probe(uint64_t key) {
+    static TransEntry copy;
+    return tt_probe(key, &copy);
+}
+
+// The slot of the key's bucket that holds its entry, or null.
+TransSlot* slot_of(uint64_t key) {
+    TransSlot* bucket = tt_bucket(key);
+    for (int i = 0; i < TT_BUCKET_SIZE; i++)
+        if (tt_read(&bucket[i]).lock == tt_lock(key)) return &bucket[i];
+    return nullptr;
+}
+
 class TransTableTest : public ::testing::Test {
 protected:
     void SetUp() override { tt_allocate(16); }
@@ -45,7 +62,7 @@ TEST(TransTableSize, EntryCountFromMegabytes) {
         EXPECT_EQ(trans_table.written_count, 1u);
         // Every entry of a new table, the spare ones behind the last index included, is zero.
         for (uint64_t i : {uint64_t(0), c.entries - 1, c.entries + 2}) {
-            const TransEntry& e = trans_table.entries[i];
+            const TransEntry e = entry_at(i);
             EXPECT_EQ(e.lock | e.data | uint32_t(e.depth) | uint32_t(e.upper_depth), 0u);
         }
     }
@@ -54,7 +71,7 @@ TEST(TransTableSize, EntryCountFromMegabytes) {
 TEST(TransTableSize, ImpossibleSizeKeepsTheWorkingTable) {
     tt_allocate(32);
     tt_store(key_at(7, 0xABCD), MOVE_A, 9, 10, 20);
-    TransEntry* before = trans_table.entries;
+    TransSlot* before = trans_table.entries;
     for (uint64_t megabytes : {uint64_t(1000000), uint64_t(int64_t(-1)), uint64_t(1) << 50}) {
         testing::internal::CaptureStdout();
         tt_allocate(megabytes);
@@ -63,7 +80,7 @@ TEST(TransTableSize, ImpossibleSizeKeepsTheWorkingTable) {
         EXPECT_EQ(trans_table.entries, before);
         EXPECT_EQ(trans_table.entry_count, uint64_t(1) << 21);
         EXPECT_EQ(trans_table.current_age, 0);
-        TransEntry* e = tt_probe(key_at(7, 0xABCD));
+        TransEntry* e = probe(key_at(7, 0xABCD));
         ASSERT_NE(e, nullptr) << "the kept table keeps its entries";
         EXPECT_EQ(tt_entry_move(e), MOVE_A);
     }
@@ -78,7 +95,7 @@ TEST(TransTableSize, FreedTableLeavesASmallWorkingOne) {
     ASSERT_NE(trans_table.entries, nullptr);
     uint64_t last = trans_table.index_mask;
     tt_store(key_at(uint32_t(last), 0x1234), MOVE_B, 3, -5, 5);
-    TransEntry* e = tt_probe(key_at(uint32_t(last), 0x1234));
+    TransEntry* e = probe(key_at(uint32_t(last), 0x1234));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->lower, -5);
     tt_allocate(16);
@@ -100,11 +117,11 @@ TEST_F(TransTableTest, MissStoreWritesEverythingAndProbeFindsIt) {
     uint32_t index = 100;
     for (const Case& c : cases) {
         uint64_t key = key_at(index, 0x5000 + index);
-        EXPECT_EQ(tt_probe(key), nullptr);
+        EXPECT_EQ(probe(key), nullptr);
         tt_store(key, c.move, c.depth, c.lower, c.upper);
-        TransEntry* e = tt_probe(key);
+        TransEntry* e = probe(key);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e, &trans_table.entries[index]);
+        EXPECT_EQ(slot_of(key), &trans_table.entries[index]);
         EXPECT_EQ(e->lock, 0x5000 + index);
         EXPECT_EQ(tt_entry_move(e), c.move);
         EXPECT_EQ(tt_entry_age(e), trans_table.current_age);
@@ -144,7 +161,7 @@ TEST_F(TransTableTest, HitStoreFollowsTheDepthRules) {
         uint64_t key = key_at(index, 0x777);
         tt_store(key, MOVE_A, 6, 10, 40);
         tt_store(key, c.move, c.depth, c.lower, c.upper);
-        const TransEntry& e = trans_table.entries[index];
+        const TransEntry e = entry_at(index);
         EXPECT_EQ(tt_entry_move(&e), c.move_after) << c.what;
         EXPECT_EQ(e.depth, c.depth_after) << c.what;
         EXPECT_EQ(e.lower, c.lower_after) << c.what;
@@ -153,7 +170,7 @@ TEST_F(TransTableTest, HitStoreFollowsTheDepthRules) {
         EXPECT_EQ(e.upper_depth, c.upper_depth_after) << c.what;
         EXPECT_EQ(e.move_depth, c.move_after == MOVE_A ? 6 : c.depth) << c.what;
         // The hit is found in place: nothing else in the bucket was written.
-        EXPECT_EQ(trans_table.entries[index + 1].lock, 0u) << c.what;
+        EXPECT_EQ(entry_at(index + 1).lock, 0u) << c.what;
         index += 8;
     }
 }
@@ -162,13 +179,13 @@ TEST_F(TransTableTest, MissReplacesTheShallowestOfTheCurrentAge) {
     const uint32_t index = 2000;
     const int depths[4] = {9, 4, 12, 4};
     for (int i = 0; i < 4; i++) tt_store(key_at(index, 0x100 + i), MOVE_A, depths[i], 1, 1);
-    for (int i = 0; i < 4; i++) ASSERT_EQ(trans_table.entries[index + i].lock, uint32_t(0x100 + i));
+    for (int i = 0; i < 4; i++) ASSERT_EQ(entry_at(index + i).lock, uint32_t(0x100 + i));
     // Entries 1 and 3 share the smallest depth: the earlier one goes.
     tt_store(key_at(index, 0x200), MOVE_B, 20, 2, 2);
-    EXPECT_EQ(trans_table.entries[index + 1].lock, 0x200u);
-    EXPECT_EQ(trans_table.entries[index + 3].lock, 0x103u);
+    EXPECT_EQ(entry_at(index + 1).lock, 0x200u);
+    EXPECT_EQ(entry_at(index + 3).lock, 0x103u);
     tt_store(key_at(index, 0x201), MOVE_B, 20, 2, 2);
-    EXPECT_EQ(trans_table.entries[index + 3].lock, 0x201u);
+    EXPECT_EQ(entry_at(index + 3).lock, 0x201u);
 }
 
 TEST_F(TransTableTest, OlderSearchesAreReplacedFirstWhateverTheDepth) {
@@ -177,30 +194,32 @@ TEST_F(TransTableTest, OlderSearchesAreReplacedFirstWhateverTheDepth) {
     tt_store(key_at(index, 0xA), MOVE_A, 250, 1, 1);  // deep, two searches old below
     tt_new_search();
     for (uint32_t lock : {0xBu, 0xCu, 0xDu}) tt_store(key_at(index, lock), MOVE_A, 1, 1, 1);
-    ASSERT_EQ(trans_table.entries[index].lock, 0xAu);
+    ASSERT_EQ(entry_at(index).lock, 0xAu);
     tt_new_search();
-    EXPECT_EQ(trans_table.age_distance[tt_entry_age(&trans_table.entries[index])], 2);
+    const TransEntry old = entry_at(index);
+    EXPECT_EQ(trans_table.age_distance[tt_entry_age(&old)], 2);
     tt_store(key_at(index, 0xE), MOVE_B, 1, 1, 1);
-    EXPECT_EQ(trans_table.entries[index].lock, 0xEu);
-    for (int i = 1; i < 4; i++) EXPECT_EQ(trans_table.entries[index + i].lock, 0xBu + i - 1);
+    EXPECT_EQ(entry_at(index).lock, 0xEu);
+    for (int i = 1; i < 4; i++) EXPECT_EQ(entry_at(index + i).lock, 0xBu + i - 1);
     // Among the entries of the previous search the shallowest goes, before any current one.
     tt_store(key_at(index, 0xF), MOVE_B, 1, 1, 1);
-    EXPECT_EQ(trans_table.entries[index + 1].lock, 0xFu);
+    EXPECT_EQ(entry_at(index + 1).lock, 0xFu);
 }
 
 TEST_F(TransTableTest, BucketsOverlapAndTheLastOnesUseTheSpareEntries) {
     // Index 10 and index 11 share three entries: the key of index 11 is found from index 10's
     // bucket only if it lies in the shared part.
     tt_store(key_at(11, 0x42), MOVE_A, 3, 1, 1);
-    EXPECT_EQ(tt_probe(key_at(10, 0x42)), &trans_table.entries[11]);
-    EXPECT_EQ(tt_probe(key_at(12, 0x42)), nullptr);
+    ASSERT_NE(probe(key_at(10, 0x42)), nullptr);
+    EXPECT_EQ(slot_of(key_at(10, 0x42)), &trans_table.entries[11]);
+    EXPECT_EQ(probe(key_at(12, 0x42)), nullptr);
 
     uint32_t last = uint32_t(trans_table.index_mask);
     for (uint32_t lock = 1; lock <= 4; lock++) tt_store(key_at(last, lock), MOVE_B, int(lock), 0, 0);
     for (uint32_t lock = 1; lock <= 4; lock++) {
-        TransEntry* e = tt_probe(key_at(last, lock));
+        TransEntry* e = probe(key_at(last, lock));
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e - trans_table.entries, int64_t(last) + lock - 1);
+        EXPECT_EQ(slot_of(key_at(last, lock)) - trans_table.entries, int64_t(last) + lock - 1);
     }
     // The index wraps by the mask, never into the spare entries.
     EXPECT_EQ(tt_bucket(key_at(last + 1, 9)), trans_table.entries);
@@ -208,13 +227,14 @@ TEST_F(TransTableTest, BucketsOverlapAndTheLastOnesUseTheSpareEntries) {
 
 TEST_F(TransTableTest, OverwriteKeepsTheReservedBit) {
     const uint32_t index = 4000;
-    TransEntry& e = trans_table.entries[index];
+    TransEntry e = entry_at(index);
     e.data = TT_RESERVED_BIT;
     e.depth = 0;
+    tt_write(&trans_table.entries[index], e);
     tt_store(key_at(index, 0x99), MOVE_C, 4, 1, 1);
-    EXPECT_EQ(e.data, MOVE_C | TT_RESERVED_BIT);
+    EXPECT_EQ(entry_at(index).data, MOVE_C | TT_RESERVED_BIT);
     tt_store_quiescence(key_at(index, 0x98), MOVE_A, 1, 1);
-    EXPECT_EQ(trans_table.entries[index + 1].data & TT_RESERVED_BIT, 0u);
+    EXPECT_EQ(entry_at(index + 1).data & TT_RESERVED_BIT, 0u);
 }
 
 TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
@@ -222,7 +242,7 @@ TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
     uint64_t key = key_at(index, 0x31);
     tt_store(key, MOVE_A, 5, 10, SCORE_INF);  // lower bound at depth 5, no upper bound
     tt_store_quiescence(key, MOVE_B, 50, 60);
-    const TransEntry& e = trans_table.entries[index];
+    TransEntry e = entry_at(index);
     EXPECT_EQ(tt_entry_move(&e), MOVE_A);
     EXPECT_EQ(e.depth, 5);
     EXPECT_EQ(e.lower, 10);
@@ -230,13 +250,14 @@ TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
     EXPECT_EQ(e.upper, 60);  // there was no upper bound: the depth-0 one is taken
     EXPECT_EQ(e.upper_depth, 0);
     tt_store_quiescence(key, 0, -SCORE_INF, 55);
+    e = entry_at(index);
     EXPECT_EQ(e.upper, 55);
     EXPECT_EQ(e.lower, 10);
 
     // A miss writes the bounds, sentinels included, with all depths 0.
     uint64_t fresh = key_at(index + 100, 0x32);
     tt_store_quiescence(fresh, MOVE_C, -SCORE_INF, 70);
-    const TransEntry& f = trans_table.entries[index + 100];
+    TransEntry f = entry_at(index + 100);
     EXPECT_EQ(f.lock, 0x32u);
     EXPECT_EQ(tt_entry_move(&f), MOVE_C);
     EXPECT_EQ(f.lower, -SCORE_INF);
@@ -244,6 +265,7 @@ TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
     EXPECT_EQ(f.depth | f.move_depth | f.lower_depth | f.upper_depth, 0);
     // A later search at depth 1 takes over both bounds and the move.
     tt_store(fresh, MOVE_B, 1, 20, 20);
+    f = entry_at(index + 100);
     EXPECT_EQ(tt_entry_move(&f), MOVE_B);
     EXPECT_EQ(f.lower, 20);
     EXPECT_EQ(f.upper, 20);
@@ -266,7 +288,7 @@ TEST_F(TransTableTest, HashfullCountsEntriesNewToThisSearch) {
     // after it is not counted either; a store to an untouched old entry is.
     tt_new_search();
     EXPECT_EQ(tt_hashfull(), 0);
-    TransEntry* e = tt_probe(key_at(8, 0x602));
+    TransEntry* e = probe(key_at(8, 0x602));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(tt_entry_age(e), trans_table.current_age);
     EXPECT_EQ(trans_table.written_count, 1u);
@@ -295,13 +317,39 @@ TEST_F(TransTableTest, ClearKeepsEveryEntryButTheFirst) {
     EXPECT_EQ(trans_table.current_age, 0);
     EXPECT_EQ(trans_table.written_count, 1u);
     for (int a = 0; a < 16; a++) EXPECT_EQ(trans_table.age_distance[a], (16 - a) % 16);
-    EXPECT_EQ(tt_probe(key_at(0, 0x70)), nullptr);
-    EXPECT_EQ(trans_table.entries[0].lock | trans_table.entries[0].data, 0u);
-    TransEntry* kept = tt_probe(key_at(1, 0x71));
+    EXPECT_EQ(probe(key_at(0, 0x70)), nullptr);
+    EXPECT_EQ(entry_at(0).lock | entry_at(0).data, 0u);
+    TransEntry* kept = probe(key_at(1, 0x71));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(tt_entry_move(kept), MOVE_B);
     EXPECT_EQ(tt_entry_age(kept), 0);
-    ASSERT_NE(tt_probe(key_at(900, 0x72)), nullptr);
+    ASSERT_NE(probe(key_at(900, 0x72)), nullptr);
+}
+
+// Two threads that store into one slot at once may leave the lock word of one write beside the
+// bounds word of the other: such a slot must not match either key.
+TEST_F(TransTableTest, TornSlotReadsAsAMiss) {
+    const uint32_t index = 6000;
+    const uint64_t first = key_at(index, 0x1111), second = key_at(index, 0x2222);
+    tt_store(first, MOVE_A, 7, 10, 10);
+    const TransSlot written_first = trans_table.entries[index];
+    tt_allocate(16);
+    tt_store(second, MOVE_B, 3, -SCORE_INF, 40);
+    const TransSlot written_second = trans_table.entries[index];
+    ASSERT_NE(written_first.bounds, written_second.bounds);
+
+    TransSlot torn = {written_first.lock_word, written_second.bounds};
+    trans_table.entries[index] = torn;
+    EXPECT_EQ(probe(first), nullptr);
+    EXPECT_EQ(probe(second), nullptr);
+    torn = {written_second.lock_word, written_first.bounds};
+    trans_table.entries[index] = torn;
+    EXPECT_EQ(probe(first), nullptr);
+    EXPECT_EQ(probe(second), nullptr);
+    // Whole slots are found again.
+    trans_table.entries[index] = written_first;
+    ASSERT_NE(probe(first), nullptr);
+    EXPECT_EQ(probe(first)->lower, 10);
 }
 
 TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
@@ -337,7 +385,7 @@ TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
     const Move want_move[5] = {line.moves[0], line.moves[1], deeper, line.moves[3], line.moves[4]};
     const int want_depth[5] = {2, 1, 6, 0, 0};
     for (int i = 0; i < 5; i++) {
-        TransEntry* e = tt_probe(keys[i]);
+        TransEntry* e = probe(keys[i]);
         ASSERT_NE(e, nullptr) << i;
         EXPECT_EQ(tt_entry_move(e), want_move[i]) << i;
         EXPECT_EQ(e->depth, want_depth[i]) << i;
@@ -347,9 +395,9 @@ TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
     tt_allocate(16);
     line.moves[2] = 0;
     tt_store_pv(&pos, &line, 9);
-    EXPECT_NE(tt_probe(keys[1]), nullptr);
-    EXPECT_EQ(tt_probe(keys[2]), nullptr);
-    EXPECT_EQ(tt_probe(keys[3]), nullptr);
+    EXPECT_NE(probe(keys[1]), nullptr);
+    EXPECT_EQ(probe(keys[2]), nullptr);
+    EXPECT_EQ(probe(keys[3]), nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
     Move best_move = 0;
 
     StoredNode node;
-    if (TransEntry* entry = tt_probe(pos->key)) {
+    TransEntry stored;
+    if (TransEntry* entry = tt_probe(pos->key, &stored)) {
         read_stored_node(entry, t, &node);
     } else {
         node.hash_move = 0;

@@ -20,7 +20,8 @@ constexpr Bitboard CORNERS = (1ULL << A1) | (1ULL << H1) | (1ULL << A8) | (1ULL 
 // Returns true with *cut set when a bound ends the node.
 bool probe_quiescence(const Position* pos, int alpha, int beta, bool is_pv, Move* hash_move, int* cut) {
     *hash_move = 0;
-    TransEntry* entry = tt_probe(pos->key);
+    TransEntry stored;
+    TransEntry* entry = tt_probe(pos->key, &stored);
     if (!entry) return false;
     *hash_move = tt_entry_move(entry);
     if (is_pv) return false;

@@ -16,6 +16,7 @@
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
+#include "search/pool.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/strength.h"
@@ -86,6 +87,7 @@ void print_line(const RootIteration* it, int alpha, int score) {
 }
 
 void print_currmove(const RootIteration* it, Move m) {
+    if (it->t->helper) return;
     if (now_ms() - it->t->control->limits.start_time > CURRMOVE_AFTER_MS)
         log_printf(LOG_CONSOLE, "info currmove %s currmovenumber %d\n", move_to_text(m), it->list->cursor);
 }
@@ -177,7 +179,7 @@ void stop_decisions(SearchThread* t, int depth) {
     bool thinking = status == THINKING;
     int64_t now = now_ms();
     if (limits.depth_limited && depth >= limits.max_depth && thinking) return stop_search(control);
-    if (t->nodes >= r.node_stop && thinking) return stop_search(control);
+    if (search_nodes(t) >= r.node_stop && thinking) return stop_search(control);
     if (!limits.time_limited) return;
     if (r.easy_state != 0 && now >= limits.start_time + limits.time_per_move / (r.easy_state * 4) && thinking)
         return stop_search(control);
@@ -398,7 +400,7 @@ void line_window(const SearchThread* t, int line_index, int depth, int* alpha, i
 void search_iteration(SearchThread* t, MoveList* list, int depth) {
     SearchResults& r = t->control->results;
     RootLines& lines = t->root_lines;
-    log_printf(LOG_CONSOLE, "info depth %d\n", depth);
+    if (!t->helper) log_printf(LOG_CONSOLE, "info depth %d\n", depth);
     for (int i = 0; i < lines.count; i++) {
         if (i > 0 && search_aborted(t)) break;
         int alpha, beta;
@@ -416,7 +418,7 @@ void search_iteration(SearchThread* t, MoveList* list, int depth) {
 
     stop_decisions(t, depth);
     if (r.best_score == -SCORE_INF) {
-        if (!search_aborted(t)) {
+        if (!search_aborted(t) && !t->helper) {
             log_printf(LOG_DUMP, "SearchInfo.thinking_status != ABORTED Failure!\n");
             dump_board(&t->pos);
         }
@@ -457,7 +459,8 @@ void iterative_deepening(SearchThread* t) {
     r.easy_state = 0;
     tt_new_search();
 
-    TransEntry* entry = tt_probe(pos->key);
+    TransEntry stored;
+    TransEntry* entry = tt_probe(pos->key, &stored);
     Move hash_move = entry ? tt_entry_move(entry) : 0;
     if (hash_move == 0) extend_time(control, limits.time_per_move / 2);
 
@@ -495,8 +498,10 @@ void iterative_deepening(SearchThread* t) {
     }
 
     // Limited play (UCI_LimitStrength) below full strength has its own iterations and chooses
-    // its move itself.
-    if (strength_search_wanted()) strength_search(t, &list);
+    // its move itself, on this thread alone; any other search starts the helper threads.
+    const bool limited = strength_search_wanted();
+    if (!limited) helpers_start(t, &list);
+    if (limited) strength_search(t, &list);
     else for (int depth = 1; depth <= 127; depth++) {
         search_iteration(t, &list, depth);
         if (search_aborted(t)) break;
@@ -513,6 +518,7 @@ void iterative_deepening(SearchThread* t) {
             wait_for_stop(control);
         }
     }
+    if (!limited) helpers_stop();
     // Stopped before any root move was scored: play the move that would have been searched first.
     if (r.best_move == 0) r.best_move = fallback;
 }

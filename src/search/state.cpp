@@ -11,6 +11,7 @@ void reset_results(SearchControl* control) {
     r.time_limit = limits.soft_limit;
     r.node_stop = limits.nodes_limited ? uint64_t(limits.node_limit) : NO_NODE_LIMIT;
     r.last_info_time = limits.start_time;
+    control->helper_nodes.store(0, std::memory_order_relaxed);
 }
 
 namespace {

@@ -36,23 +36,29 @@ void search_poll_tick(SearchThread* t) {
     const SearchLimits& limits = control->limits;
     SearchResults& r = control->results;
     t->poll_count = 0;
+    if (t->helper) {
+        // A helper only reports its nodes: the main thread keeps the time and the limits.
+        report_helper_nodes(t);
+        return;
+    }
     poll_search_input(control);
+    const uint64_t nodes = search_nodes(t);
 
     int64_t now = now_ms();
     int64_t elapsed = now - limits.start_time;
     if (now - r.last_info_time > PROGRESS_LINE_INTERVAL_MS) {
-        uint64_t nps = elapsed > 0 ? t->nodes * 1000 / uint64_t(elapsed) : 0;
+        uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
         log_printf(LOG_CONSOLE, "info time %llu nodes %llu hashfull %d nps %llu \n",
-                   (unsigned long long)elapsed, (unsigned long long)t->nodes, tt_hashfull(),
+                   (unsigned long long)elapsed, (unsigned long long)nodes, tt_hashfull(),
                    (unsigned long long)nps);
         r.last_info_time = now;
     }
 
     int status = control->status;
     // A node limit ("go nodes") ends a thinking search at the first check after it is reached.
-    if (status == THINKING && t->nodes >= r.node_stop) {
+    if (status == THINKING && nodes >= r.node_stop) {
         control->status = ABORTED;
-        log_printf(LOG_FILE, "info string Aborting search: nodes = %llu\n", (unsigned long long)t->nodes);
+        log_printf(LOG_FILE, "info string Aborting search: nodes = %llu\n", (unsigned long long)nodes);
         return;
     }
 
@@ -98,8 +104,10 @@ constexpr size_t PV_INFO_TEXT_SIZE = 2048;
 
 void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alpha, int beta, int score,
                    int multipv) {
+    if (t->helper) return;
     SearchControl* control = t->control;
     SearchResults& r = control->results;
+    const uint64_t nodes = search_nodes(t);
     int64_t now = now_ms();
     r.last_info_time = now;
     int64_t elapsed = now - control->limits.start_time;
@@ -125,9 +133,9 @@ void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alp
         text_append(&b, "score cp %d upperbound ", score);
     }
     text_append(&b, "time %llu ", (unsigned long long)elapsed);
-    text_append(&b, "nodes %llu ", (unsigned long long)t->nodes);
+    text_append(&b, "nodes %llu ", (unsigned long long)nodes);
     text_append(&b, "hashfull %d ", tt_hashfull());
-    if (elapsed > 10) text_append(&b, "nps %llu ", (unsigned long long)(t->nodes * 1000 / uint64_t(elapsed)));
+    if (elapsed > 10) text_append(&b, "nps %llu ", (unsigned long long)(nodes * 1000 / uint64_t(elapsed)));
     if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)t->tb_hits);
     text_append(&b, "pv ");
     int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);

@@ -3,6 +3,7 @@
 // given the record of the thread it runs on and reaches its state through it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
@@ -56,7 +57,25 @@ struct SearchThread {
     MoveList table_kept;          // the root moves that keep the tablebase result
     // The thread's own evaluation caches (pawn table and evaluation cache), sized by the owner.
     EvalTables eval_tables;
+    // A helper thread (search/pool.h) searches its own copy of the "go" beside the main thread
+    // and prints nothing; it adds its nodes to node_sink (the main thread's
+    // SearchControl::helper_nodes) at every tick. false and null on the main thread.
+    bool helper;
+    std::atomic<uint64_t>* node_sink;
+    uint64_t nodes_reported;  // of nodes, the part already added to node_sink
 };
+
+// The nodes of the whole search as the thread sees them: its own and those its helpers have
+// reported (a helper's own only).
+inline uint64_t search_nodes(const SearchThread* t) {
+    return t->nodes + t->control->helper_nodes.load(std::memory_order_relaxed);
+}
+
+// Adds the helper's nodes not yet reported to its node sink.
+inline void report_helper_nodes(SearchThread* t) {
+    t->node_sink->fetch_add(t->nodes - t->nodes_reported, std::memory_order_relaxed);
+    t->nodes_reported = t->nodes;
+}
 
 // True once the search has been stopped: every routine then returns at once.
 inline bool search_aborted(const SearchThread* t) {
@@ -65,6 +84,6 @@ inline bool search_aborted(const SearchThread* t) {
 
 // Readies the thread to search control's "go" from pos: the position copied, the counters and
 // the move-ordering data cleared, the draw scores and the tick interval as given, the thread's
-// own evaluation caches in use.
+// own evaluation caches in use; a main thread (not a helper) with no node sink.
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval);

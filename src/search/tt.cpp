@@ -8,12 +8,12 @@ namespace {
 
 // The table used when no heap table could be had, so that a probe always finds memory.
 constexpr uint64_t SMALL_TABLE_ENTRIES = 1024;
-TransEntry small_table[SMALL_TABLE_ENTRIES + TT_BUCKET_SIZE - 1];
+TransSlot small_table[SMALL_TABLE_ENTRIES + TT_BUCKET_SIZE - 1];
 
 // The heap table, or null while the small static table is in use.
-TransEntry* heap_table = nullptr;
+TransSlot* heap_table = nullptr;
 
-void use_table(TransEntry* entries, uint64_t entry_count) {
+void use_table(TransSlot* entries, uint64_t entry_count) {
     trans_table.entries = entries;
     trans_table.entry_count = entry_count;
     trans_table.index_mask = entry_count - 1;
@@ -26,13 +26,13 @@ void release_heap_table() {
 }
 
 uint64_t table_bytes(uint64_t entry_count) {
-    return (entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransEntry);
+    return (entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransSlot);
 }
 
 // Zero-filled, already mapped storage for entry_count entries and the spare entries behind the
 // last index.
-TransEntry* obtain(uint64_t entry_count) {
-    return static_cast<TransEntry*>(large_table_alloc(table_bytes(entry_count)));
+TransSlot* obtain(uint64_t entry_count) {
+    return static_cast<TransSlot*>(large_table_alloc(table_bytes(entry_count)));
 }
 
 // Largest power of two n with n * 16 <= megabytes * 2^20, or 0 when that is beyond any
@@ -41,6 +41,66 @@ uint64_t entries_for(uint64_t megabytes) {
     int exponent = 63 - __builtin_clzll(megabytes) + 16;  // megabytes >= 16 here
     if (exponent > 58) return 0;
     return uint64_t(1) << exponent;
+}
+
+// Whole-word access to a slot, free of data races while several threads use the table.
+uint64_t load_word(uint64_t& word) { return std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed); }
+void store_word(uint64_t& word, uint64_t value) {
+    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+
+constexpr int BOUNDS_LOWER_SHIFT = 16;
+constexpr int BOUNDS_DEPTH_SHIFT = 32;
+constexpr int BOUNDS_MOVE_DEPTH_SHIFT = 40;
+constexpr int BOUNDS_UPPER_DEPTH_SHIFT = 48;
+constexpr int BOUNDS_LOWER_DEPTH_SHIFT = 56;
+constexpr uint64_t DATA_MASK = 0xFFFFFFFFULL;
+
+// What the lock is XORed with in the lock word: a fold of the bounds word.
+uint32_t bounds_check(uint64_t bounds) { return uint32_t(bounds) ^ uint32_t(bounds >> 32); }
+
+uint64_t encode_bounds(const TransEntry& e) {
+    return uint64_t(uint16_t(e.upper)) | uint64_t(uint16_t(e.lower)) << BOUNDS_LOWER_SHIFT |
+           uint64_t(e.depth) << BOUNDS_DEPTH_SHIFT | uint64_t(e.move_depth) << BOUNDS_MOVE_DEPTH_SHIFT |
+           uint64_t(e.upper_depth) << BOUNDS_UPPER_DEPTH_SHIFT | uint64_t(e.lower_depth) << BOUNDS_LOWER_DEPTH_SHIFT;
+}
+
+// The entry in a slot, read a word at a time; a torn slot decodes to a lock no key has here
+// (but for a one in 2^32 chance).
+}  // namespace
+
+TransEntry tt_read(TransSlot* slot) {
+    const uint64_t lock_word = load_word(slot->lock_word);
+    const uint64_t bounds = load_word(slot->bounds);
+    TransEntry e;
+    e.lock = uint32_t(lock_word >> 32) ^ bounds_check(bounds);
+    e.data = uint32_t(lock_word & DATA_MASK);
+    e.upper = int16_t(uint16_t(bounds));
+    e.lower = int16_t(uint16_t(bounds >> BOUNDS_LOWER_SHIFT));
+    e.depth = uint8_t(bounds >> BOUNDS_DEPTH_SHIFT);
+    e.move_depth = uint8_t(bounds >> BOUNDS_MOVE_DEPTH_SHIFT);
+    e.upper_depth = uint8_t(bounds >> BOUNDS_UPPER_DEPTH_SHIFT);
+    e.lower_depth = uint8_t(bounds >> BOUNDS_LOWER_DEPTH_SHIFT);
+    return e;
+}
+
+void tt_write(TransSlot* slot, const TransEntry& e) {
+    const uint64_t bounds = encode_bounds(e);
+    store_word(slot->bounds, bounds);
+    store_word(slot->lock_word, uint64_t(e.lock ^ bounds_check(bounds)) << 32 | e.data);
+}
+
+namespace {
+
+// Counts one more entry with the current age; threads that race here may lose a count.
+void count_written() {
+    std::atomic_ref<uint32_t> count(trans_table.written_count);
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// Gives the entry the current age, keeping the move and the reserved bit.
+void refresh_age(TransEntry* e) {
+    e->data = (e->data & (TT_MOVE_MASK | TT_RESERVED_BIT)) | (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
 }
 
 void report_no_memory() {
@@ -60,7 +120,7 @@ void tt_allocate(uint64_t megabytes) {
     if (count != 0 && table_bytes(count) <= memory) {
         // Free first, so that a large table can be replaced by another large one.
         release_heap_table();
-        TransEntry* entries = obtain(count);
+        TransSlot* entries = obtain(count);
         if (entries) {
             heap_table = entries;
             use_table(entries, count);
@@ -75,7 +135,7 @@ void tt_allocate(uint64_t megabytes) {
         if (count == 0) count = uint64_t(1) << 58;
         while (count > SMALL_TABLE_ENTRIES && table_bytes(count) > memory) count >>= 1;
         for (; count > SMALL_TABLE_ENTRIES; count >>= 1) {
-            TransEntry* entries = obtain(count);
+            TransSlot* entries = obtain(count);
             if (entries) {
                 heap_table = entries;
                 use_table(entries, count);
@@ -92,8 +152,9 @@ void tt_clear() {
     trans_table.current_age = 0;
     for (int i = 0; i < 16; i++) trans_table.age_distance[i] = (16 - i) & 15;
     trans_table.written_count = 1;
-    trans_table.entries[0].lock = 0;
-    trans_table.entries[0].data = 0;
+    // The first entry loses its lock and data (its bounds stay, as the lock no longer matches).
+    TransSlot* first = &trans_table.entries[0];
+    store_word(first->lock_word, uint64_t(bounds_check(load_word(first->bounds))) << 32);
 }
 
 void tt_new_search() {
@@ -103,37 +164,43 @@ void tt_new_search() {
     trans_table.written_count = 1;
 }
 
-TransEntry* tt_probe(uint64_t key) {
-    TransEntry* bucket = tt_bucket(key);
+TransEntry* tt_probe(uint64_t key, TransEntry* out) {
+    TransSlot* bucket = tt_bucket(key);
     uint32_t lock = tt_lock(key);
     for (int i = 0; i < TT_BUCKET_SIZE; i++) {
-        if (bucket[i].lock == lock) {
-            tt_refresh_age(&bucket[i]);
-            return &bucket[i];
-        }
+        TransEntry e = tt_read(&bucket[i]);
+        if (e.lock != lock) continue;
+        const uint32_t data = e.data;
+        refresh_age(&e);
+        if (e.data != data) tt_write(&bucket[i], e);
+        *out = e;
+        return out;
     }
     return nullptr;
 }
 
 namespace {
 
-// Scans the bucket of the key. Returns the matching entry and sets *hit, or else the entry
-// to overwrite: the highest age_distance * 256 - depth, the earlier one on ties.
-TransEntry* find_slot(uint64_t key, int* hit) {
-    TransEntry* bucket = tt_bucket(key);
+// Scans the bucket of the key. Returns the matching slot and sets *hit, or else the slot
+// to overwrite: the highest age_distance * 256 - depth, the earlier one on ties; *entry is
+// the slot's entry as read.
+TransSlot* find_slot(uint64_t key, int* hit, TransEntry* entry) {
+    TransSlot* bucket = tt_bucket(key);
     uint32_t lock = tt_lock(key);
-    TransEntry* victim = bucket;
+    TransSlot* victim = bucket;
     int victim_score = -SCORE_INF;
     for (int i = 0; i < TT_BUCKET_SIZE; i++) {
-        TransEntry* e = &bucket[i];
-        if (e->lock == lock) {
+        TransEntry e = tt_read(&bucket[i]);
+        if (e.lock == lock) {
             *hit = 1;
-            return e;
+            *entry = e;
+            return &bucket[i];
         }
-        int score = trans_table.age_distance[tt_entry_age(e)] * 256 - e->depth;
+        int score = trans_table.age_distance[tt_entry_age(&e)] * 256 - e.depth;
         if (score > victim_score) {
             victim_score = score;
-            victim = e;
+            victim = &bucket[i];
+            *entry = e;
         }
     }
     *hit = 0;
@@ -142,12 +209,12 @@ TransEntry* find_slot(uint64_t key, int* hit) {
 
 // Gives the entry the current age, counting it as written in this search if it was not yet.
 void mark_written(TransEntry* e) {
-    if (tt_entry_age(e) != trans_table.current_age) trans_table.written_count++;
-    tt_refresh_age(e);
+    if (tt_entry_age(e) != trans_table.current_age) count_written();
+    refresh_age(e);
 }
 
 void overwrite(TransEntry* e, uint64_t key, Move move, int lower, int upper) {
-    if (tt_entry_age(e) != trans_table.current_age) trans_table.written_count++;
+    if (tt_entry_age(e) != trans_table.current_age) count_written();
     e->lock = tt_lock(key);
     e->data = (move & TT_MOVE_MASK) | (e->data & TT_RESERVED_BIT) |
               (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
@@ -159,7 +226,9 @@ void overwrite(TransEntry* e, uint64_t key, Move move, int lower, int upper) {
 
 void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
     int hit;
-    TransEntry* e = find_slot(key, &hit);
+    TransEntry stored;
+    TransEntry* e = &stored;
+    TransSlot* slot = find_slot(key, &hit, e);
     if (hit) {
         mark_written(e);
         if (depth > e->depth) e->depth = uint8_t(depth);
@@ -175,6 +244,7 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
             e->lower = int16_t(lower);
             e->lower_depth = uint8_t(depth);
         }
+        tt_write(slot, stored);
         return;
     }
     overwrite(e, key, move, lower, upper);
@@ -182,16 +252,20 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
     e->move_depth = move != 0 ? uint8_t(depth) : 0;
     e->lower_depth = lower > -SCORE_INF ? uint8_t(depth) : 0;
     e->upper_depth = upper < SCORE_INF ? uint8_t(depth) : 0;
+    tt_write(slot, stored);
 }
 
 void tt_store_quiescence(uint64_t key, Move move, int lower, int upper) {
     int hit;
-    TransEntry* e = find_slot(key, &hit);
+    TransEntry stored;
+    TransEntry* e = &stored;
+    TransSlot* slot = find_slot(key, &hit, e);
     if (hit) {
         // Only bounds of depth 0 are replaced: deeper results always win over quiescence.
         mark_written(e);
         if (upper < SCORE_INF && e->upper_depth == 0) e->upper = int16_t(upper);
         if (lower > -SCORE_INF && e->lower_depth == 0) e->lower = int16_t(lower);
+        tt_write(slot, stored);
         return;
     }
     overwrite(e, key, move, lower, upper);
@@ -199,6 +273,7 @@ void tt_store_quiescence(uint64_t key, Move move, int lower, int upper) {
     e->move_depth = 0;
     e->lower_depth = 0;
     e->upper_depth = 0;
+    tt_write(slot, stored);
 }
 
 void tt_store_pv(Position* pos, const PvLine* pv, int depth) {
@@ -215,11 +290,12 @@ void tt_store_pv(Position* pos, const PvLine* pv, int depth) {
 }
 
 int tt_hashfull() {
-    return int(uint64_t(trans_table.written_count) * 1000 / trans_table.entry_count);
+    return int(uint64_t(std::atomic_ref<uint32_t>(trans_table.written_count).load(std::memory_order_relaxed)) * 1000 / trans_table.entry_count);
 }
 
 bool tt_stored_lock(uint64_t key, uint32_t* lock) {
-    const TransEntry* entry = tt_probe(key);
+    TransEntry stored;
+    const TransEntry* entry = tt_probe(key, &stored);
     if (!entry) return false;
     *lock = entry->lock;
     return true;

@@ -1,12 +1,19 @@
 // Transposition table: 16-byte entries in overlapping four-entry buckets, with separate
-// upper and lower bounds, each remembered with the depth that established it.
+// upper and lower bounds, each remembered with the depth that established it. Every search
+// thread reads and writes the one table: an entry is two 64-bit words, each read and written
+// whole (relaxed atomics), and the lock word holds the lock XORed with a fold of the bounds
+// word, so that an entry whose two words come from two different writes does not match its
+// key: a torn write reads as a miss.
 #pragma once
+
+#include <atomic>
 
 #include "board/keys.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "search/state.h"
 
+// An entry as the search reads it: a copy taken by a probe, decoded from its slot.
 struct TransEntry {
     uint32_t lock;        // upper 32 bits of the position key
     uint32_t data;        // bits 0-24 move, bit 25 reserved, bits 26-31 age
@@ -19,6 +26,16 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16, "a table entry is 16 bytes");
 
+// An entry as the table stores it. lock_word: bits 32-63 the lock XORed with tt_fold(bounds),
+// bits 0-31 the data (move, reserved bit, age). bounds: bits 0-15 upper, 16-31 lower, 32-39
+// depth, 40-47 move_depth, 48-55 upper_depth, 56-63 lower_depth. Only read and written through
+// std::atomic_ref, whole words at a time. All-zero is the empty entry (lock 0, no move).
+struct TransSlot {
+    uint64_t lock_word;
+    uint64_t bounds;
+};
+static_assert(sizeof(TransSlot) == 16, "a table slot is 16 bytes");
+
 constexpr uint32_t TT_MOVE_MASK = 0x1FFFFFF;
 constexpr uint32_t TT_RESERVED_BIT = 1u << 25;
 constexpr int TT_AGE_SHIFT = 26;
@@ -28,12 +45,12 @@ struct TransTable {
     // entry_count entries plus TT_BUCKET_SIZE - 1 spare ones behind the last index, so that
     // the bucket of any index lies inside the array. Never null: when no heap table could be
     // had it points at a small static table.
-    TransEntry* entries;
+    TransSlot* entries;
     uint64_t entry_count;  // a power of two
     uint64_t index_mask;   // entry_count - 1
     int current_age;       // 0..15
     int age_distance[16];  // (current_age - age) mod 16
-    uint32_t written_count;
+    uint32_t written_count;  // entries given the current age; a lossy count when threads race
 };
 
 extern TransTable trans_table;
@@ -44,17 +61,23 @@ void tt_allocate(uint64_t megabytes);
 void tt_free();
 void tt_clear();
 void tt_new_search();
-TransEntry* tt_probe(uint64_t key);
+// The entry stored under key, copied into *out (its age refreshed in the table): out, or null
+// when there is none.
+TransEntry* tt_probe(uint64_t key, TransEntry* out);
 void tt_store(uint64_t key, Move move, int depth, int lower, int upper);
 void tt_store_quiescence(uint64_t key, Move move, int lower, int upper);
 void tt_store_pv(Position* pos, const PvLine* pv, int depth);
 int tt_hashfull();
+// The entry in a slot, read whole; and a slot overwritten by an entry. A slot torn by two
+// writers reads with a lock that matches no key of that bucket (but for a one in 2^32 chance).
+TransEntry tt_read(TransSlot* slot);
+void tt_write(TransSlot* slot, const TransEntry& entry);
 // The lock of the entry stored under key: true with *lock set, false when there is none. The
 // picker's report of an illegal stored move reads it (set_stored_lock_reader).
 bool tt_stored_lock(uint64_t key, uint32_t* lock);
 
 // First entry of the bucket of a key; the bucket is this entry and the three after it.
-inline TransEntry* tt_bucket(uint64_t key) {
+inline TransSlot* tt_bucket(uint64_t key) {
     return trans_table.entries + (uint32_t(key) & trans_table.index_mask);
 }
 // Starts loading the bucket of a key into the processor's cache, so that a probe or store of
@@ -62,18 +85,13 @@ inline TransEntry* tt_bucket(uint64_t key) {
 // functions are always inlined: g++ takes a function that only prefetches for one without
 // effects and drops its calls.
 [[gnu::always_inline]] inline void tt_prefetch(uint64_t key) {
-    const TransEntry* bucket = tt_bucket(key);
+    const TransSlot* bucket = tt_bucket(key);
     __builtin_prefetch(bucket);
     __builtin_prefetch(bucket + TT_BUCKET_SIZE - 1);
 }
 inline uint32_t tt_lock(uint64_t key) { return uint32_t(key >> 32); }
 inline int tt_entry_age(const TransEntry* e) { return int(e->data >> TT_AGE_SHIFT) & 15; }
 inline Move tt_entry_move(const TransEntry* e) { return e->data & TT_MOVE_MASK; }
-// Gives the entry the current age, keeping the move and the reserved bit.
-inline void tt_refresh_age(TransEntry* e) {
-    e->data = (e->data & (TT_MOVE_MASK | TT_RESERVED_BIT)) |
-              (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
-}
 
 // Starts loading what the search of the position after move m reads first, its bucket and
 // its evaluation cache slot, so that the loads overlap the making of the move.

@@ -21,7 +21,8 @@ namespace {
 // Probe of the zero-window searches. Returns true with *cut set when a stored bound of enough
 // depth decides the node; otherwise fills node from the entry (or the evaluation).
 bool probe_zero_window(SearchThread* t, int beta, int depth, StoredNode* node, int* cut) {
-    TransEntry* entry = tt_probe(t->pos.key);
+    TransEntry stored;
+    TransEntry* entry = tt_probe(t->pos.key, &stored);
     if (!entry) {
         node->hash_move = 0;
         node->move_depth = 0;

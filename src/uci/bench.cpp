@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/tt.h"
@@ -24,10 +25,11 @@ namespace {
 // Empties the transposition table, the pawn table and the evaluation cache in place. Writing
 // every entry also maps every page, so that the searches do not pay for first touches.
 void clear_tables() {
-    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransEntry));
+    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransSlot));
     tt_clear();
     pawn_table_clear(&search_thread.eval_tables.pawns);
     eval_cache_clear(&search_thread.eval_tables.cache);
+    helpers_clear_tables();
 }
 
 constexpr uint64_t BENCH_HASH_MB = 16;
@@ -97,7 +99,7 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
     return 1;
 }
 
-BenchResult run_bench(int depth, int lines) {
+BenchResult run_bench(int depth, int lines, int threads) {
     static EngineOptions bench_options = {0, 0, 1000, 0, 1};
     if (!options) options = &bench_options;
     EngineOptions saved = *options;
@@ -109,6 +111,7 @@ BenchResult run_bench(int depth, int lines) {
     tt_allocate(BENCH_HASH_MB);
     pawn_table_alloc(&search_thread.eval_tables.pawns, BENCH_PAWN_HASH_MB);
     eval_cache_alloc(&search_thread.eval_tables.cache);
+    if (threads > 1) helpers_resize(threads - 1, BENCH_PAWN_HASH_MB);
 
     static Position pos;
     BenchResult result = {0, 0, 0};
@@ -131,15 +134,17 @@ BenchResult run_bench(int depth, int lines) {
         int64_t ms = now_ms() - start;
         log_set_console(1);
         const SearchResults& r = search_control.results;
-        result.nodes += search_thread.nodes;
+        const uint64_t nodes = search_nodes(&search_thread);
+        result.nodes += nodes;
         result.ms += ms;
         char best[8];
         std::snprintf(best, sizeof best, "%s", move_to_text(r.best_move));
         std::printf("%2d bestmove %-5s score %6d nodes %10llu time %6lld fen %s\n", number, best,
-                    r.last_score, (unsigned long long)search_thread.nodes, (long long)ms, fen);
+                    r.last_score, (unsigned long long)nodes, (long long)ms, fen);
         std::fflush(stdout);
     }
     *options = saved;
+    if (threads > 1) helpers_resize(0, 0);
     if (result.ms > 0) result.nps = result.nodes * 1000 / uint64_t(result.ms);
     return result;
 }

@@ -23,4 +23,6 @@ int bench_depth_from_args(int argc, char** argv, int* depth);
 // ("<n> bestmove <move> score <score> nodes <nodes> time <ms> fen <FEN>"); the caller prints
 // the closing line. Needs the fixed tables built; allocates the hash tables at the bench's
 // sizes, leaves them allocated, and restores the options it overrides.
-BenchResult run_bench(int depth, int lines = 1);
+// With threads above 1 the search runs on that many threads (threads - 1 helpers, ended
+// afterwards), and the node counts are those of every thread.
+BenchResult run_bench(int depth, int lines = 1, int threads = 1);

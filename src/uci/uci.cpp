@@ -18,6 +18,7 @@
 #include "eval/regions.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/thread.h"
 #include "search/stats.h"
@@ -84,6 +85,8 @@ void uci_reply() {
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Pawn Hash type spin min 1 max 128 default %d\n",
                PAWN_HASH_DEFAULT_MB);
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Clear Hash type button\n");
+    log_printf(LOG_CONSOLE | LOG_FILE, "option name Threads type spin min 1 max %d default 1\n",
+               MAX_SEARCH_THREADS);
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Ponder type check default false\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name OwnBook type check default false\n");
     log_printf(LOG_CONSOLE | LOG_FILE, "option name Book File type string default %s\n", BOOK_FILE_DEFAULT);
@@ -112,7 +115,27 @@ void clear_hash() { tt_clear(); }
 // machine has, which the table reports while keeping the table it has.
 void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
 
-void set_pawn_hash_size(int megabytes) { pawn_table_alloc(&search_thread.eval_tables.pawns, megabytes); }
+int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+// The "Pawn Hash" size, which every search thread's pawn table takes.
+int pawn_hash_mb = PAWN_HASH_DEFAULT_MB;
+
+void set_pawn_hash_size(int megabytes) {
+    pawn_hash_mb = megabytes;
+    pawn_table_alloc(&search_thread.eval_tables.pawns, megabytes);
+    helpers_set_pawn_hash(megabytes);
+}
+
+// Search threads: the main one and count - 1 helpers, created now. A count outside the range
+// is taken as the nearest end of it, and the engine says so.
+void set_threads(const char* value) {
+    int count = parse_int(value);
+    int clamped = clamp_int(count, 1, MAX_SEARCH_THREADS);
+    if (clamped != count)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string Threads %d is outside 1..%d: using %d\n", count,
+                   MAX_SEARCH_THREADS, clamped);
+    helpers_resize(clamped - 1, pawn_hash_mb);
+}
 
 void set_book_file(const char* name) { book_open(name); }
 
@@ -136,8 +159,6 @@ void set_syzygy_path(const char* path) {
     if (notes.empty() && had_tables)
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
 }
-
-int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // A number of lines out of 1..MAX_MULTI_PV (or no number) keeps the number there was.
 void set_multi_pv(const char* value) {
@@ -179,6 +200,7 @@ const OptionHandler option_handlers[] = {
     {"Hash", 1, [](const char* v) { set_hash_size(parse_int(v)); }},
     {"Pawn Hash", 1, [](const char* v) { set_pawn_hash_size(parse_int(v)); }},
     {"Clear Hash", 0, [](const char*) { clear_hash(); }},
+    {"Threads", 1, set_threads},
     {"OwnBook", 1, [](const char* v) { engine_options.own_book = v[0] == 't' ? 1 : 0; }},
     {"Book File", 1, [](const char* v) { set_book_file(v); }},
     {"Book Move Limit", 1, [](const char* v) { engine_options.book_move_limit = parse_int(v); }},
@@ -372,6 +394,7 @@ void command_loop() {
 }
 
 void engine_exit() {
+    helpers_resize(0, 0);  // the helper threads end first
     log_close_files();
     book_close();
     tb_unload();

@@ -28,6 +28,7 @@ LogFile log_files[] = {
 LogFile& run_log = log_files[0];
 
 bool console_on = true;
+thread_local bool thread_quiet = false;
 bool files_on = true;
 
 constexpr mode_t LOG_FILE_MODE = 0644;
@@ -118,7 +119,12 @@ void log_set_files(bool on) {
 
 void log_set_console(bool on) { console_on = on; }
 
+void log_quiet_thread() { thread_quiet = true; }
+
+bool log_thread_is_quiet() { return thread_quiet; }
+
 void log_printf(int level, const char* format, ...) {
+    if (thread_quiet) return;
     const bool to_console = (level & LOG_CONSOLE) && console_on;
     bool to_files = false;
     for (const LogFile& f : log_files) to_files = to_files || ((level & f.level) && f.fd >= 0);

@@ -25,5 +25,10 @@ void log_set_files(bool on);
 // Console output on or off; the files are unaffected. Tools that run the search without a
 // controlling program turn the console off around it.
 void log_set_console(bool on);
+// Silences the calling thread: log_printf writes nothing from it. The search's helper threads
+// call it first, so that only the thread that owns the input and output ever writes.
+void log_quiet_thread();
+// True on a thread that log_quiet_thread silenced.
+bool log_thread_is_quiet();
 // Writes a printf-style message to every destination named by the LOG_* bits of level.
 void log_printf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,153 @@
+// The helper threads of a search.
+#include "search/pool.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "eval/pawns.h"
+#include "search/root.h"
+#include "util/log.h"
+
+namespace {
+
+// One helper: its thread, its record, the "go" it searches (a copy of the main thread's
+// limits with a status only helpers_stop ends) and its copy of the root list.
+struct Helper {
+    int number;  // 1, 2, ...: how it skips iterations
+    SearchThread thread;
+    SearchControl control;
+    MoveList root;
+    std::thread worker;
+};
+
+std::vector<std::unique_ptr<Helper>> helpers;
+std::mutex pool_mutex;
+std::condition_variable start_signal;  // a new search, or the end of the helpers
+std::condition_variable done_signal;   // a helper has ended its search
+uint64_t search_generation = 0;        // counts helpers_start calls
+int running = 0;                       // helpers searching
+bool exiting = false;
+
+// The first depths are searched by every helper: they are cheap and give the aspiration
+// windows their first scores.
+constexpr int HELPER_ALWAYS_DEPTH = 2;
+constexpr int HELPER_CYCLES = 3;  // helpers skip every 2nd, 3rd or 4th depth in turn
+
+// True when helper number skips iteration depth: helper 1 every second depth (it runs a depth
+// ahead of the main thread), helper 2 every third, helper 3 every fourth, helper 4 like helper
+// 1 but out of phase, and so on.
+bool helper_skips(int number, int depth) {
+    if (depth <= HELPER_ALWAYS_DEPTH) return false;
+    const int cycle = 2 + (number - 1) % HELPER_CYCLES;
+    return (depth + number) % cycle == 0;
+}
+
+// A helper's iterative deepening of the root list: every iteration it does not skip, until
+// stopped or the depth runs out.
+void helper_deepening(Helper* h) {
+    SearchThread* t = &h->thread;
+    const SearchLimits& limits = h->control.limits;
+    MoveList* list = &h->root;
+    list->ordering = &t->ordering;
+    t->pos.ply = 0;
+    h->control.results.root_move_count = list->count;
+    RootLines& lines = t->root_lines;
+    lines.count = multi_pv_count(limits.multi_pv, list->count);
+    for (int i = 0; i < lines.count; i++) {
+        lines.lines[i].pv.length = 0;
+        lines.lines[i].score = -SCORE_INF;
+        lines.lines[i].depth = 0;
+    }
+    for (int depth = 1; depth < UNLIMITED_DEPTH; depth++) {
+        if (helper_skips(h->number, depth)) continue;
+        search_iteration(t, list, depth);
+        if (search_aborted(t)) break;
+    }
+}
+
+// A helper's thread: waits for each search after the one numbered seen, searches it, and
+// ends when the helpers are ended.
+void helper_main(Helper* h, uint64_t seen) {
+    log_quiet_thread();
+    std::unique_lock<std::mutex> lock(pool_mutex);
+    for (;;) {
+        start_signal.wait(lock, [&] { return exiting || search_generation != seen; });
+        if (exiting) return;
+        seen = search_generation;
+        lock.unlock();
+        helper_deepening(h);
+        report_helper_nodes(&h->thread);
+        lock.lock();
+        if (--running == 0) done_signal.notify_all();
+    }
+}
+
+void end_helpers() {
+    {
+        std::lock_guard<std::mutex> lock(pool_mutex);
+        exiting = true;
+    }
+    start_signal.notify_all();
+    for (auto& h : helpers) h->worker.join();
+    for (auto& h : helpers) {
+        pawn_table_free(&h->thread.eval_tables.pawns);
+        eval_cache_free(&h->thread.eval_tables.cache);
+    }
+    helpers.clear();
+    exiting = false;
+}
+
+}  // namespace
+
+void helpers_resize(int count, int pawn_hash_mb) {
+    end_helpers();
+    for (int i = 0; i < count; i++) {
+        auto h = std::make_unique<Helper>();
+        h->number = i + 1;
+        pawn_table_alloc(&h->thread.eval_tables.pawns, pawn_hash_mb);
+        eval_cache_alloc(&h->thread.eval_tables.cache);
+        helpers.push_back(std::move(h));
+    }
+    for (auto& h : helpers) h->worker = std::thread(helper_main, h.get(), search_generation);
+}
+
+int helpers_count() { return int(helpers.size()); }
+
+void helpers_set_pawn_hash(int mb) {
+    for (auto& h : helpers) pawn_table_alloc(&h->thread.eval_tables.pawns, mb);
+}
+
+void helpers_clear_tables() {
+    for (auto& h : helpers) {
+        pawn_table_clear(&h->thread.eval_tables.pawns);
+        eval_cache_clear(&h->thread.eval_tables.cache);
+    }
+}
+
+void helpers_start(const SearchThread* main, const MoveList* root) {
+    if (helpers.empty()) return;
+    std::lock_guard<std::mutex> lock(pool_mutex);
+    for (auto& h : helpers) {
+        SearchControl& control = h->control;
+        control.limits = main->control->limits;
+        control.status.store(ANALYSING, std::memory_order_relaxed);
+        control.helper_nodes.store(0, std::memory_order_relaxed);
+        reset_results(&control);
+        start_thread(&h->thread, &control, &main->pos, main->eval, HELPER_POLL_INTERVAL);
+        h->thread.helper = true;
+        h->thread.node_sink = &main->control->helper_nodes;
+        h->root = *root;
+    }
+    running = int(helpers.size());
+    search_generation++;
+    start_signal.notify_all();
+}
+
+void helpers_stop() {
+    for (auto& h : helpers) h->control.status.store(ABORTED, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(pool_mutex);
+    done_signal.wait(lock, [] { return running == 0; });
+}
