@@ -293,4 +293,33 @@ TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
     eval_cache_alloc(&search_thread.eval_tables.cache);
 }
 
+// A helper thread adds what it has searched since its last report to the main thread's counts,
+// so that the progress lines and the node limit count every thread once.
+TEST_F(SearchTest, HelpersReportTheirNodesAndTablebaseHitsOnce) {
+    set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    prepare_node(0);
+    search_thread.nodes = 100;
+    search_thread.tb_hits = 2;
+
+    static SearchThread helper;  // too large for the stack
+    static SearchControl helper_control;
+    start_thread(&helper, &helper_control, &pos_, search_thread.eval, INT64_MAX);
+    helper.helper = true;
+    helper.report_to = &search_control;
+    helper.nodes = 1000;
+    helper.tb_hits = 7;
+    report_helper_nodes(&helper);
+    helper.nodes = 1500;
+    helper.tb_hits = 9;
+    report_helper_nodes(&helper);
+    report_helper_nodes(&helper);
+    EXPECT_EQ(search_nodes(&search_thread), 100u + 1500u);
+    EXPECT_EQ(search_tb_hits(&search_thread), 2u + 9u);
+    EXPECT_EQ(search_nodes(&helper), 1500u) << "a helper sees its own nodes only";
+
+    prepare_node(0);  // a new search starts the helpers' counts again
+    EXPECT_EQ(search_nodes(&search_thread), search_thread.nodes);
+    EXPECT_EQ(search_tb_hits(&search_thread), 0u);
+}
+
 }  // namespace

@@ -135,10 +135,11 @@ void helpers_start(const SearchThread* main, const MoveList* root) {
         control.limits = main->control->limits;
         control.status.store(ANALYSING, std::memory_order_relaxed);
         control.helper_nodes.store(0, std::memory_order_relaxed);
+        control.helper_tb_hits.store(0, std::memory_order_relaxed);
         reset_results(&control);
         start_thread(&h->thread, &control, &main->pos, main->eval, HELPER_POLL_INTERVAL);
         h->thread.helper = true;
-        h->thread.node_sink = &main->control->helper_nodes;
+        h->thread.report_to = main->control;
         h->root = *root;
     }
     running = int(helpers.size());

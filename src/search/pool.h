@@ -25,8 +25,8 @@ void helpers_set_pawn_hash(int mb);
 // Empties every helper's pawn table and evaluation cache.
 void helpers_clear_tables();
 // Starts every helper on main's search: the limits and the draw scores of main's "go", main's
-// position and the root list (ranked as main has ranked it). Their nodes go to main's
-// SearchControl::helper_nodes (reset_results set it to 0). The helpers must be idle
+// position and the root list (ranked as main has ranked it). Their nodes and tablebase hits go
+// to main's SearchControl::helper_nodes and helper_tb_hits (reset_results set them to 0). The helpers must be idle
 // (helpers_stop). Nothing happens without helpers.
 void helpers_start(const SearchThread* main, const MoveList* root);
 // Stops the helpers through their status and waits until each has ended its search and

@@ -12,6 +12,7 @@ void reset_results(SearchControl* control) {
     r.node_stop = limits.nodes_limited ? uint64_t(limits.node_limit) : NO_NODE_LIMIT;
     r.last_info_time = limits.start_time;
     control->helper_nodes.store(0, std::memory_order_relaxed);
+    control->helper_tb_hits.store(0, std::memory_order_relaxed);
 }
 
 namespace {

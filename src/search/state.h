@@ -74,9 +74,10 @@ struct SearchControl {
     std::atomic<int32_t> status{ABORTED};
     SearchResults results;
     InputPoll poll_input = nullptr;
-    // Nodes the helper threads of this search have reported so far (search/pool.h); 0 while
-    // the search has none.
+    // Nodes and tablebase hits the helper threads of this search have reported so far
+    // (search/pool.h); 0 while the search has none.
     std::atomic<uint64_t> helper_nodes{0};
+    std::atomic<uint64_t> helper_tb_hits{0};
 };
 
 // The results at the start of a search of the limits: no move, no score, the planned deadline,

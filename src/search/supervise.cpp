@@ -136,7 +136,7 @@ void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alp
     text_append(&b, "nodes %llu ", (unsigned long long)nodes);
     text_append(&b, "hashfull %d ", tt_hashfull());
     if (elapsed > 10) text_append(&b, "nps %llu ", (unsigned long long)(nodes * 1000 / uint64_t(elapsed)));
-    if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)t->tb_hits);
+    if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)search_tb_hits(t));
     text_append(&b, "pv ");
     int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
     for (int i = 0; i < length; i++) text_append(&b, "%s ", move_to_text(line->moves[i]));

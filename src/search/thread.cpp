@@ -9,8 +9,9 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->poll_interval = poll_interval;
     t->tb_hits = 0;
     t->helper = false;
-    t->node_sink = nullptr;
+    t->report_to = nullptr;
     t->nodes_reported = 0;
+    t->tb_hits_reported = 0;
     t->eval = eval;
     t->eval.tables = &t->eval_tables;
     t->pos = *pos;

@@ -58,23 +58,29 @@ struct SearchThread {
     // The thread's own evaluation caches (pawn table and evaluation cache), sized by the owner.
     EvalTables eval_tables;
     // A helper thread (search/pool.h) searches its own copy of the "go" beside the main thread
-    // and prints nothing; it adds its nodes to node_sink (the main thread's
-    // SearchControl::helper_nodes) at every tick. false and null on the main thread.
+    // and prints nothing; at every tick it adds its nodes and tablebase hits to the counts of
+    // report_to (the main thread's SearchControl). false and null on the main thread.
     bool helper;
-    std::atomic<uint64_t>* node_sink;
-    uint64_t nodes_reported;  // of nodes, the part already added to node_sink
+    SearchControl* report_to;
+    uint64_t nodes_reported;    // of nodes, the part already reported
+    uint64_t tb_hits_reported;  // of tb_hits, the part already reported
 };
 
-// The nodes of the whole search as the thread sees them: its own and those its helpers have
-// reported (a helper's own only).
+// The nodes and tablebase hits of the whole search as the thread sees them: its own and those
+// its helpers have reported (a helper's own only).
 inline uint64_t search_nodes(const SearchThread* t) {
     return t->nodes + t->control->helper_nodes.load(std::memory_order_relaxed);
 }
+inline uint64_t search_tb_hits(const SearchThread* t) {
+    return t->tb_hits + t->control->helper_tb_hits.load(std::memory_order_relaxed);
+}
 
-// Adds the helper's nodes not yet reported to its node sink.
+// Adds the helper's nodes and tablebase hits not yet reported to the main thread's counts.
 inline void report_helper_nodes(SearchThread* t) {
-    t->node_sink->fetch_add(t->nodes - t->nodes_reported, std::memory_order_relaxed);
+    t->report_to->helper_nodes.fetch_add(t->nodes - t->nodes_reported, std::memory_order_relaxed);
+    t->report_to->helper_tb_hits.fetch_add(t->tb_hits - t->tb_hits_reported, std::memory_order_relaxed);
     t->nodes_reported = t->nodes;
+    t->tb_hits_reported = t->tb_hits;
 }
 
 // True once the search has been stopped: every routine then returns at once.
@@ -84,6 +90,6 @@ inline bool search_aborted(const SearchThread* t) {
 
 // Readies the thread to search control's "go" from pos: the position copied, the counters and
 // the move-ordering data cleared, the draw scores and the tick interval as given, the thread's
-// own evaluation caches in use; a main thread (not a helper) with no node sink.
+// own evaluation caches in use; a main thread (not a helper) that reports to nobody.
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval);
