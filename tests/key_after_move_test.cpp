@@ -1,6 +1,7 @@
 // The key a move leads to, computed before the move is made (for fetching table memory
 // ahead): equal to the key make_move gives for every move outside the three kinds it may
-// miss (castling, en passant capture, a double push that opens an en passant square).
+// miss (castling, en passant capture, a double push that opens an en passant square), and to
+// the key make_null_move gives.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,10 +17,20 @@ struct KeyCount {
     uint64_t moves = 0;
     uint64_t exact_kinds = 0;  // moves outside the three kinds
     uint64_t mismatches = 0;   // among those, keys that differ
+    uint64_t null_moves = 0;
+    uint64_t null_mismatches = 0;  // null moves whose predicted key differs
 };
 
 // Walks every line of the given depth, comparing each move's predicted key with the real one.
+// The null move's key is exact in every position, en passant square or not.
 void walk(Position* pos, int depth, KeyCount* count) {
+    const uint64_t predicted_null = key_after_null_move(pos);
+    NullUndo null_undo;
+    make_null_move(pos, &null_undo);
+    count->null_moves++;
+    if (predicted_null != pos->key) count->null_mismatches++;
+    unmake_null_move(pos, &null_undo);
+
     MoveList list;
     gen_legal(pos, &list, 1);
     for (int i = 0; i < list.count; i++) {
@@ -38,7 +49,7 @@ void walk(Position* pos, int depth, KeyCount* count) {
     }
 }
 
-TEST(KeyAfterMove, MatchesMakeMoveOutsideTheKindsItMayMiss) {
+TEST(KeyAfterMove, MatchesMakeMoveOutsideTheKindsItMayMissAndNullMovesAlways) {
     ensure_tables();
     // Castling rights lost by king and rook moves and by captures on the corners, promotions
     // with and without capture, en passant, Chess960-free middlegames.
@@ -56,6 +67,7 @@ TEST(KeyAfterMove, MatchesMakeMoveOutsideTheKindsItMayMiss) {
         walk(&pos, 3, &count);
         EXPECT_GT(count.exact_kinds, count.moves / 2) << fen;
         EXPECT_EQ(count.mismatches, 0u) << fen;
+        EXPECT_EQ(count.null_mismatches, 0u) << fen << " (of " << count.null_moves << " null moves)";
     }
 }
 

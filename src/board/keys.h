@@ -30,3 +30,10 @@ inline uint64_t key_after_move(const Position* pos, Move m) {
     if (pos->ep != -1) key ^= ep_key[pos->ep & 7];
     return key;
 }
+
+// The key of the position after a null move (the other side to move, no en passant square).
+inline uint64_t key_after_null_move(const Position* pos) {
+    uint64_t key = pos->key ^ side_key;
+    if (pos->ep != -1) key ^= ep_key[pos->ep & 7];
+    return key;
+}

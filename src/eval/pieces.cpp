@@ -67,7 +67,8 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
     for (Bitboard b = pos->bishops & own; b;) {
         const int q = pop_lsb(b);
         const Bitboard a = bishop_attacks(q, occ);
-        const Bitboard x = bishop_attacks(q, occ & ~pos->queens);
+        // Seen through the queens: other squares only when a queen stops a line.
+        const Bitboard x = (a & pos->queens) ? bishop_attacks(q, occ & ~pos->queens) : a;
         ei->att_bishop[c] |= a;
         ei->xray_bishop[c] |= x;
         if (x & zone) ei->king_attack[them] += attacker_entry(x & ring, KING_ATTACK_WEIGHT_BISHOP);
@@ -91,7 +92,9 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
     for (Bitboard b = pos->rooks & own; b;) {
         const int q = pop_lsb(b);
         const Bitboard a = rook_attacks(q, occ);
-        const Bitboard x = rook_attacks(q, occ & ~(pos->rooks | pos->queens));
+        // Seen through the rooks and queens: other squares only when one stops a line.
+        const Bitboard heavy = pos->rooks | pos->queens;
+        const Bitboard x = (a & heavy) ? rook_attacks(q, occ & ~heavy) : a;
         ei->att_rook[c] |= a;
         ei->xray_rook[c] |= x;
         if (x & zone) ei->king_attack[them] += attacker_entry(x & ring, KING_ATTACK_WEIGHT_ROOK);

@@ -64,6 +64,9 @@ int search_moves_quiescence(SearchThread* t, MoveList* list, int alpha, int beta
     *best_move = 0;
     while (MoveItem* item = next_move(pos, list)) {
         Move m = item->move;
+        // Every move the picker gives here is searched (but for a rare repetition): its table
+        // memory starts loading before the repetition and check tests.
+        prefetch_child(pos, m, &t->eval_tables.cache);
         int score;
         if (move_repeats(pos, m)) {
             score = t->eval.draw_score[pos->side];
@@ -71,7 +74,6 @@ int search_moves_quiescence(SearchThread* t, MoveList* list, int alpha, int beta
         } else {
             bool check = gives_check(pos, m, candidates);
             UndoRecord undo;
-            prefetch_child(pos, m, &t->eval_tables.cache);
             make_move(pos, &undo, m);
             if (check)
                 score = -qsearch_check(t, -beta, -alpha, q, &child, is_pv);

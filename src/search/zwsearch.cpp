@@ -121,6 +121,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
         if (has_pieces && v - margin > beta) return v - margin;
         // Null move with verification.
         if (!no_null && depth >= NULL_MIN_DEPTH && has_pieces && v >= beta) {
+            tt_prefetch(key_after_null_move(pos));
             bool try_null = true;
             if (null_move_repeats(pos)) {
                 int d = t->eval.draw_score[us];
