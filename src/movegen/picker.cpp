@@ -1,6 +1,5 @@
 #include "movegen/picker.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "board/dump.h"
@@ -196,13 +195,10 @@ MoveItem* pick_best(MoveList* list) {
     if (list->cursor < 0) list->cursor = 0;
     int count = list->count > 256 ? 256 : list->count;
     if (list->cursor >= count) return nullptr;
-    // The first of the highest-scored moves: the highest score in one pass the compiler can
-    // vectorise, then its first holder.
-    const MoveItem* items = list->items;
-    int top = items[list->cursor].score;
-    for (int i = list->cursor + 1; i < count; i++) top = std::max(top, items[i].score);
+    // The first of the highest-scored moves.
     int best = list->cursor;
-    while (items[best].score != top) best++;
+    for (int i = list->cursor + 1; i < count; i++)
+        if (list->items[i].score > list->items[best].score) best = i;
     MoveItem* slot = &list->items[list->cursor];
     MoveItem chosen = list->items[best];
     list->items[best] = *slot;
