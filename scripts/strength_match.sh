@@ -10,7 +10,9 @@
 # Environment: ENGINE (default build/corvinet), STOCKFISH (default /usr/games/stockfish), FASTCHESS
 # (default ../shared/tools/fastchess), OPENINGS (default ../shared/openings/uho-2000.epd),
 # TC (default 5+0.05), SEED (opening order, default the time), OUT (folder of the games and logs,
-# default a new temporary folder), SF_MOVE_OVERHEAD (stockfish's "Move Overhead", default 100 ms). Openings are played once with each colour, one game at a time.
+# default a new temporary folder), SF_MOVE_OVERHEAD (stockfish's "Move Overhead", default 100 ms),
+# CONCURRENCY (games played at once, default 1; every engine searches on one thread, so up to the
+# number of cores). Openings are played once with each colour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +31,7 @@ out="${OUT:-$(mktemp -d /tmp/strength_match.XXXXXX)}"
 # Stockfish's allowance for the lag of a busy machine, so that its results are its moves' and not
 # time losses (Corvinet keeps its own "Time Buffer").
 sf_overhead="${SF_MOVE_OVERHEAD:-100}"
+concurrency="${CONCURRENCY:-1}"
 mkdir -p "$out"
 out="$(realpath "$out")"
 
@@ -46,7 +49,7 @@ fi
 # tally and report: the tally of a PGN file and the score with its rating difference.
 source scripts/match_report.sh
 
-echo "Corvinet ($engine) vs stockfish, both limited to the same UCI_Elo; $games games per level at $tc, seed $seed"
+echo "Corvinet ($engine) vs stockfish, both limited to the same UCI_Elo; $games games per level at $tc, seed $seed, $concurrency at once"
 echo "games and logs in $out"
 summary="$out/summary.txt"
 : > "$summary"
@@ -62,7 +65,7 @@ for level in "${levels[@]}"; do
       "option.Move Overhead=$sf_overhead" \
     -each tc="$tc" option.Hash=16 \
     -openings file="$openings" format=epd order=random -srand "$seed" \
-    -rounds $((games / 2)) -repeat -concurrency 1 -ratinginterval 0 \
+    -rounds $((games / 2)) -repeat -concurrency "$concurrency" -ratinginterval 0 \
     -pgnout file="$pgn" > "$out/level_$level.log" 2>&1) || true
   read -r w d l t < <(tally "$pgn" Corvinet)
   report "UCI_Elo $level" "$w" "$d" "$l" "$t" | tee -a "$summary"
