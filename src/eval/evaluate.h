@@ -50,7 +50,11 @@ struct EvalCacheEntry {
     int32_t score;  // the final score evaluate returned
 };
 
-constexpr int EVAL_CACHE_BITS = 22;
+// 2^18 entries, 2 MB: one huge page, whose translations and lines stay near the processor.
+// The scores it returns are the same at any size (an entry matches on the same 32-bit lock),
+// and long searches measured faster with it than with 2^22 entries (32 MB), whose random
+// slots cost a page walk and a memory load at most evaluations.
+constexpr int EVAL_CACHE_BITS = 18;
 constexpr uint32_t EVAL_CACHE_SIZE = 1u << EVAL_CACHE_BITS;
 
 // The evaluation cache: the final scores of recent positions, by key. Each search thread owns
