@@ -147,6 +147,7 @@ def random_options():
         ("Time Buffer", str(rng.choice([0, 10, 100, 1000, 5000]))),
         ("Contempt", str(rng.randint(-100, 100))),
         ("MultiPV", rng.choice(["1", "1", "2", "4", "0", "300"])),
+        ("Threads", rng.choice(["1", "1", "2", "3", "0", "-1"])),
     ]
     rng.shuffle(opts)
     return ["setoption name %s" % n if v is None else "setoption name %s value %s" % (n, v) for n, v in opts]
