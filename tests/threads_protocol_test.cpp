@@ -141,7 +141,8 @@ TEST_P(ThreadsProtocol, MateInTwoIsFound) {
     EXPECT_EQ(search("6k1/8/1q6/8/8/7n/6PP/4R2K b - - 0 1", "go mate 2"), "b6g1");
 }
 
-// A change of the thread count between searches (and back to one) keeps the engine working.
+// A change of the thread count between searches (and back to one), and the same count sent
+// again as a controller does before every game, keep the engine working.
 TEST_P(ThreadsProtocol, ThreadCountChangesBetweenSearches) {
     search(MIDDLEGAME, "go depth 6");
     send("setoption name Threads value 1");
@@ -150,6 +151,9 @@ TEST_P(ThreadsProtocol, ThreadCountChangesBetweenSearches) {
     send("setoption name Pawn Hash value 4");
     send("ucinewgame");
     search(MIDDLEGAME, "go depth 6");
+    send("setoption name Threads value " + std::to_string(GetParam()));
+    send("ucinewgame");
+    search(MIDDLEGAME, "go nodes 200000");
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoAndFour, ThreadsProtocol, ::testing::Values(2, 4));

@@ -126,15 +126,16 @@ void set_pawn_hash_size(int megabytes) {
     helpers_set_pawn_hash(megabytes);
 }
 
-// Search threads: the main one and count - 1 helpers, created now. A count outside the range
-// is taken as the nearest end of it, and the engine says so.
+// Search threads: the main one and count - 1 helpers, created now (the helpers there are stay
+// when their number does not change, as when a controller sends its options before every
+// game). A count outside the range is taken as the nearest end of it, and the engine says so.
 void set_threads(const char* value) {
     int count = parse_int(value);
     int clamped = clamp_int(count, 1, MAX_SEARCH_THREADS);
     if (clamped != count)
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Threads %d is outside 1..%d: using %d\n", count,
                    MAX_SEARCH_THREADS, clamped);
-    helpers_resize(clamped - 1, pawn_hash_mb);
+    if (clamped - 1 != helpers_count()) helpers_resize(clamped - 1, pawn_hash_mb);
 }
 
 void set_book_file(const char* name) { book_open(name); }
