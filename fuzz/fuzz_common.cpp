@@ -63,6 +63,7 @@ int fuzz_option_left_out(const char* text) {
     value += 6;
     if (std::strncmp(name, "Hash", 4) == 0 || std::strncmp(name, "Pawn Hash", 9) == 0)
         return std::strtoll(value, nullptr, 10) > FUZZ_HASH_CAP_MB;
+    if (std::strncmp(name, "Threads", 7) == 0) return std::strtoll(value, nullptr, 10) > FUZZ_THREADS_CAP;
     return std::strncmp(name, "Log Files", 9) == 0 && std::strcmp(value, "true") == 0;
 }
 

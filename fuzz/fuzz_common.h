@@ -28,10 +28,12 @@ void fuzz_check_position(const Position* pos);
 // unless the move played is legal (or there is none).
 void fuzz_short_search(Position* pos, int depth);
 
-// Hash sizes from fuzz input are capped so that one input cannot take gigabytes.
+// Hash sizes and thread counts from fuzz input are capped so that one input cannot take
+// gigabytes (every search thread has its own pawn table and evaluation cache).
 constexpr int FUZZ_HASH_CAP_MB = 16;
+constexpr int FUZZ_THREADS_CAP = 4;
 
 // Whether the fuzz run leaves out a "setoption" text (the part from "name" on, or the whole
-// line): a hash size above FUZZ_HASH_CAP_MB, or "Log Files" turned on, which would write to
-// the disk at every input.
+// line): a hash size above FUZZ_HASH_CAP_MB, a thread count above FUZZ_THREADS_CAP, or "Log
+// Files" turned on, which would write to the disk at every input.
 int fuzz_option_left_out(const char* text);

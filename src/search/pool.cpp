@@ -85,7 +85,9 @@ void helper_main(Helper* h, uint64_t seen) {
     }
 }
 
+// Stops the helpers (a search they may be running too) and joins them.
 void end_helpers() {
+    for (auto& h : helpers) h->control.status.store(ABORTED, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(pool_mutex);
         exiting = true;
@@ -99,6 +101,13 @@ void end_helpers() {
     helpers.clear();
     exiting = false;
 }
+
+// Ends the helpers there still are when the program exits (through exit() or the end of main)
+// before the objects they wait on are destroyed: the waiting threads would keep that destruction,
+// and so the exit, from ever finishing. Defined after those objects, it is destroyed before them.
+struct HelpersEndAtExit {
+    ~HelpersEndAtExit() { end_helpers(); }
+} helpers_end_at_exit;
 
 }  // namespace
 
