@@ -99,6 +99,7 @@ void end_helpers() {
         eval_cache_free(&h->thread.eval_tables.cache);
     }
     helpers.clear();
+    running = 0;  // a helper ended before it took up its last search never counted itself off
     exiting = false;
 }
 
