@@ -85,9 +85,14 @@ void helper_main(Helper* h, uint64_t seen) {
     }
 }
 
+// Tells every helper's search to unwind; the helpers' routines see it at their next node.
+void abort_helper_searches() {
+    for (auto& h : helpers) h->control.status.store(ABORTED, std::memory_order_relaxed);
+}
+
 // Stops the helpers (a search they may be running too) and joins them.
 void end_helpers() {
-    for (auto& h : helpers) h->control.status.store(ABORTED, std::memory_order_relaxed);
+    abort_helper_searches();
     {
         std::lock_guard<std::mutex> lock(pool_mutex);
         exiting = true;
@@ -158,7 +163,7 @@ void helpers_start(const SearchThread* main, const MoveList* root) {
 }
 
 void helpers_stop() {
-    for (auto& h : helpers) h->control.status.store(ABORTED, std::memory_order_relaxed);
+    abort_helper_searches();
     std::unique_lock<std::mutex> lock(pool_mutex);
     done_signal.wait(lock, [] { return running == 0; });
 }
