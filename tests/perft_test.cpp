@@ -151,6 +151,16 @@ void check_node(Position* pos, Walk* walk) {
     const std::vector<Move> ordered = sorted(legal);
     ASSERT_EQ(ordered, sorted(legal_by_making(pos))) << write_fen(pos);
     ASSERT_EQ(std::adjacent_find(ordered.begin(), ordered.end()), ordered.end()) << write_fen(pos);
+    // The counting shortcut of the leaves agrees with the list, with and without under-promotions
+    // (a list holds at most MOVE_LIST_CAPACITY moves; the count has no such limit).
+    if (list.count < MOVE_LIST_CAPACITY) {
+        ASSERT_EQ(count_legal(pos, 1), list.count) << write_fen(pos);
+    }
+    MoveList without_underpromotions;
+    gen_legal(pos, &without_underpromotions, 0);
+    if (without_underpromotions.count < MOVE_LIST_CAPACITY) {
+        ASSERT_EQ(count_legal(pos, 0), without_underpromotions.count) << write_fen(pos);
+    }
 
     const Bitboard candidates = discovered_candidates(pos, pos->side);
     std::vector<Move> expected_quiet_checks;

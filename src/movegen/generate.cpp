@@ -3,7 +3,9 @@
 // Each generator body is written once, as a template over the kind of list it fills: the plain
 // generators keep every move, the gain-filtered one checks the gain table, and the legal list
 // drops the moves that leave the king attacked as they come, so it needs no scratch list and no
-// second pass. The kind is a compile-time constant, so each instance keeps only its own tests.
+// second pass; the legal count finds the same moves as the legal list but only counts them,
+// a whole target set at a time. The kind is a compile-time constant, so each instance keeps only
+// its own tests.
 #include "movegen/generate.h"
 
 #include "movegen/attacks.h"
@@ -35,19 +37,23 @@ enum SinkKind {
     ALL_MOVES,    // keep every move
     ABOVE_GAIN,   // keep the moves whose gain entry reaches the threshold
     LEGAL_MOVES,  // keep the moves that do not expose the king (side not in check)
+    COUNT_LEGAL,  // count the moves of LEGAL_MOVES without listing them
 };
+
+// The kinds that keep only the moves that do not expose the king.
+constexpr bool checks_legality(int kind) { return kind == LEGAL_MOVES || kind == COUNT_LEGAL; }
 
 // The list being filled, with what the kind of sink needs. The count is kept here, in a
 // register, and stored into the list once at the end.
 struct MoveSink {
-    MoveList* list;
+    MoveList* list;        // null for COUNT_LEGAL
     int count;
     const int32_t* gains;  // ABOVE_GAIN
     int threshold;         // ABOVE_GAIN
-    const Position* pos;   // LEGAL_MOVES
-    Bitboard pinned;       // LEGAL_MOVES: pinned_pieces for the side to move
-    Bitboard watched;      // LEGAL_MOVES: the pinned pieces and the king
-    int underpromotions;   // LEGAL_MOVES: follow each queen promotion by rook and bishop
+    const Position* pos;   // LEGAL_MOVES, COUNT_LEGAL
+    Bitboard pinned;       // LEGAL_MOVES, COUNT_LEGAL: pinned_pieces for the side to move
+    Bitboard watched;      // LEGAL_MOVES, COUNT_LEGAL: the pinned pieces and the king
+    int underpromotions;   // LEGAL_MOVES, COUNT_LEGAL: follow each queen promotion by rook and bishop
 };
 
 inline void push(MoveSink& sink, Move m) {
@@ -74,7 +80,7 @@ inline void push(MoveSink& sink, Move m) {
 // so the other pieces' targets are taken without a test.
 template <int KIND>
 Bitboard allowed_targets(const MoveSink& sink, int from, Bitboard targets) {
-    if constexpr (KIND == LEGAL_MOVES)
+    if constexpr (checks_legality(KIND))
         if ((sink.watched >> from) & 1) return safe_targets(sink, from, targets);
     return targets;
 }
@@ -82,7 +88,7 @@ Bitboard allowed_targets(const MoveSink& sink, int from, Bitboard targets) {
 // The pawns of a set whose step by `step` squares the sink accepts.
 template <int KIND>
 Bitboard allowed_pawns(const MoveSink& sink, Bitboard pawns, int step) {
-    if constexpr (KIND == LEGAL_MOVES) {
+    if constexpr (checks_legality(KIND)) {
         for (Bitboard p = pawns & sink.watched; p;) {
             const int from = pop_lsb(p);
             if (!safe_targets(sink, from, square_bit[from + step])) pawns ^= square_bit[from];
@@ -94,6 +100,10 @@ Bitboard allowed_pawns(const MoveSink& sink, Bitboard pawns, int step) {
 // Appends a move whose legality allowed_targets or allowed_pawns has already settled.
 template <int KIND>
 void add_move(MoveSink& sink, Move m) {
+    if constexpr (KIND == COUNT_LEGAL) {
+        sink.count++;
+        return;
+    }
     if constexpr (KIND == ABOVE_GAIN)
         if (sink.gains[stat_index(m)] < sink.threshold) return;
     push(sink, m);
@@ -103,6 +113,10 @@ void add_move(MoveSink& sink, Move m) {
 // under-promotions puts the rook and the bishop promotion between them.
 template <int KIND>
 void add_promotions(MoveSink& sink, int from, int to, int captured) {
+    if constexpr (KIND == COUNT_LEGAL) {
+        sink.count += sink.underpromotions ? 4 : 2;
+        return;
+    }
     add_move<KIND>(sink, make_move_word(from, to, PAWN, captured, QUEEN, MOVE_PROMOTION));
     if constexpr (KIND == LEGAL_MOVES) {
         if (sink.underpromotions) {
@@ -117,7 +131,7 @@ void add_promotions(MoveSink& sink, int from, int to, int captured) {
 // full test in the legal list.
 template <int KIND>
 void add_en_passant(MoveSink& sink, Move m) {
-    if constexpr (KIND == LEGAL_MOVES)
+    if constexpr (checks_legality(KIND))
         if (!is_legal_full(sink.pos, m, sink.pinned)) return;
     add_move<KIND>(sink, m);
 }
@@ -165,6 +179,10 @@ void add_piece_moves(const Position* pos, const Reaches& r, Bitboard targets, Mo
     for (int i = 0; i < r.count; i++) {
         const PieceReach& p = r.items[i];
         Bitboard reach = p.reach & targets;
+        if constexpr (KIND == COUNT_LEGAL) {
+            sink.count += popcount(reach);
+            continue;
+        }
         while (reach) {
             const int to = pop_lsb(reach);
             add_move<KIND>(sink, make_move_word(p.from, to, p.type, CAPTURES ? pos->board[to] : 0));
@@ -199,6 +217,10 @@ void captures(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     while (others) {
         const int from = pop_lsb(others);
         Bitboard caps = allowed_targets<KIND>(sink, from, pawn_attacks[from][us] & targets);
+        if constexpr (KIND == COUNT_LEGAL) {
+            sink.count += popcount(caps);
+            continue;
+        }
         while (caps) {
             const int to = pop_lsb(caps);
             add_move<KIND>(sink, make_move_word(from, to, PAWN, pos->board[to]));
@@ -241,13 +263,17 @@ void quiets(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     const int push = us == WHITE ? 8 : -8;
     single = allowed_pawns<KIND>(sink, single, push);
     dbl = allowed_pawns<KIND>(sink, dbl, 2 * push);
-    while (single) {
-        const int from = pop_lsb(single);
-        add_move<KIND>(sink, make_move_word(from, from + push, PAWN));
-    }
-    while (dbl) {
-        const int from = pop_lsb(dbl);
-        add_move<KIND>(sink, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+    if constexpr (KIND == COUNT_LEGAL) {
+        sink.count += popcount(single) + popcount(dbl);
+    } else {
+        while (single) {
+            const int from = pop_lsb(single);
+            add_move<KIND>(sink, make_move_word(from, from + push, PAWN));
+        }
+        while (dbl) {
+            const int from = pop_lsb(dbl);
+            add_move<KIND>(sink, make_move_word(from, from + 2 * push, PAWN, 0, 0, MOVE_DOUBLE_PUSH));
+        }
     }
 
     add_piece_moves<KIND, false>(pos, pieces, empty, sink);
@@ -315,4 +341,17 @@ void gen_legal_not_in_check(const Position* pos, MoveList* list, Bitboard pinned
     captures<LEGAL_MOVES>(pos, pieces, sink);
     quiets<LEGAL_MOVES>(pos, pieces, sink);
     list->count = sink.count;
+}
+
+int count_legal_not_in_check(const Position* pos, Bitboard pinned, int underpromotions) {
+    MoveSink sink{};
+    sink.pos = pos;
+    sink.pinned = pinned;
+    sink.watched = sink.pinned | square_bit[pos->king_sq[pos->side]];
+    sink.underpromotions = underpromotions;
+    Reaches pieces;
+    collect_reaches<COUNT_LEGAL>(pos, sink, &pieces);
+    captures<COUNT_LEGAL>(pos, pieces, sink);
+    quiets<COUNT_LEGAL>(pos, pieces, sink);
+    return sink.count;
 }

@@ -39,6 +39,16 @@ void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
     gen_legal_not_in_check(pos, list, pinned, underpromotions);
 }
 
+int count_legal(const Position* pos, int underpromotions) {
+    Bitboard pinned;
+    if (in_check_with_pins(pos, &pinned)) {
+        MoveList list;
+        gen_legal(pos, &list, underpromotions);
+        return list.count;
+    }
+    return count_legal_not_in_check(pos, pinned, underpromotions);
+}
+
 Move find_move(const MoveList* list, const char* text) {
     if (!text) return 0;
     // Read character by character so that a short text is never read past its end.
