@@ -152,18 +152,23 @@ struct Reaches {
     PieceReach items[64];
 };
 
+// The legal count takes each piece's moves of both passes here, at once, and collects nothing.
 template <int KIND, int TYPE>
-void collect_kind(const Position* pos, Bitboard pieces, const MoveSink& sink, Reaches* r) {
+void collect_kind(const Position* pos, Bitboard pieces, MoveSink& sink, Reaches* r) {
     const Bitboard not_own = ~pos->colors[pos->side];
     while (pieces) {
         const int from = pop_lsb(pieces);
         const Bitboard reach = piece_attacks(TYPE, from, pos->occupied) & not_own;
-        r->items[r->count++] = {from, TYPE, allowed_targets<KIND>(sink, from, reach)};
+        const Bitboard allowed = allowed_targets<KIND>(sink, from, reach);
+        if constexpr (KIND == COUNT_LEGAL)
+            sink.count += popcount(allowed & ~pos->kings);  // kings are never taken
+        else
+            r->items[r->count++] = {from, TYPE, allowed};
     }
 }
 
 template <int KIND>
-void collect_reaches(const Position* pos, const MoveSink& sink, Reaches* r) {
+void collect_reaches(const Position* pos, MoveSink& sink, Reaches* r) {
     const Bitboard own = pos->colors[pos->side];
     r->count = 0;
     collect_kind<KIND, KNIGHT>(pos, pos->knights & own, sink, r);
@@ -179,10 +184,6 @@ void add_piece_moves(const Position* pos, const Reaches& r, Bitboard targets, Mo
     for (int i = 0; i < r.count; i++) {
         const PieceReach& p = r.items[i];
         Bitboard reach = p.reach & targets;
-        if constexpr (KIND == COUNT_LEGAL) {
-            sink.count += popcount(reach);
-            continue;
-        }
         while (reach) {
             const int to = pop_lsb(reach);
             add_move<KIND>(sink, make_move_word(p.from, to, p.type, CAPTURES ? pos->board[to] : 0));
