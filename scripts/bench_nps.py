@@ -17,10 +17,14 @@ the built-in positions.
 Each engine runs for the whole run in a scratch folder of its own (Corvinet writes its log files
 there). The engines take turns position by position, so a change of load on a shared machine falls
 on all of them; with --rounds N the set is searched N times, the engine order reversed every
-other round. An engine's nodes and time are read from its last "info" line with a node count
-before "bestmove" (the search's wall time when that line has no time), and its nodes per second
-is its total nodes over its total time. The "cpu" column is the share of one processor the engine
-got while searching: well below 100% means the machine was loaded and the figure is low.
+other round. Every engine is measured at the same moment of its search, --movetime milliseconds
+after "go": it searches MEASURE_MARGIN_MS longer than that, and its node count at the moment is
+read between its two "info" lines with a node count and a time that enclose it (engines report
+at iteration ends or about once a second, at different moments; the count is taken as growing
+evenly between two reports). An engine that reports nothing past the moment is read at its last
+report. Its nodes per second is its total nodes over its total time. The "cpu" column is the
+share of one processor the engine got while searching: well below 100% means the machine was
+loaded and the figure is low.
 """
 import argparse
 import os
@@ -37,6 +41,7 @@ REFERENCE_ENGINES = ["glaurung", "toga2", "ethereal-chess"]
 REFERENCE_FOLDERS = ["/usr/games", "/usr/bin", "/usr/local/bin"]
 
 HANDSHAKE_SECONDS = 20        # to answer "uci" and "isready"
+MEASURE_MARGIN_MS = 1200      # searched past the moment of measure, so that a report follows it
 BESTMOVE_GRACE_SECONDS = 30   # beyond ten times the movetime, before an engine is given up
 LOADED_CPU_SHARE = 0.9        # below this the "cpu" column is marked as loaded
 
@@ -138,19 +143,12 @@ class Engine:
         self.send(f"position fen {fen}")
         cpu_before = self.cpu_seconds()
         start = time.monotonic()
-        self.send(f"go movetime {movetime}")
-        lines = self.read_until("bestmove", 10 * movetime / 1000 + BESTMOVE_GRACE_SECONDS)
+        searched = movetime + MEASURE_MARGIN_MS
+        self.send(f"go movetime {searched}")
+        lines = self.read_until("bestmove", 10 * searched / 1000 + BESTMOVE_GRACE_SECONDS)
         wall = time.monotonic() - start
         cpu = self.cpu_seconds() - cpu_before
-        nodes, ms = 0, 0
-        for line in lines:
-            if not line.startswith("info") or line.startswith("info string"):
-                continue
-            found = NODES.search(line)
-            if found:
-                nodes = int(found.group(1))
-                reported = TIME.search(line)
-                ms = int(reported.group(1)) if reported else 0
+        nodes, ms = read_at(lines, movetime)
         if ms <= 0:
             ms = max(1, round(wall * 1000))
         self.nodes += nodes
@@ -169,6 +167,37 @@ class Engine:
         except (EngineError, subprocess.TimeoutExpired):
             self.process.kill()
             self.process.wait()
+
+
+def read_at(lines, moment):
+    """(nodes, ms) of a search at `moment` ms: read between the two reports with a node count and
+    a time that enclose it, or at the last report before it when none follows; (nodes, 0) from
+    the last node count when no report has a time."""
+    reports = [(0, 0)]
+    untimed = 0
+    for line in lines:
+        if not line.startswith("info") or line.startswith("info string"):
+            continue
+        found = NODES.search(line)
+        if not found:
+            continue
+        reported = TIME.search(line)
+        if reported:
+            reports.append((int(reported.group(1)), int(found.group(1))))
+        else:
+            untimed = int(found.group(1))
+    if len(reports) == 1:
+        return untimed, 0
+    reports.sort()
+    before = reports[0]
+    for report in reports[1:]:
+        if report[0] >= moment:
+            (t0, n0), (t1, n1) = before, report
+            if t1 == t0:
+                return n1, t1
+            return round(n0 + (n1 - n0) * (moment - t0) / (t1 - t0)), moment
+        before = report
+    return before[1], before[0]
 
 
 def labelled(text):
@@ -248,7 +277,8 @@ def main():
         print("no engine to measure")
         return 1
 
-    print(f"{len(positions)} positions x {args.rounds} round(s), go movetime {args.movetime}, "
+    print(f"{len(positions)} positions x {args.rounds} round(s), nodes at {args.movetime} ms of "
+          f"go movetime {args.movetime + MEASURE_MARGIN_MS}, "
           f"Hash {args.hash} MB, one thread each; {os.cpu_count()} processors, "
           f"load average {os.getloadavg()[0]:.2f} at the start")
     for round_number in range(args.rounds):
