@@ -51,13 +51,19 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
         (pos->pawns & enemy & seventh) || (enemy_king & rank8_mask[c]);
     int op = 0, eg = 0;
     int threats = 0;  // heavy targets seen through the pawn frame
+    // The sets and the king-attack account are gathered here and stored once at the end: the
+    // loops then keep them in registers instead of updating the record piece by piece.
+    Bitboard att_knight = 0, att_bishop = 0, xray_bishop = 0, att_rook = 0, xray_rook = 0,
+             att_queen = 0;
+    int32_t king_attack = 0;
+    const bool one_wing = ei->flags & FLAG_ONE_WING;
 
     for (Bitboard b = pos->knights & own; b;) {
         const int q = pop_lsb(b);
         const Bitboard a = knight_attacks[q];
-        ei->att_knight[c] |= a;
-        if (ei->flags & FLAG_ONE_WING) eg += 20;
-        if (a & zone) ei->king_attack[them] += attacker_entry(a & ring, KING_ATTACK_WEIGHT_KNIGHT);
+        att_knight |= a;
+        if (one_wing) eg += 20;
+        if (a & zone) king_attack += attacker_entry(a & ring, KING_ATTACK_WEIGHT_KNIGHT);
         const int m = popcount(a & mobility_area);
         op += 6 * m;
         eg += 8 * m;
@@ -69,14 +75,14 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
         const Bitboard a = bishop_attacks(q, occ);
         // Seen through the queens: other squares only when a queen stops a line.
         const Bitboard x = (a & pos->queens) ? bishop_attacks(q, occ & ~pos->queens) : a;
-        ei->att_bishop[c] |= a;
-        ei->xray_bishop[c] |= x;
-        if (x & zone) ei->king_attack[them] += attacker_entry(x & ring, KING_ATTACK_WEIGHT_BISHOP);
+        att_bishop |= a;
+        xray_bishop |= x;
+        if (x & zone) king_attack += attacker_entry(x & ring, KING_ATTACK_WEIGHT_BISHOP);
         const int m = popcount(a & mobility_area);
         op += 3 * m;
         eg += 3 * m;
         const Bitboard reach = bishop_attacks(q, blockers) & frame_targets;
-        if (reach & zone) ei->king_attack[them] += popcount(x & ring);
+        if (reach & zone) king_attack += popcount(x & ring);
         if (reach & (enemy_king | enemy_queens)) threats += 6;
         if (reach & enemy_rooks) threats += 4;
         const int r = popcount(reach);
@@ -95,9 +101,9 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
         // Seen through the rooks and queens: other squares only when one stops a line.
         const Bitboard heavy = pos->rooks | pos->queens;
         const Bitboard x = (a & heavy) ? rook_attacks(q, occ & ~heavy) : a;
-        ei->att_rook[c] |= a;
-        ei->xray_rook[c] |= x;
-        if (x & zone) ei->king_attack[them] += attacker_entry(x & ring, KING_ATTACK_WEIGHT_ROOK);
+        att_rook |= a;
+        xray_rook |= x;
+        if (x & zone) king_attack += attacker_entry(x & ring, KING_ATTACK_WEIGHT_ROOK);
         const int m = popcount(a & mobility_area);
         op += m;
         eg += 2 * m;
@@ -110,7 +116,7 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
         }
         op += 3 * r;
         eg += 3 * r;
-        if (reach & zone) ei->king_attack[them] += popcount(x & ring);
+        if (reach & zone) king_attack += popcount(x & ring);
         if ((square_bit[q] & seventh) && seventh_bonus) {
             op += 20;
             eg += 40;
@@ -120,10 +126,10 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
     for (Bitboard b = pos->queens & own; b;) {
         const int q = pop_lsb(b);
         const Bitboard a = bishop_attacks(q, occ) | rook_attacks(q, occ);
-        ei->att_queen[c] |= a;
+        att_queen |= a;
         if (a & zone) {
-            ei->king_attack[them] += attacker_entry(a & ring, KING_ATTACK_WEIGHT_QUEEN);
-            if (ei->att_pawn[c] & ring) ei->king_attack[them] += KING_ATTACK_ATTACKER_UNIT;
+            king_attack += attacker_entry(a & ring, KING_ATTACK_WEIGHT_QUEEN);
+            if (ei->att_pawn[c] & ring) king_attack += KING_ATTACK_ATTACKER_UNIT;
         }
         const int m = popcount(a & mobility_area);
         op += m;
@@ -137,7 +143,7 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
         }
         op += r;
         eg += 2 * r;
-        if (reach & zone) ei->king_attack[them] += popcount(a & ring);
+        if (reach & zone) king_attack += popcount(a & ring);
         if (reach & enemy_king) threats += 2;
         if ((square_bit[q] & seventh) && seventh_bonus) {
             op += 10;
@@ -145,9 +151,16 @@ void eval_pieces(const Position* pos, EvalInfo* ei, int c) {
         }
     }
 
+    ei->att_knight[c] = att_knight;
+    ei->att_bishop[c] = att_bishop;
+    ei->xray_bishop[c] = xray_bishop;
+    ei->att_rook[c] = att_rook;
+    ei->xray_rook[c] = xray_rook;
+    ei->att_queen[c] = att_queen;
+    ei->king_attack[them] += king_attack;
     ei->att_king[c] = king_attacks[pos->king_sq[c] & 63];
-    ei->att_all[c] = ei->att_queen[c] | ei->att_rook[c] | ei->att_knight[c] | ei->att_pawn[c] |
-                     ei->att_bishop[c] | ei->att_king[c];
+    ei->att_all[c] =
+        att_queen | att_rook | att_knight | ei->att_pawn[c] | att_bishop | ei->att_king[c];
     op += 4 * threats;
     eg += 3 * threats;
     add_score(ei, c, op, eg);

@@ -26,5 +26,6 @@ extern const Bitboard outpost_mask[2];
 int outpost_value(const Position* pos, const EvalInfo* ei, int c, int sq);
 
 // Walks the knights, bishops, rooks and queens of colour c (lowest square first, in that order
-// of types), fills the attack sets of c, adds to king_attack of the opponent and scores c.
+// of types), sets the attack sets of c (whatever they held is replaced), adds to king_attack of
+// the opponent and scores c.
 void eval_pieces(const Position* pos, EvalInfo* ei, int c);
