@@ -111,9 +111,13 @@ int evaluate(const Position* pos, const EvalContext& context) {
         }
     }
 
-    // Every attack set, both king-attack words, the flags and the passer verdict start empty.
+    // Every field of the record is written before any term reads it (the attack sets by
+    // eval_pieces); only the accumulators start empty: both king-attack words, the flags and
+    // the passer verdict.
     EvalInfo ei;
-    std::memset(&ei, 0, sizeof ei);
+    ei.king_attack[WHITE] = ei.king_attack[BLACK] = 0;
+    ei.flags = 0;
+    ei.passer_decided = 0;
 
     // Material.
     const int ws = int16_t(pos->mat_sig[WHITE]);
@@ -189,7 +193,6 @@ int evaluate(const Position* pos, const EvalContext& context) {
     eval_pieces(pos, &ei, WHITE);
     eval_pieces(pos, &ei, BLACK);
 
-    ei.passer_decided = 0;
     for (int c = WHITE; c <= BLACK; c++) {
         const int them = c ^ 1;
         const Bitboard passers_them = pe->passed & pos->colors[them];
