@@ -203,10 +203,12 @@ TEST_F(BitboardTest, MagicLayout) {
     EXPECT_EQ(rook_magics[H8].shift, 52);
     EXPECT_EQ(rook_magics[A5].shift, 53);
     EXPECT_EQ(rook_magics[E4].shift, 54);
+    // Where a square's block starts in slider_attacks.
+    auto offset = [](const MagicEntry& e) { return int(e.attacks - slider_attacks); };
     const int bishop_start[4] = {0, 64, 96, 128};
     const int rook_start[3] = {5248, 9344, 11392};
-    for (int i = 0; i < 4; i++) EXPECT_EQ(bishop_magics[i].offset, bishop_start[i]);
-    for (int i = 0; i < 3; i++) EXPECT_EQ(rook_magics[i].offset, rook_start[i]);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(offset(bishop_magics[i]), bishop_start[i]);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(offset(rook_magics[i]), rook_start[i]);
     const Bitboard first_bishop[4] = {0x0048610528020080ULL, 0x00C4100212410004ULL,
                                       0x0004180181002010ULL, 0x0004040188108502ULL};
     const Bitboard first_rook[4] = {0x00800011400080A6ULL, 0x004000100120004EULL,
@@ -219,12 +221,12 @@ TEST_F(BitboardTest, MagicLayout) {
     for (int s = 0; s < 64; s++) {
         EXPECT_EQ(bishop_magics[s].shift, 64 - popcount(bishop_magics[s].mask));
         EXPECT_EQ(rook_magics[s].shift, 64 - popcount(rook_magics[s].mask));
-        int bishop_end = bishop_magics[s].offset + (1 << (64 - bishop_magics[s].shift));
-        int rook_end = rook_magics[s].offset + (1 << (64 - rook_magics[s].shift));
-        EXPECT_EQ(bishop_end, s < 63 ? bishop_magics[s + 1].offset : BISHOP_TABLE_SIZE);
-        EXPECT_EQ(rook_end, s < 63 ? rook_magics[s + 1].offset : SLIDER_TABLE_SIZE);
+        int bishop_end = offset(bishop_magics[s]) + (1 << (64 - bishop_magics[s].shift));
+        int rook_end = offset(rook_magics[s]) + (1 << (64 - rook_magics[s].shift));
+        EXPECT_EQ(bishop_end, s < 63 ? offset(bishop_magics[s + 1]) : BISHOP_TABLE_SIZE);
+        EXPECT_EQ(rook_end, s < 63 ? offset(rook_magics[s + 1]) : SLIDER_TABLE_SIZE);
     }
-    EXPECT_EQ(rook_magics[A1].offset, BISHOP_TABLE_SIZE);
+    EXPECT_EQ(offset(rook_magics[A1]), BISHOP_TABLE_SIZE);
 }
 
 TEST_F(BitboardTest, SliderLookupExamples) {

@@ -203,7 +203,8 @@ void build_sliders() {
             e.magic = magics[s];
             int bits = popcount(e.mask);
             e.shift = 64 - bits;
-            e.offset = offset;
+            Bitboard* block = slider_attacks + offset;
+            e.attacks = block;
             offset += 1 << bits;
 
             int squares[12];
@@ -213,7 +214,7 @@ void build_sliders() {
                 Bitboard occ = 0;
                 for (int j = 0; j < n; j++)
                     if ((i >> j) & 1) occ |= square_bit[squares[j]];
-                slider_attacks[e.offset + ((occ * e.magic) >> e.shift)] =
+                block[(occ * e.magic) >> e.shift] =
                     slow_slider_attacks(s, occ, bishop);
             }
         }

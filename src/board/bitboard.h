@@ -41,8 +41,8 @@ extern Bitboard slider_attacks[SLIDER_TABLE_SIZE];
 struct MagicEntry {
     Bitboard mask;
     Bitboard magic;
+    const Bitboard* attacks;  // the square's block in slider_attacks
     int shift;
-    int offset;
 };
 extern MagicEntry bishop_magics[64];
 extern MagicEntry rook_magics[64];
@@ -58,12 +58,12 @@ void init_tables();
 
 inline Bitboard bishop_attacks(int sq, Bitboard occ) {
     const MagicEntry& m = bishop_magics[sq];
-    return slider_attacks[m.offset + (((occ & m.mask) * m.magic) >> m.shift)];
+    return m.attacks[((occ & m.mask) * m.magic) >> m.shift];
 }
 
 inline Bitboard rook_attacks(int sq, Bitboard occ) {
     const MagicEntry& m = rook_magics[sq];
-    return slider_attacks[m.offset + (((occ & m.mask) * m.magic) >> m.shift)];
+    return m.attacks[((occ & m.mask) * m.magic) >> m.shift];
 }
 
 inline Bitboard queen_attacks(int sq, Bitboard occ) {
