@@ -197,6 +197,9 @@ MoveItem* pick_best(MoveList* list) {
     if (list->cursor >= count) return nullptr;
     // The first of the highest-scored moves.
     int best = list->cursor;
+    // The picker's hottest loop: unrolled, it spends fewer instructions on the loop's own
+    // bookkeeping; the moves are still compared one by one in order.
+#pragma GCC unroll 4
     for (int i = list->cursor + 1; i < count; i++)
         if (list->items[i].score > list->items[best].score) best = i;
     MoveItem* slot = &list->items[list->cursor];
