@@ -47,8 +47,9 @@ void score_evasions(const Position* pos, MoveList* list) {
     }
 }
 
-// The report on the dump file of a stored move that is not a legal move here.
-void report_invalid_hash_move(const Position* pos, Move m) {
+// The report on the dump file of a stored move that is not a legal move here. Kept out of
+// next_move: its text buffers would make every call of the picker set up an aligned frame.
+[[gnu::cold, gnu::noinline]] void report_invalid_hash_move(const Position* pos, Move m) {
     if (log_thread_is_quiet()) return;  // a helper thread of the search reports nothing
     log_printf(LOG_DUMP, "trans move failed = %s\n", move_to_text(m));
     log_printf(LOG_DUMP, "from = %d, to = %d, pc = %d, capt = %d, prom = %d\n", move_from(m), move_to(m),
@@ -182,11 +183,13 @@ bool is_good_capture(const Position* pos, Move m) {
     return see(pos, m) >= 0;
 }
 
-void score_mvv_lva(MoveList* list) {
+// The two scoring loops run once per stage and are vectorised; they are kept out of
+// next_move, which would otherwise align its stack frame for vector registers at every move.
+[[gnu::noinline]] void score_mvv_lva(MoveList* list) {
     for (int i = 0; i < list->count; i++) list->items[i].score = mvv_lva(list->items[i].move);
 }
 
-void score_history(MoveList* list) {
+[[gnu::noinline]] void score_history(MoveList* list) {
     const int32_t* row = list->ordering->history[list->side & 1];
     for (int i = 0; i < list->count; i++) list->items[i].score = row[stat_index(list->items[i].move)];
 }
