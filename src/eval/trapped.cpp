@@ -74,9 +74,9 @@ int trapped_kind(const Position* pos, const EvalInfo* ei, int c, Bitboard pieces
     return penalty;
 }
 
-}  // namespace
-
-void eval_trapped(const Position* pos, EvalInfo* ei, int c) {
+// The penalty of colour c's pieces in its trap region. Kept out of line, so that the usual early
+// return of eval_trapped sets up no frame.
+[[gnu::noinline]] int region_penalty(const Position* pos, const EvalInfo* ei, int c) {
     const int them = c ^ 1;
     TrapSets sets;
     sets.occupied = pos->occupied;
@@ -88,9 +88,16 @@ void eval_trapped(const Position* pos, EvalInfo* ei, int c) {
     sets.middle_ranks = rank_mask[3] | rank_mask[4];
     sets.enemy_king = pos->king_sq[them] & 63;
 
-    const int penalty = trapped_kind<KNIGHT>(pos, ei, c, pos->knights, sets) +
-                        trapped_kind<BISHOP>(pos, ei, c, pos->bishops, sets) +
-                        trapped_kind<ROOK>(pos, ei, c, pos->rooks, sets) +
-                        trapped_kind<QUEEN>(pos, ei, c, pos->queens, sets);
-    add_score(ei, c, -penalty, 0);
+    return trapped_kind<KNIGHT>(pos, ei, c, pos->knights, sets) +
+           trapped_kind<BISHOP>(pos, ei, c, pos->bishops, sets) +
+           trapped_kind<ROOK>(pos, ei, c, pos->rooks, sets) +
+           trapped_kind<QUEEN>(pos, ei, c, pos->queens, sets);
+}
+
+}  // namespace
+
+void eval_trapped(const Position* pos, EvalInfo* ei, int c) {
+    // The usual case: no piece of c stands in its trap region, and nothing is owed.
+    if (!(pieces_of(pos, c) & trap_region[c])) return;
+    add_score(ei, c, -region_penalty(pos, ei, c), 0);
 }
