@@ -280,6 +280,23 @@ void quiets(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     add_piece_moves<KIND, false>(pos, pieces, empty, sink);
 }
 
+// The legal list (LEGAL_MOVES) or count (COUNT_LEGAL, list null) of a side not in check: both
+// passes; returns the number of moves.
+template <int KIND>
+int legal_moves(const Position* pos, MoveList* list, Bitboard pinned, int underpromotions) {
+    MoveSink sink{};
+    sink.list = list;
+    sink.pos = pos;
+    sink.pinned = pinned;
+    sink.watched = pinned | square_bit[pos->king_sq[pos->side]];
+    sink.underpromotions = underpromotions;
+    Reaches pieces;
+    collect_reaches<KIND>(pos, sink, &pieces);
+    captures<KIND>(pos, pieces, sink);
+    quiets<KIND>(pos, pieces, sink);
+    return sink.count;
+}
+
 }  // namespace
 
 int castle_can_move(const Position* pos, int queen_side) {
@@ -331,28 +348,9 @@ void gen_quiets_above(const Position* pos, MoveList* list, const int32_t* gains,
 
 void gen_legal_not_in_check(const Position* pos, MoveList* list, Bitboard pinned,
                             int underpromotions) {
-    MoveSink sink{};
-    sink.list = list;
-    sink.pos = pos;
-    sink.pinned = pinned;
-    sink.watched = sink.pinned | square_bit[pos->king_sq[pos->side]];
-    sink.underpromotions = underpromotions;
-    Reaches pieces;
-    collect_reaches<LEGAL_MOVES>(pos, sink, &pieces);
-    captures<LEGAL_MOVES>(pos, pieces, sink);
-    quiets<LEGAL_MOVES>(pos, pieces, sink);
-    list->count = sink.count;
+    list->count = legal_moves<LEGAL_MOVES>(pos, list, pinned, underpromotions);
 }
 
 int count_legal_not_in_check(const Position* pos, Bitboard pinned, int underpromotions) {
-    MoveSink sink{};
-    sink.pos = pos;
-    sink.pinned = pinned;
-    sink.watched = sink.pinned | square_bit[pos->king_sq[pos->side]];
-    sink.underpromotions = underpromotions;
-    Reaches pieces;
-    collect_reaches<COUNT_LEGAL>(pos, sink, &pieces);
-    captures<COUNT_LEGAL>(pos, pieces, sink);
-    quiets<COUNT_LEGAL>(pos, pieces, sink);
-    return sink.count;
+    return legal_moves<COUNT_LEGAL>(pos, nullptr, pinned, underpromotions);
 }
