@@ -18,7 +18,8 @@ void gen_quiets_above(const Position* pos, MoveList* list, const int32_t* gains,
 // promotion of the same squares.
 void gen_legal_not_in_check(const Position* pos, MoveList* list, Bitboard pinned,
                             int underpromotions);
-// The number of moves gen_legal_not_in_check would list, found without listing them.
+// The number of moves gen_legal_not_in_check would list, found without listing them (and so
+// without the list's capacity as a limit).
 int count_legal_not_in_check(const Position* pos, Bitboard pinned, int underpromotions);
 
 // Helpers shared by the generators of this folder.

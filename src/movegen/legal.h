@@ -7,8 +7,9 @@
 // Fills list with exactly the legal moves. With underpromotions set, rook and bishop
 // promotions are included (a promoting pawn lists queen, rook, bishop, knight).
 void gen_legal(const Position* pos, MoveList* list, int underpromotions);
-// The number of moves gen_legal would list. Counts the moves of a side not in check without
-// listing them, which makes it the quicker way to count the leaves of a move tree.
+// The number of moves gen_legal would list (all of them, where a list stops at its capacity).
+// Counts the moves of a side not in check without listing them, which makes it the quicker way
+// to count the leaves of a move tree.
 int count_legal(const Position* pos, int underpromotions);
 // The move of the list named by text (long algebraic, e.g. e2e4, e7e8n), or 0.
 // Reads text only up to its terminating zero.
