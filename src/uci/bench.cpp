@@ -22,16 +22,6 @@
 
 namespace {
 
-// Empties the transposition table, the pawn table and the evaluation cache in place. Writing
-// every entry also maps every page, so that the searches do not pay for first touches.
-void clear_tables() {
-    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransSlot));
-    tt_clear();
-    pawn_table_clear(&search_thread.eval_tables.pawns);
-    eval_cache_clear(&search_thread.eval_tables.cache);
-    helpers_clear_tables();
-}
-
 constexpr uint64_t BENCH_HASH_MB = 16;
 constexpr int BENCH_PAWN_HASH_MB = 8;
 
@@ -86,6 +76,20 @@ const char* const BENCH_FENS[] = {
 
 }  // namespace
 
+void allocate_bench_tables(uint64_t hash_mb) {
+    tt_allocate(hash_mb);
+    pawn_table_alloc(&search_thread.eval_tables.pawns, BENCH_PAWN_HASH_MB);
+    eval_cache_alloc(&search_thread.eval_tables.cache);
+}
+
+void clear_bench_tables() {
+    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransSlot));
+    tt_clear();
+    pawn_table_clear(&search_thread.eval_tables.pawns);
+    eval_cache_clear(&search_thread.eval_tables.cache);
+    helpers_clear_tables();
+}
+
 int bench_depth_from_args(int argc, char** argv, int* depth) {
     *depth = BENCH_DEFAULT_DEPTH;
     if (argc == 0) return 1;
@@ -108,9 +112,7 @@ BenchResult run_bench(int depth, int lines, int threads) {
     options->multi_pv = lines;
 
     // Tables of fixed sizes, whatever the engine's defaults.
-    tt_allocate(BENCH_HASH_MB);
-    pawn_table_alloc(&search_thread.eval_tables.pawns, BENCH_PAWN_HASH_MB);
-    eval_cache_alloc(&search_thread.eval_tables.cache);
+    allocate_bench_tables(BENCH_HASH_MB);
     if (threads > 1) helpers_resize(threads - 1, BENCH_PAWN_HASH_MB);
 
     static Position pos;
@@ -122,7 +124,7 @@ BenchResult run_bench(int depth, int lines, int threads) {
             std::printf("%2d invalid position: %s\n", number, fen);
             continue;
         }
-        clear_tables();  // every position is searched as if alone
+        clear_bench_tables();  // every position is searched as if alone
         GoParams params;
         std::memset(&params, 0, sizeof params);
         params.depth = depth;

@@ -1,0 +1,234 @@
+// corvinet-tools data: looks after training-data files (the game format of learn/game_record.h):
+// counts them, checks every stored move and score, prints their positions as text, merges and
+// shuffles them.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "learn/game_record.h"
+#include "learn/selfplay.h"
+#include "tools/tool_args.h"
+#include "tools/tools.h"
+
+namespace {
+
+const char* const DATA_USAGE =
+    "usage: corvinet-tools data count FILE...              games, positions and results\n"
+    "       corvinet-tools data validate FILE...           every move legal, every score in range\n"
+    "       corvinet-tools data print FILE [--limit N]     one line 'FEN | score | result' a position\n"
+    "       corvinet-tools data merge OUT FILE...          the games of every FILE into a new OUT\n"
+    "       corvinet-tools data shuffle IN OUT [--seed S]  the games of IN in a random order into OUT\n";
+
+// Calls visit(game) for every game of the file; false (with the reason on standard error) when
+// it cannot be read or ends inside a game.
+template <typename Visit>
+bool for_each_game(const char* path, Visit visit) {
+    GameReader reader(path);
+    if (!reader.ok()) {
+        std::fprintf(stderr, "data: %s\n", reader.error().c_str());
+        return false;
+    }
+    GameRecord game;
+    while (reader.next(&game))
+        if (!visit(game)) return false;
+    if (reader.truncated()) {
+        std::fprintf(stderr, "data: %s is damaged or cut after byte %" PRIu64 "\n", path, reader.offset());
+        return false;
+    }
+    return true;
+}
+
+const char* result_text(uint8_t result) {
+    static const char* const TEXT[] = {"0.0", "0.5", "1.0"};
+    return TEXT[result];
+}
+
+int data_count(int argc, char** argv) {
+    uint64_t games = 0, positions = 0, results[3] = {0, 0, 0};
+    bool good = true;
+    for (int i = 0; i < argc; i++) {
+        uint64_t file_games = 0, file_positions = 0;
+        good &= for_each_game(argv[i], [&](const GameRecord& game) {
+            file_games++;
+            file_positions += game.plies.size();
+            results[game.result]++;
+            return true;
+        });
+        std::printf("%s: %" PRIu64 " games, %" PRIu64 " positions\n", argv[i], file_games, file_positions);
+        games += file_games;
+        positions += file_positions;
+    }
+    std::printf("total: %" PRIu64 " games, %" PRIu64 " positions (White won %" PRIu64 ", drawn %" PRIu64
+                ", Black won %" PRIu64 ")\n",
+                games, positions, results[RESULT_WHITE_WINS], results[RESULT_DRAW], results[RESULT_BLACK_WINS]);
+    return good ? 0 : 1;
+}
+
+// The first fault of a game, or an empty text: a start position the engine refuses, a stored
+// move that is not legal where it stands, a score outside the engine's range.
+std::string game_fault(const GameRecord& game) {
+    Position pos;
+    if (!game_start_position(game, &pos)) return "start position refused: " + game.fen;
+    for (size_t ply = 0; ply < game.plies.size(); ply++) {
+        const GamePly& p = game.plies[ply];
+        if (std::abs(int(p.score)) >= SCORE_INF) return "score out of range at ply " + std::to_string(ply);
+        const Move move = decode_game_move(&pos, p.move);
+        if (!move) return "illegal move at ply " + std::to_string(ply) + " in " + write_fen(&pos);
+        play_game_move(&pos, move);
+    }
+    return "";
+}
+
+int data_validate(int argc, char** argv) {
+    bool good = true;
+    for (int i = 0; i < argc; i++) {
+        uint64_t games = 0, faults = 0, positions = 0;
+        good &= for_each_game(argv[i], [&](const GameRecord& game) {
+            const std::string fault = game_fault(game);
+            if (!fault.empty()) {
+                if (faults < 10) std::printf("%s: game %" PRIu64 ": %s\n", argv[i], games, fault.c_str());
+                faults++;
+            }
+            games++;
+            positions += game.plies.size();
+            return true;
+        });
+        std::printf("%s: %" PRIu64 " games, %" PRIu64 " positions, %" PRIu64 " faulty games\n", argv[i], games,
+                    positions, faults);
+        good &= faults == 0;
+    }
+    return good ? 0 : 1;
+}
+
+// The move number of a six-field FEN (its last field), 1 when it has none.
+int start_move_number(const std::string& fen) {
+    const size_t blank = fen.find_last_of(' ');
+    const int number = blank == std::string::npos ? 0 : std::atoi(fen.c_str() + blank + 1);
+    return number > 0 ? number : 1;
+}
+
+int data_print(int argc, char** argv) {
+    ArgReader reader("data print", argc, argv);
+    std::string path;
+    uint64_t limit = UINT64_MAX;
+    while (reader.more()) {
+        if (reader.flag("--limit")) limit = reader.count(1, UINT64_MAX);
+        else if (path.empty() && reader.peek()[0] != '-') path = reader.word();
+        else reader.unknown();
+    }
+    if (reader.failed() || path.empty()) {
+        std::fputs(DATA_USAGE, stderr);
+        return 2;
+    }
+    uint64_t printed = 0;
+    const bool good = for_each_game(path.c_str(), [&](const GameRecord& game) {
+        Position pos;
+        if (!game_start_position(game, &pos)) return false;
+        int move_number = start_move_number(game.fen);
+        for (const GamePly& ply : game.plies) {
+            if (printed++ >= limit) return false;
+            std::printf("%s %d %d | %d | %s\n", write_fen(&pos), pos.fifty, move_number, ply.score,
+                        result_text(game.result));
+            if (pos.side == BLACK) move_number++;
+            const Move move = decode_game_move(&pos, ply.move);
+            if (!move) {
+                std::fprintf(stderr, "data: illegal move in %s\n", path.c_str());
+                return false;
+            }
+            play_game_move(&pos, move);
+        }
+        return true;
+    });
+    return good || printed > limit ? 0 : 1;
+}
+
+bool write_games(const char* path, const std::vector<std::string>& records) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::fprintf(stderr, "data: cannot write %s\n", path);
+        return false;
+    }
+    bool good = std::fwrite(GAME_FILE_MAGIC, 1, GAME_FILE_MAGIC_SIZE, out) == size_t(GAME_FILE_MAGIC_SIZE);
+    for (const std::string& bytes : records) good &= std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    good &= std::fclose(out) == 0;
+    if (!good) std::fprintf(stderr, "data: cannot write %s\n", path);
+    return good;
+}
+
+// The records of the files, each as its bytes.
+bool read_records(int count, char** paths, std::vector<std::string>* records) {
+    for (int i = 0; i < count; i++) {
+        const bool good = for_each_game(paths[i], [&](const GameRecord& game) {
+            records->emplace_back();
+            serialize_game(game, &records->back());
+            return true;
+        });
+        if (!good) return false;
+    }
+    return true;
+}
+
+int data_merge(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(DATA_USAGE, stderr);
+        return 2;
+    }
+    std::vector<std::string> records;
+    if (!read_records(argc - 1, argv + 1, &records) || !write_games(argv[0], records)) return 1;
+    std::printf("%s: %zu games\n", argv[0], records.size());
+    return 0;
+}
+
+int data_shuffle(int argc, char** argv) {
+    ArgReader reader("data shuffle", argc, argv);
+    std::vector<std::string> files;
+    uint64_t seed = 1;
+    while (reader.more()) {
+        if (reader.flag("--seed")) seed = reader.count(0, UINT64_MAX);
+        else if (files.size() < 2) files.push_back(reader.word());
+        else reader.unknown();
+    }
+    if (reader.failed() || files.size() != 2) {
+        std::fputs(DATA_USAGE, stderr);
+        return 2;
+    }
+    std::vector<std::string> records;
+    char* in = files[0].data();
+    if (!read_records(1, &in, &records)) return 1;
+    GameRandom random(seed, 0);
+    for (size_t i = records.size(); i > 1; i--) std::swap(records[i - 1], records[random.below(uint32_t(i))]);
+    if (!write_games(files[1].c_str(), records)) return 1;
+    std::printf("%s: %zu games\n", files[1].c_str(), records.size());
+    return 0;
+}
+
+struct DataCommand {
+    const char* name;
+    int (*run)(int, char**);
+    int least_arguments;
+};
+
+const DataCommand DATA_COMMANDS[] = {
+    {"count", data_count, 1},  {"validate", data_validate, 1}, {"print", data_print, 1},
+    {"merge", data_merge, 2},  {"shuffle", data_shuffle, 2},
+};
+
+}  // namespace
+
+int tool_data(int argc, char** argv) {
+    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0)) {
+        std::fputs(DATA_USAGE, stdout);
+        return 0;
+    }
+    for (const DataCommand& command : DATA_COMMANDS) {
+        if (argc < 1 || std::strcmp(argv[0], command.name) != 0) continue;
+        if (argc - 1 < command.least_arguments) break;
+        return command.run(argc - 1, argv + 1);
+    }
+    std::fputs(DATA_USAGE, stderr);
+    return 2;
+}
