@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The layers from the bottom up. A folder may include its own files and those of any lower layer;
-// folders of one layer are siblings and do not include each other. The tablebases wrap the board
+// folders of one layer are siblings and do not include each other. The learned evaluation (nnue)
+// stands beside the hand-tuned one; the search chooses between them. The tablebases wrap the board
 // for probing and sit below the search that uses them; the book sits beside them. The training
 // data (self-play games and their format) uses the search and the command layer's set-up. The
 // program entry (src/main.cpp, the "" folder) is on top.
@@ -24,7 +25,7 @@ struct Layer {
     int rank;
 };
 const Layer LAYERS[] = {
-    {"util", 0}, {"board", 1}, {"movegen", 2}, {"eval", 3}, {"tb", 4},
+    {"util", 0}, {"board", 1}, {"movegen", 2}, {"eval", 3}, {"nnue", 3}, {"tb", 4},
     {"book", 4}, {"search", 5}, {"uci", 6},     {"learn", 7}, {"", 8},
 };
 constexpr int UNKNOWN_LAYER = -1;
