@@ -29,6 +29,12 @@ std::unique_ptr<NetParameters> random_net(uint32_t seed) {
     return net;
 }
 
+// The file of net with its first output weight set to weight.
+std::string with_output_weight(NetParameters net, int weight) {
+    net.output_weights[0][0] = int16_t(weight);
+    return nnue_write(net);
+}
+
 const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 TEST(NnueFile, WrittenNetsReadBackExactly) {
@@ -61,6 +67,8 @@ TEST(NnueFile, DamagedFilesAreRefusedWithTheirReasonAndTheNetKept) {
         {other_shape, "wrong header"},
         {good.substr(0, 1000) + char(good[1000] ^ 1) + good.substr(1001), "wrong checksum"},
         {std::string(good.size(), '\x5a'), "wrong header"},
+        {with_output_weight(*random_net(1), NNUE_OUTPUT_WEIGHT_MAX + 1), "weights out of range"},
+        {with_output_weight(*random_net(1), -NNUE_OUTPUT_WEIGHT_MAX - 1), "weights out of range"},
     };
     const auto kept = random_net(7);
     for (const auto& c : cases) {

@@ -27,6 +27,10 @@ constexpr int NNUE_QA = 255;
 constexpr int NNUE_QB = 64;
 constexpr int NNUE_SCALE = 400;
 constexpr float NNUE_WEIGHT_LIMIT = 1.98f;
+// The largest output weight a net file may hold (NNUE_WEIGHT_LIMIT x NNUE_QB, rounded): a clamped
+// activation times it fits 16 bits.
+constexpr int NNUE_OUTPUT_WEIGHT_MAX = 127;
+static_assert(NNUE_QA * NNUE_OUTPUT_WEIGHT_MAX <= INT16_MAX);
 
 // The input a piece of `colour` and `type` (PAWN..KING) on `square` feeds in the view of `viewer`.
 constexpr int nnue_feature(int viewer, int colour, int type, int square) {
@@ -38,4 +42,10 @@ constexpr int nnue_feature(int viewer, int colour, int type, int square) {
 constexpr int nnue_output_bucket(int pieces) {
     const int bucket = (pieces - 2) / 4;
     return bucket < 0 ? 0 : bucket >= NNUE_OUTPUT_BUCKETS ? NNUE_OUTPUT_BUCKETS - 1 : bucket;
+}
+
+// The evaluation in centipawns from the output sum (clamped activations squared times output
+// weights, both halves) and the bucket's bias. Integer division truncates towards zero.
+constexpr int nnue_scaled_output(int64_t sum, int32_t bias) {
+    return int((sum / NNUE_QA + bias) * NNUE_SCALE / (NNUE_QA * NNUE_QB));
 }

@@ -85,6 +85,16 @@ bool nnue_read(const uint8_t* data, size_t size, NetParameters* net, std::string
     for (auto& bucket : read->output_weights)
         for (int16_t& w : bucket) w = reader.i16();
     for (int32_t& b : read->output_bias) b = reader.i32();
+    for (const auto& bucket : read->output_weights) {
+        for (int16_t w : bucket) {
+            if (w > NNUE_OUTPUT_WEIGHT_MAX || w < -NNUE_OUTPUT_WEIGHT_MAX) {
+                std::snprintf(text, sizeof text, "weights out of range: an output weight of %d (at most %d either way)",
+                              w, NNUE_OUTPUT_WEIGHT_MAX);
+                *error = text;
+                return false;
+            }
+        }
+    }
     *net = *read;
     return true;
 }

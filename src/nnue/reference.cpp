@@ -15,7 +15,7 @@ int nnue_output(const NetParameters& net, const int16_t* us, const int16_t* them
         const int64_t a = clamp_activation(us[i]), b = clamp_activation(them[i]);
         sum += a * a * weights[i] + b * b * weights[NNUE_HIDDEN + i];
     }
-    return int((sum / NNUE_QA + net.output_bias[bucket]) * NNUE_SCALE / (NNUE_QA * NNUE_QB));
+    return nnue_scaled_output(sum, net.output_bias[bucket]);
 }
 
 int nnue_reference_evaluate(const NetParameters& net, const Position* pos) {
