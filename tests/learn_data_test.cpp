@@ -13,6 +13,7 @@
 #include "learn/selfplay.h"
 #include "movegen/legal.h"
 #include "tool_run_support.h"
+#include "uci/opening.h"
 #include "uci/uci.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "learn/selfplay.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
+#include "uci/opening.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "learn/selfplay.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
+#include "uci/opening.h"
 #include "util/clock.h"
 
 namespace {
@@ -62,7 +63,18 @@ bool parse_args(int argc, char** argv, DatagenArgs* args) {
         std::fprintf(stderr, "datagen: --out FILE is needed\n");
         return false;
     }
-    if (!args->book.empty() && !read_opening_file(args->book.c_str(), &args->play.openings)) return false;
+    if (args->book.empty()) return true;
+    std::string error;
+    if (!read_opening_file(args->book.c_str(), &args->play.openings, &error)) {
+        std::fprintf(stderr, "datagen: %s\n", error.c_str());
+        return false;
+    }
+    const size_t refused = keep_usable_openings(&args->play.openings, args->play.chess960);
+    if (refused) std::fprintf(stderr, "datagen: %zu positions of %s refused\n", refused, args->book.c_str());
+    if (args->play.openings.empty()) {
+        std::fprintf(stderr, "datagen: %s holds no usable position\n", args->book.c_str());
+        return false;
+    }
     return true;
 }
 

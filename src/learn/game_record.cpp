@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/makemove.h"
 #include "movegen/legal.h"
 
 namespace {
@@ -123,16 +122,6 @@ bool GameReader::next(GameRecord* game) {
 
 bool game_start_position(const GameRecord& game, Position* pos) {
     return read_fen(pos, game.fen.c_str(), game.chess960);
-}
-
-void play_game_move(Position* pos, Move move) {
-    UndoRecord undo;
-    make_move(pos, &undo, move);
-    if (pos->fifty == 0) {
-        // An irreversible move: no earlier position can repeat.
-        pos->key_count = 0;
-        pos->key_history[0] = pos->key;
-    }
 }
 
 bool prepare_game_file(const char* path) {

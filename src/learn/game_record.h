@@ -90,10 +90,9 @@ private:
     uint64_t offset_ = 0;
 };
 
-// Sets pos to the record's start position; false when the FEN is refused.
+// Sets pos to the record's start position; false when the FEN is refused. A decoded move is
+// played on it with play_game_move (uci/opening.h).
 bool game_start_position(const GameRecord& game, Position* pos);
-// Plays a decoded move on pos as a game does (the key history cut at irreversible moves).
-void play_game_move(Position* pos, Move move);
 
 // Writes the magic to an empty or new file, or checks it on a file that has data; false with a
 // message on standard error when the file cannot be used.

@@ -9,18 +9,16 @@
 #include <vector>
 
 #include "learn/game_record.h"
+#include "uci/opening.h"
 
 struct SelfPlaySettings {
     uint64_t seed = 1;
-    int nodes = 5000;        // per move (checked every SELFPLAY_POLL_INTERVAL nodes)
+    int nodes = 5000;        // per move (checked every NODE_BUDGET_POLL_INTERVAL nodes)
     int random_plies = 8;    // random legal plies after the start position (or the opening's)
     std::vector<std::string> openings;  // FENs to start from, one chosen per game; empty: the start position
     bool chess960 = false;   // the openings follow the Chess960 castling rules
 };
 
-// Openings whose score after the random plies is beyond this are drawn again: the game would be
-// decided before it began.
-constexpr int OPENING_SCORE_LIMIT = 1000;
 // A side is adjudicated the winner once the score (White's side) has stayed at or beyond this for
 // WIN_ADJUDICATION_PLIES plies in a row, the searches of both sides agreeing.
 constexpr int WIN_ADJUDICATION_SCORE = 1000;
@@ -32,34 +30,15 @@ constexpr int DRAW_ADJUDICATION_SCORE = 10;
 constexpr int DRAW_ADJUDICATION_PLIES = 12;
 // Longer games are ended as draws.
 constexpr int SELFPLAY_MAX_PLIES = 400;
-constexpr int64_t SELFPLAY_POLL_INTERVAL = 256;
-// Openings drawn for one game before the last one is taken whatever its score.
-constexpr int OPENING_ATTEMPTS = 100;
 
 // Readies this process to play: the fixed tables built, the hash tables allocated at hash_mb,
 // the console silenced (the search prints nothing).
 void selfplay_init(int hash_mb);
 
-// The stream of pseudo-random numbers of one game: seeded from the run's seed and the game's
-// number, so that every game has its own.
-class GameRandom {
-public:
-    GameRandom(uint64_t seed, uint64_t stream);
-    uint64_t next();
-    // Uniform in [0, bound), bound > 0.
-    uint32_t below(uint32_t bound);
-
-private:
-    uint64_t state_;
-};
-
-// Plays game number `index` of the run the settings describe.
+// Plays game number `index` of the run the settings describe: its opening is drawn (uci/opening.h)
+// with the GameRandom of the run's seed and the game's number as its stream.
 GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index);
 
 // True when neither side has the material to mate: bare kings, or a lone knight or bishop.
 bool insufficient_material(const Position* pos);
 
-// Reads the FENs of an EPD or FEN file (one position a line: its first four fields, with any
-// operations after them dropped); false with a message on standard error when it cannot be read
-// or holds no position.
-bool read_opening_file(const char* path, std::vector<std::string>* fens);
