@@ -1,11 +1,13 @@
 // Corvinet: a UCI chess engine. Without arguments it is the UCI engine, set up entirely through
 // UCI options; "corvinet bench [depth]" runs the bench and ends with "<nodes> nodes <nps> nps",
-// the line testing frameworks read.
+// the line testing frameworks read. Arguments that are commands run as command lines, in order,
+// and the engine then ends: `corvinet "genfens 10 seed 1 book None" quit`, as OpenBench runs it.
 #include <cstdio>
 #include <cstring>
 
 #include "uci/bench.h"
 #include "uci/uci.h"
+#include "util/log.h"
 
 namespace {
 
@@ -20,6 +22,23 @@ int bench_command(int argc, char** argv) {
     return 0;
 }
 
+// True when every argument starts with the name of a command (is_command_name).
+bool all_commands(int argc, char** argv) {
+    for (int i = 0; i < argc; i++)
+        if (!is_command_name(argv[i])) return false;
+    return true;
+}
+
+// Starts the engine, runs each argument as a command line and ends ("quit" ends it at once).
+[[noreturn]] void run_arguments(int argc, char** argv) {
+    engine_startup();
+    for (int i = 0; i < argc; i++) {
+        log_printf(LOG_FILE, "Command: %s\n", argv[i]);
+        if (!run_command(argv[i])) break;
+    }
+    engine_exit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +47,9 @@ int main(int argc, char** argv) {
         command_loop();
     }
     if (std::strcmp(argv[1], "bench") == 0) return bench_command(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: corvinet [bench [depth]]   (no arguments: the UCI engine)\n");
+    if (all_commands(argc - 1, argv + 1)) run_arguments(argc - 1, argv + 1);
+    std::fprintf(stderr,
+                 "usage: corvinet [bench [depth]]   (no arguments: the UCI engine)\n"
+                 "       corvinet \"<command>\"...    (UCI commands or genfens, run in order, then the end)\n");
     return EXIT_USAGE;
 }

@@ -1,5 +1,6 @@
-// The engine's command line: "corvinet bench [depth]" as testing frameworks run it, the usage
-// line for anything else, and the root Makefile those frameworks build with.
+// The engine's command line: "corvinet bench [depth]" as testing frameworks run it, arguments that
+// are commands run in order, the usage line for anything else, and the root Makefile those
+// frameworks build with.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,16 +81,21 @@ TEST(EngineCommandLine, BenchDepthArgument) {
     }
 }
 
+// Arguments that are not all commands (their first word, from the first character, a command
+// name) run nothing.
 TEST(EngineCommandLine, AnythingElsePrintsTheUsageAndExitsWithTwo) {
     struct Case {
         const char* arguments;
         const char* message;
     };
     const Case cases[] = {
-        {"uci", "usage: corvinet"},        {"--help", "usage: corvinet"},
-        {"perft 3", "usage: corvinet"},    {"'' bench", "usage: corvinet"},
-        {"bench 0", "bench: depth must"},  {"bench 128", "bench: depth must"},
-        {"bench x", "bench: depth must"},  {"bench 3x", "bench: depth must"},
+        {"ucix", "usage: corvinet"},        {"--help", "usage: corvinet"},
+        {"perft 3", "usage: corvinet"},     {"'' bench", "usage: corvinet"},
+        {"'bench 3'", "usage: corvinet"},   {"' isready'", "usage: corvinet"},
+        {"isready bench", "usage: corvinet"}, {"'genfens 1 seed 1' perft", "usage: corvinet"},
+        {"quit ''", "usage: corvinet"},     {"gone", "usage: corvinet"},
+        {"bench 0", "bench: depth must"},   {"bench 128", "bench: depth must"},
+        {"bench x", "bench: depth must"},   {"bench 3x", "bench: depth must"},
         {"bench 3 4", "bench: depth must"}, {"bench -2", "bench: depth must"},
     };
     for (const Case& c : cases) {
@@ -97,6 +103,39 @@ TEST(EngineCommandLine, AnythingElsePrintsTheUsageAndExitsWithTwo) {
         EXPECT_EQ(run.exit_code, 2) << c.arguments;
         EXPECT_EQ(run.output, "") << c.arguments;
         EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << c.arguments << ": " << run.errors;
+    }
+}
+
+// Each argument runs as a command line, in order; the engine ends after the last one, or at
+// "quit". The answers come in the order of the commands.
+TEST(EngineCommandLine, ArgumentsThatAreCommandsRunInOrderThenTheEngineEnds) {
+    struct Case {
+        const char* arguments;
+        std::vector<std::string> answers;  // the lines that answer, in order ("info string" included)
+    };
+    const Case cases[] = {
+        {"isready", {"readyok"}},
+        {"uci isready", {"uciok", "readyok"}},
+        {"isready quit isready", {"readyok"}},
+        {"'setoption name MultiPV value 0' isready", {"info string MultiPV must be 1 to", "readyok"}},
+        {"'position fen 8/8/8/8' isready", {"info string FEN Error", "readyok"}},
+        {"'genfens 2 seed 3 book None' isready quit", {"info string genfens ", "info string genfens ", "readyok"}},
+        {"'genfens 0 seed 3' quit", {"info string genfens: N must be"}},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = run_program(CORVINET_ENGINE_PATH, c.arguments);
+        EXPECT_EQ(run.exit_code, 0) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(run.errors, "") << c.arguments;
+        std::vector<std::string> answers;
+        for (const std::string& line : run.lines) {
+            for (const std::string& expected : c.answers) {
+                if (line.rfind(expected, 0) == 0) {
+                    answers.push_back(expected);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(answers, c.answers) << c.arguments << ":\n" << run.output;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "uci/dump.h"
+#include "uci/genfens.h"
 #include "uci/go.h"
 #include "util/log.h"
 
@@ -243,6 +244,7 @@ const CommandHandler command_handlers[] = {
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
     {"quit", [](const char*) { quit_requested = 1; }},
+    {"genfens", [](const char* l) { genfens_command(argument_after(l, 7), pawn_hash_mb); }},
     {nullptr, run_unknown},
 };
 
@@ -380,6 +382,15 @@ int run_command(const char* text) {
     while (command->prefix && !starts_with(text, command->prefix)) command++;
     command->run(text);
     return quit_requested ? 0 : 1;
+}
+
+bool is_command_name(const char* text) {
+    const char* word = text;  // as run_command reads it: from the first character
+    size_t length = 0;
+    while (word[length] && !is_blank(word[length])) length++;
+    for (const CommandHandler* command = command_handlers; command->prefix; command++)
+        if (std::strlen(command->prefix) == length && std::strncmp(word, command->prefix, length) == 0) return true;
+    return false;
 }
 
 void command_loop() {

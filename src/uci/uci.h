@@ -36,6 +36,9 @@ void setoption_command(const char* text);
 // Handles one command line (its line end removed). Returns 0 when the engine is to end
 // ("quit", or a "quit" read during the search that the line started), else 1.
 int run_command(const char* line);
+// True when the first word of text is the name of a command run_command knows ("go", "genfens",
+// ...), as a whole word: "go" is one, "gone" and "uciok" are not.
+bool is_command_name(const char* text);
 
 // Pieces of the start-up sequence, also used by the tools and the tests.
 void set_option_defaults();
