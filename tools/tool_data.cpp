@@ -1,15 +1,19 @@
 // corvinet-tools data: looks after training-data files (the game format of learn/game_record.h):
 // counts them, checks every stored move and score, prints their positions as text, merges and
-// shuffles them.
+// shuffles them, and converts PGN files with a score in each move's comment (learn/pgn.h).
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
 #include "learn/game_record.h"
+#include "learn/pgn.h"
 #include "learn/selfplay.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
@@ -22,7 +26,11 @@ const char* const DATA_USAGE =
     "       corvinet-tools data validate FILE...           every move legal, every score in range\n"
     "       corvinet-tools data print FILE [--limit N]     one line 'FEN | score | result' a position\n"
     "       corvinet-tools data merge OUT FILE...          the games of every FILE into a new OUT\n"
-    "       corvinet-tools data shuffle IN OUT [--seed S]  the games of IN in a random order into OUT\n";
+    "       corvinet-tools data shuffle IN OUT [--seed S]  the games of IN in a random order into OUT\n"
+    "       corvinet-tools data from-pgn OUT PGN...        the scored games of PGN files into a new OUT\n";
+
+// Skipped games named one by one on standard error; the rest are only counted.
+constexpr uint64_t SKIP_MESSAGES_MAX = 100;
 
 // Calls visit(game) for every game of the file; false (with the reason on standard error) when
 // it cannot be read or ends inside a game.
@@ -207,6 +215,113 @@ int data_shuffle(int argc, char** argv) {
     return 0;
 }
 
+// The whole of a file as text; false when it cannot be read.
+bool read_text_file(const char* path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    *text = bytes.str();
+    return !in.bad();
+}
+
+// What a PGN conversion met, per file and over every file.
+struct PgnCount {
+    uint64_t games = 0;
+    uint64_t stored = 0;
+    uint64_t records = 0;
+    uint64_t positions = 0;
+    uint64_t unscored = 0;  // plies of stored games played without a score
+    std::map<std::string, uint64_t> skipped;  // games by the kind of reason
+
+    uint64_t skipped_total() const {
+        uint64_t total = 0;
+        for (const auto& [kind, count] : skipped) total += count;
+        return total;
+    }
+    void add(const PgnCount& other) {
+        games += other.games;
+        stored += other.stored;
+        records += other.records;
+        positions += other.positions;
+        unscored += other.unscored;
+        for (const auto& [kind, count] : other.skipped) skipped[kind] += count;
+    }
+};
+
+// Converts the games of one PGN text, appending their records to out; skipped games are named on
+// standard error while *messages is below SKIP_MESSAGES_MAX.
+PgnCount convert_pgn_text(const char* path, const std::string& text, std::FILE* out, uint64_t* messages,
+                          bool* written) {
+    PgnCount count;
+    PgnReader reader(text);
+    PgnGame game;
+    std::vector<GameRecord> records;
+    while (reader.next(&game)) {
+        count.games++;
+        records.clear();
+        const PgnSkip skip = convert_pgn_game(game, &records, &count.unscored);
+        if (!skip.kind.empty()) {
+            count.skipped[skip.kind]++;
+            if ((*messages)++ < SKIP_MESSAGES_MAX)
+                std::fprintf(stderr, "data: %s: game %" PRIu64 " (line %" PRIu64 ") skipped: %s: %s\n", path, count.games,
+                             game.line, skip.kind.c_str(), skip.detail.c_str());
+            continue;
+        }
+        count.stored++;
+        std::string bytes;
+        for (const GameRecord& record : records) {
+            serialize_game(record, &bytes);
+            count.records++;
+            count.positions += record.plies.size();
+        }
+        *written &= std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    }
+    return count;
+}
+
+void print_pgn_count(const char* label, const PgnCount& count) {
+    std::printf("%s: %" PRIu64 " games read, %" PRIu64 " stored as %" PRIu64 " records of %" PRIu64
+                " positions (%" PRIu64 " plies without a score not stored), %" PRIu64 " skipped",
+                label, count.games, count.stored, count.records, count.positions, count.unscored, count.skipped_total());
+    const char* separator = ": ";
+    for (const auto& [kind, number] : count.skipped) {
+        std::printf("%s%s %" PRIu64, separator, kind.c_str(), number);
+        separator = ", ";
+    }
+    std::printf("\n");
+}
+
+int data_from_pgn(int argc, char** argv) {
+    const char* out_path = argv[0];
+    std::FILE* out = std::fopen(out_path, "wb");
+    if (!out) {
+        std::fprintf(stderr, "data: cannot write %s\n", out_path);
+        return 1;
+    }
+    bool written = std::fwrite(GAME_FILE_MAGIC, 1, GAME_FILE_MAGIC_SIZE, out) == size_t(GAME_FILE_MAGIC_SIZE);
+    bool read = true;
+    PgnCount total;
+    uint64_t messages = 0;
+    for (int i = 1; i < argc; i++) {
+        std::string text;
+        if (!read_text_file(argv[i], &text)) {
+            std::fprintf(stderr, "data: cannot read %s\n", argv[i]);
+            read = false;
+            continue;
+        }
+        const PgnCount count = convert_pgn_text(argv[i], text, out, &messages, &written);
+        print_pgn_count(argv[i], count);
+        total.add(count);
+    }
+    written &= std::fclose(out) == 0;
+    if (messages > SKIP_MESSAGES_MAX)
+        std::fprintf(stderr, "data: %" PRIu64 " more skipped games not named\n", messages - SKIP_MESSAGES_MAX);
+    if (!written) std::fprintf(stderr, "data: cannot write %s\n", out_path);
+    print_pgn_count("total", total);
+    return read && written ? 0 : 1;
+}
+
 struct DataCommand {
     const char* name;
     int (*run)(int, char**);
@@ -215,7 +330,7 @@ struct DataCommand {
 
 const DataCommand DATA_COMMANDS[] = {
     {"count", data_count, 1},  {"validate", data_validate, 1}, {"print", data_print, 1},
-    {"merge", data_merge, 2},  {"shuffle", data_shuffle, 2},
+    {"merge", data_merge, 2},  {"shuffle", data_shuffle, 2},  {"from-pgn", data_from_pgn, 2},
 };
 
 }  // namespace

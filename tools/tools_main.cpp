@@ -23,7 +23,7 @@ const ToolCommand commands[] = {
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off"},
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move"},
     {"datagen", tool_datagen, "datagen --out FILE [...]  self-play games for training data (--help for more)"},
-    {"data", tool_data, "data <count|validate|print|merge|shuffle> ...  training-data files (--help for more)"},
+    {"data", tool_data, "data <count|validate|print|merge|shuffle|from-pgn> ...  training-data files (--help for more)"},
 };
 
 void usage() {
