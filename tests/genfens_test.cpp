@@ -310,16 +310,25 @@ TEST(Genfens, BadArgumentsAndBooksAreReportedAndTheEngineGoesOn) {
         {"genfens 5 seed 1 book " + empty_book, "holds no position"},
         {"genfens 5 seed 1 book " + useless_book, "holds no usable position"},
     };
-    for (const Case& c : cases) {
-        const ToolRun run = run_engine("'" + c.command + "' isready 'genfens 1 seed 1' quit");
-        EXPECT_EQ(run.exit_code, 0) << c.command << ": " << run.errors;
-        const std::vector<std::string> notes = lines_starting(run, GENFENS_NOTE);
-        ASSERT_FALSE(notes.empty()) << c.command << ": " << run.output;
-        EXPECT_NE(notes.back().find(c.reason), std::string::npos) << c.command << ": " << notes.back();
-        EXPECT_EQ(lines_starting(run, "readyok").size(), 1u) << c.command;
-        // Only the good command after it printed an opening.
-        EXPECT_EQ(genfens_lines(run).size(), 1u) << c.command << ": " << run.output;
+    // One engine runs them all, each followed by "isready", then a good one.
+    std::string arguments;
+    for (const Case& c : cases) arguments += "'" + c.command + "' isready ";
+    const ToolRun run = run_engine(arguments + "'genfens 1 seed 1' quit");
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    // The genfens lines answering each command: those before its "readyok".
+    std::vector<std::vector<std::string>> answers(1);
+    for (const std::string& line : run.lines) {
+        if (line == "readyok") answers.emplace_back();
+        else if (line.rfind("info string genfens", 0) == 0) answers.back().push_back(line);
     }
+    ASSERT_EQ(answers.size(), std::size(cases) + 1) << run.output;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        ASSERT_FALSE(answers[i].empty()) << cases[i].command;
+        for (const std::string& line : answers[i]) EXPECT_EQ(line.rfind(GENFENS_NOTE, 0), 0u) << cases[i].command << ": " << line;
+        EXPECT_NE(answers[i].back().find(cases[i].reason), std::string::npos) << cases[i].command << ": " << answers[i].back();
+    }
+    ASSERT_EQ(answers.back().size(), 1u) << run.output;
+    EXPECT_EQ(answers.back()[0].rfind(GENFENS_PREFIX, 0), 0u) << answers.back()[0];
 }
 
 }  // namespace
