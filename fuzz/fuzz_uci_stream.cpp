@@ -1,6 +1,7 @@
 // Whole command streams fed to the command loop, one line at a time through run_command, as
 // the engine reads them: lines read during a search come from the same stream. Every "go" is
-// held to a short search; hash sizes are capped and log files stay shut.
+// held to a short search, "genfens" to a few openings without a book; hash sizes are capped and
+// log files stay shut.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "fuzz/fuzz_common.h"
 #include "search/state.h"
+#include "uci/genfens.h"
 #include "uci/go.h"
 #include "uci/uci.h"
 
@@ -39,6 +41,19 @@ void short_go(const char* text) {
     search_and_report();
 }
 
+// The most openings a fuzzed "genfens" may ask for: each is a search of thousands of nodes.
+constexpr uint64_t FUZZ_GENFENS_CAP = 2;
+
+// Whether the fuzz run leaves out a "genfens" line: one the engine would accept that asks for
+// more than FUZZ_GENFENS_CAP openings or reads a book (a file named by the input). Refused
+// arguments are cheap and run. The arguments begin where run_command's handler takes them.
+bool genfens_left_out(const char* text) {
+    const char* arguments = std::strlen(text) > 7 ? text + 8 : text + 7;
+    GenfensRequest request;
+    std::string error;
+    return parse_genfens(arguments, &request, &error) && (request.count > FUZZ_GENFENS_CAP || !request.book.empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (;;) {
         if (read_command_line(line, LINE_BUFFER_SIZE) == LINE_END_OF_INPUT) break;
         if (std::strncmp(line, "setoption", 9) == 0 && fuzz_option_left_out(line)) continue;
+        if (std::strncmp(line, "genfens", 7) == 0 && genfens_left_out(line)) continue;
         if (std::strncmp(line, "go", 2) == 0) {
             // Only "go" can match: the earlier prefixes start with other letters.
             const char* text = std::strlen(line) > 2 ? line + 3 : line + 2;

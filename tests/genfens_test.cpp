@@ -228,7 +228,10 @@ TEST(GenfensCommand, LeavesTheOptionsAndThreadsAsTheyWere) {
     EXPECT_EQ(options->own_book, before.own_book);
     EXPECT_EQ(helpers_count(), 1);
     EXPECT_TRUE(strength_search_wanted());
-    ASSERT_EQ(run_command("setoption name Threads value 1"), 1);  // the helper ends with the test
+    // The options as other tests in this process expect them, the helper ended.
+    ASSERT_EQ(run_command("setoption name Threads value 1"), 1);
+    ASSERT_EQ(run_command("setoption name MultiPV value 1"), 1);
+    set_option_defaults();
 }
 
 TEST(Genfens, SeedsApartGiveOtherOpeningsInSeparateProcesses) {
@@ -308,6 +311,8 @@ TEST(Genfens, BadArgumentsAndBooksAreReportedAndTheEngineGoesOn) {
         {"genfens 5 book None", "a seed is needed"},
         {"genfens 5 seed 1 book " + scratch.path + "/missing.epd", "cannot read"},
         {"genfens 5 seed 1 book " + empty_book, "holds no position"},
+        {"genfens 5 seed 1 book /dev/zero", "not a regular file"},
+        {"genfens 5 seed 1 book " + scratch.path, "not a regular file"},
         {"genfens 5 seed 1 book " + useless_book, "holds no usable position"},
     };
     // One engine runs them all, each followed by "isready", then a good one.

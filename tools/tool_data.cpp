@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -215,8 +216,11 @@ int data_shuffle(int argc, char** argv) {
     return 0;
 }
 
-// The whole of a file as text; false when it cannot be read.
+// The whole of a regular file as text; false when it cannot be read (a device or pipe, which
+// could be endless, is not read).
 bool read_text_file(const char* path, std::string* text) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream bytes;

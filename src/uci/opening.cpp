@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "board/draw.h"
@@ -120,6 +121,12 @@ size_t keep_usable_openings(std::vector<std::string>* fens, bool chess960) {
 }
 
 bool read_opening_file(const char* path, std::vector<std::string>* fens, std::string* error) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        // A device or a pipe could be endless.
+        *error = std::string("cannot read the opening file ") + path + " (not a regular file)";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         *error = std::string("cannot read the opening file ") + path;

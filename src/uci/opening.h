@@ -76,6 +76,6 @@ bool opening_position_usable(const char* text, bool chess960);
 size_t keep_usable_openings(std::vector<std::string>* fens, bool chess960);
 
 // Reads the FENs of an EPD or FEN file (one position a line: its first four fields, with any
-// operations after them dropped). False, with the reason in *error, when it cannot be read or
-// holds no position.
+// operations after them dropped). False, with the reason in *error, when it is not a regular
+// file (a device or pipe could be endless), cannot be read or holds no position.
 bool read_opening_file(const char* path, std::vector<std::string>* fens, std::string* error);
