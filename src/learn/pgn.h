@@ -61,7 +61,6 @@ private:
     std::string_view text_;
     size_t at_ = 0;
     uint64_t line_ = 1;
-    bool line_start_ = true;  // nothing but blanks read on this line yet
 };
 
 // The score at the start of a move's comment, from the mover's side in the engine's units
