@@ -37,6 +37,21 @@ uint64_t ArgReader::count(uint64_t low, uint64_t high) {
     return n;
 }
 
+double ArgReader::number(double low, double high) {
+    const std::string value = text();
+    if (failed_) return low;
+    char* end = nullptr;
+    errno = 0;
+    const double n = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || errno == ERANGE || !(n >= low && n <= high)) {
+        std::fprintf(stderr, "%s: %s must be a number %g..%g, not '%s'\n", tool_, flag_.c_str(), low, high,
+                     value.c_str());
+        failed_ = true;
+        return low;
+    }
+    return n;
+}
+
 void ArgReader::unknown() {
     std::fprintf(stderr, "%s: unknown argument '%s'\n", tool_, argv_[at_]);
     failed_ = true;

@@ -17,6 +17,8 @@ public:
     std::string text();
     // The value after the flag just taken, a whole number in [low, high]; anything else fails.
     uint64_t count(uint64_t low, uint64_t high);
+    // The value after the flag just taken, a decimal number in [low, high]; anything else fails.
+    double number(double low, double high);
     // The next argument is not one the tool knows: fails with its name.
     void unknown();
     // The next argument, not taken.

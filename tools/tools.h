@@ -10,6 +10,7 @@ int tool_evalbench(int argc, char** argv);
 int tool_tb(int argc, char** argv);
 int tool_datagen(int argc, char** argv);
 int tool_data(int argc, char** argv);
+int tool_train(int argc, char** argv);
 
 // Joins argv[0..argc) with blanks, so a FEN may be passed quoted or as separate words.
 const char* tools_join(int argc, char** argv);

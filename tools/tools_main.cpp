@@ -24,6 +24,7 @@ const ToolCommand commands[] = {
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move"},
     {"datagen", tool_datagen, "datagen --out FILE [...]  self-play games for training data (--help for more)"},
     {"data", tool_data, "data <count|validate|print|merge|shuffle|from-pgn> ...  training-data files (--help for more)"},
+    {"train", tool_train, "train --data FILE --out NET [...]  trains the learned evaluation's net (--help for more)"},
 };
 
 void usage() {
