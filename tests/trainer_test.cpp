@@ -16,11 +16,7 @@
 
 namespace {
 
-#ifdef CORVINET_SANITIZED
-constexpr int DATA_GAMES = 12;
-#else
 constexpr int DATA_GAMES = 40;
-#endif
 constexpr int DATA_NODES = 300;
 
 class TrainerTest : public ::testing::Test {
