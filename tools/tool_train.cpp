@@ -185,12 +185,18 @@ bool export_net(const Trainer& trainer, const TrainingSet& set, const std::strin
     return true;
 }
 
-void print_history(const Trainer& trainer) {
-    std::printf("epoch  train loss  validation loss  time\n");
+void print_history(const Trainer& trainer, size_t train_positions) {
+    std::printf("epoch  train loss  validation loss  time     positions/s\n");
     int epoch = 0;
-    for (const EpochRecord& r : trainer.history())
-        std::printf("%5d  %10s  %15s  %s\n", ++epoch, loss_text(r.train_loss).c_str(),
-                    loss_text(r.validation_loss).c_str(), clock_text(r.seconds).c_str());
+    double seconds = 0.0;
+    for (const EpochRecord& r : trainer.history()) {
+        std::printf("%5d  %10s  %15s  %-7s  %11.0f\n", ++epoch, loss_text(r.train_loss).c_str(),
+                    loss_text(r.validation_loss).c_str(), clock_text(r.seconds).c_str(),
+                    r.seconds > 0 ? double(train_positions) / r.seconds : 0.0);
+        seconds += r.seconds;
+    }
+    std::printf("trained %d epochs of %zu positions in %s: %.0f positions/s\n", epoch, train_positions,
+                clock_text(seconds).c_str(), seconds > 0 ? double(train_positions) * epoch / seconds : 0.0);
 }
 
 }  // namespace
@@ -270,13 +276,13 @@ int tool_train(int argc, char** argv) {
     case TrainEnd::PAUSED:
         std::fprintf(stderr, "train: paused after epoch %d of %d; the same command with --resume continues\n",
                      trainer.epochs_done(), args.train.epochs);
-        print_history(trainer);
+        print_history(trainer, set.train().size());
         return 0;
     case TrainEnd::FINISHED:
         break;
     }
     print_data_report(stdout, set);
     print_settings(stdout, args.train);
-    print_history(trainer);
+    print_history(trainer, set.train().size());
     return export_net(trainer, set, args.out) ? 0 : 1;
 }
