@@ -3,12 +3,14 @@
 // of other runs are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "float_net_support.h"
 #include "learn/selfplay.h"
 #include "learn/trainer.h"
 #include "learn/training_set.h"
@@ -153,6 +155,28 @@ TEST_F(TrainerTest, CheckpointsOfOtherRunsAreRefused) {
     }
     std::string error;
     EXPECT_TRUE(trainer(s)->resume(&error)) << error;
+}
+
+// The threads share a batch's positions and add up their gradients: any number of them gives the
+// gradient of one, but for the order of the float additions.
+TEST(TrainerThreads, ABatchGradientIsTheSameOnAnyNumberOfThreads) {
+    const std::vector<TrainingPosition> positions = random_game_positions(31, 10, 100);
+    const FloatNet net = spread_net(12);
+    const LossSettings loss;
+    std::vector<FloatArray> one(1, FloatArray(FLOAT_NET_SIZE));
+    const double one_loss = batch_gradient(net, positions.data(), positions.size(), loss, &one);
+    float largest = 0.0f;
+    for (float g : one[0]) largest = std::max(largest, std::abs(g));
+    ASSERT_GT(largest, 0.0f);
+    for (size_t threads : {2u, 3u, 5u}) {
+        std::vector<FloatArray> many(threads, FloatArray(FLOAT_NET_SIZE));
+        const double many_loss = batch_gradient(net, positions.data(), positions.size(), loss, &many);
+        EXPECT_NEAR(many_loss, one_loss, 1e-9 * one_loss) << threads << " threads";
+        size_t differing = 0;
+        for (size_t i = 0; i < FLOAT_NET_SIZE; i++)
+            if (std::abs(many[0][i] - one[0][i]) > 1e-5f * largest) differing++;
+        EXPECT_EQ(differing, 0u) << threads << " threads";
+    }
 }
 
 TEST(TrainerSchedule, LearningRateFallsByAHalfCosine) {

@@ -125,17 +125,32 @@ void Trainer::shuffle_epoch(int epoch) {
     for (size_t i = order_.size(); i > 1; i--) std::swap(order_[i - 1], order_[random.below(uint32_t(i))]);
 }
 
-double Trainer::step(const TrainingPosition* positions, size_t count) {
-    const int threads = settings_.threads;
+double batch_gradient(const FloatNet& net, const TrainingPosition* positions, size_t count, const LossSettings& loss,
+                      std::vector<FloatArray>* buffers) {
+    const int threads = int(buffers->size());
     std::vector<double> losses(size_t(threads), 0.0);
     const float scale = 1.0f / float(count);
     run_on_threads(threads, [&](int t) {
-        FloatArray& gradient = gradients_[size_t(t)];
+        FloatArray& gradient = (*buffers)[size_t(t)];
         std::fill(gradient.begin(), gradient.end(), 0.0f);
         const Slice part = slice_of(count, t, threads);
-        losses[size_t(t)] =
-            add_gradient(net_, positions + part.begin, part.end - part.begin, settings_.loss, scale, gradient.data());
+        losses[size_t(t)] = add_gradient(net, positions + part.begin, part.end - part.begin, loss, scale, gradient.data());
     });
+    run_on_threads(threads, [&](int t) {
+        const Slice part = slice_of(FLOAT_NET_SIZE, t, threads);
+        float* __restrict sum = (*buffers)[0].data();
+        for (int other = 1; other < threads; other++) {
+            const float* __restrict more = (*buffers)[size_t(other)].data();
+            for (size_t i = part.begin; i < part.end; i++) sum[i] += more[i];
+        }
+    });
+    double sum = 0.0;
+    for (double l : losses) sum += l;
+    return sum;
+}
+
+double Trainer::step(const TrainingPosition* positions, size_t count) {
+    const double loss = batch_gradient(net_, positions, count, settings_.loss, &gradients_);
 
     const uint64_t steps = batches_per_epoch() * uint64_t(settings_.epochs);
     const float lr = float(scheduled_lr(settings_.lr, steps_, steps));
@@ -144,13 +159,10 @@ double Trainer::step(const TrainingPosition* positions, size_t count) {
     const float correction1 = float(1.0 - std::pow(ADAM_BETA1, double(steps_)));
     const float correction2 = float(1.0 - std::pow(ADAM_BETA2, double(steps_)));
     const float decay = float(settings_.weight_decay), epsilon = float(ADAM_EPSILON);
+    const int threads = settings_.threads;
     run_on_threads(threads, [&](int t) {
         const Slice part = slice_of(FLOAT_NET_SIZE, t, threads);
-        float* __restrict gradient = gradients_[0].data();
-        for (int other = 1; other < threads; other++) {
-            const float* __restrict more = gradients_[size_t(other)].data();
-            for (size_t i = part.begin; i < part.end; i++) gradient[i] += more[i];
-        }
+        const float* __restrict gradient = gradients_[0].data();
         float* __restrict weights = net_.values.data();
         float* __restrict m = first_moment_.data();
         float* __restrict v = second_moment_.data();
@@ -163,9 +175,7 @@ double Trainer::step(const TrainingPosition* positions, size_t count) {
             weights[i] = std::min(std::max(w, -NNUE_WEIGHT_LIMIT), NNUE_WEIGHT_LIMIT);
         }
     });
-    double sum = 0.0;
-    for (double loss : losses) sum += loss;
-    return sum;
+    return loss;
 }
 
 double Trainer::mean_loss(const std::vector<TrainingPosition>& positions) const {

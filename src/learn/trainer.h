@@ -43,6 +43,13 @@ struct TrainSettings {
 // lr * TRAIN_LR_FINAL_FRACTION at the last step (a run of one step keeps lr).
 double scheduled_lr(double lr, uint64_t step, uint64_t steps);
 
+// The gradient of the mean loss of positions[0..count), computed on as many threads as there are
+// buffers (each FLOAT_NET_SIZE floats): each thread sums its share of the positions into its own
+// buffer, then the threads add the buffers up, each over its part of the parameters, into the
+// first. Returns the sum of the losses.
+double batch_gradient(const FloatNet& net, const TrainingPosition* positions, size_t count, const LossSettings& loss,
+                      std::vector<FloatArray>* buffers);
+
 struct EpochRecord {
     double train_loss;       // the mean loss of the epoch's batches, each before its step
     double validation_loss;  // after the epoch
