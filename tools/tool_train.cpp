@@ -174,6 +174,13 @@ bool export_net(const Trainer& trainer, const TrainingSet& set, const std::strin
         return false;
     }
     const std::string bytes = nnue_write(*quantised);
+    std::string refused;
+    auto loaded = std::make_unique<NetParameters>();
+    if (!nnue_read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded.get(), &refused)) {
+        std::fprintf(stderr, "train: the engine's loader refuses the net (%s); %s not written\n", refused.c_str(),
+                     path.c_str());
+        return false;
+    }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), std::streamsize(bytes.size()));
     file.close();
