@@ -37,7 +37,8 @@ extern int tb_probe_pieces;
 void tb_settings_default();
 void tb_set_probe_limit(int pieces);
 
-// Loads the tables of the ':'-separated folder list path, after releasing the ones loaded
+// Loads the tables of the folder list path (folders separated by ':', by ';' on Windows:
+// PLATFORM_PATH_LIST_SEPARATOR), after releasing the ones loaded
 // before; "" and "<empty>" only release them. Table files are checked before the library
 // sees them (name, size, header): unusable ones are left out. Returns the lines to report,
 // each one thing found (a missing folder, a file where a folder should be, a folder without
