@@ -7,12 +7,12 @@
 #include "board/bitboard.h"
 #include "board/draw.h"
 #include "board/dump.h"
-#include "board/makemove.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
@@ -302,19 +302,14 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
             bool reducible = !check && !(m & (MOVE_TACTICAL_MASK | MOVE_CASTLE)) && !is_passed_pawn_push(pos, m);
             uint64_t nodes_before = t->nodes;
             int score;
-            if (move_repeats(pos, m)) {
-                score = t->eval.draw_score[us];
-                it.child.length = 0;
-            } else {
-                UndoRecord undo;
-                prefetch_child(pos, m, &t->eval_tables.cache);
-                make_move(pos, &undo, m);
+            if (!repeats_as_draw(t, m, &score, &it.child)) {
+                do_move(t, m);
                 if (it.best_score == -SCORE_INF)
                     score = -search_pv(t, -it.beta, -it.alpha, new_depth, check, &it.child);
                 else
                     score = search_later_move(&it, m, n, new_depth, check, reducible);
                 if (score >= it.beta && !is_aborted(&it)) score = fail_high(&it, m, score, new_depth, check);
-                unmake_move(pos, &undo);
+                undo_move(t, m);
             }
             if (is_aborted(&it)) break;
             int subtree = int((t->nodes - nodes_before) >> ROOT_SUBTREE_SHIFT);
@@ -426,7 +421,7 @@ void search_iteration(SearchThread* t, MoveList* list, int depth) {
     }
     r.score_before_last = r.last_score;
     r.last_score = r.best_score;
-    tt_store_pv(&t->pos, &lines.lines[0].pv, depth);
+    tt_store_pv(t, &lines.lines[0].pv, depth);
     if (depth < ROOT_REPORT_DEPTH && !search_aborted(t)) return;
     for (int i = 0; i < lines.count; i++) {
         const RootLine& line = lines.lines[i];

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "board/draw.h"
-#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/state.h"
 #include "search/stats.h"
@@ -65,19 +64,16 @@ uint64_t next_random_word() { return generator()(); }
 int score_root_move(SearchThread* t, Move m, Bitboard candidates, int depth, int best, int spread, int* exact,
                     PvLine* child) {
     Position* pos = &t->pos;
-    int us = pos->side;
     bool check = gives_check(pos, m, candidates);
     int new_depth = check ? depth : depth - 1;
     int threshold = best - spread;
     bool open = best == -SCORE_INF || threshold <= -SCORE_MATE_BOUND;
-    if (move_repeats(pos, m)) {
-        child->length = 0;
-        *exact = open || t->eval.draw_score[us] > threshold;
-        return t->eval.draw_score[us];
-    }
-    UndoRecord undo;
-    make_move(pos, &undo, m);
     int score;
+    if (repeats_as_draw(t, m, &score, child)) {
+        *exact = open || score > threshold;
+        return score;
+    }
+    do_move(t, m);
     if (open) {
         score = -search_pv(t, -SCORE_INF, SCORE_INF, new_depth, check, child);
         *exact = 1;
@@ -87,7 +83,7 @@ int score_root_move(SearchThread* t, Move m, Bitboard candidates, int depth, int
             score = -search_pv(t, -SCORE_INF, -threshold, new_depth, check, child);
         *exact = score > threshold;
     }
-    unmake_move(pos, &undo);
+    undo_move(t, m);
     return score;
 }
 
@@ -226,7 +222,7 @@ void strength_search(SearchThread* t, MoveList* list) {
         r.score_before_last = r.last_score;
         r.last_score = best;
         if (best >= SCORE_MATE_BOUND || best <= -SCORE_MATE_BOUND) r.mate_iterations++;
-        tt_store_pv(pos, &done.line[order[0]], depth);
+        tt_store_pv(t, &done.line[order[0]], depth);
         print_pv_info(t, &done.line[order[0]], depth, -SCORE_INF, SCORE_INF, best);
         if (depth == MIN_DEPTH || (depth < MIN_DEPTH && depth == max_depth)) {
             // From here on the level's node budget also ends an iteration that has run over it.

@@ -2,12 +2,12 @@
 #include <cstdlib>
 
 #include "board/draw.h"
-#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
 #include "movegen/see.h"
 #include "search/margins.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
@@ -121,7 +121,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
         if (has_pieces && v - margin > beta) return v - margin;
         // Null move with verification.
         if (!no_null && depth >= NULL_MIN_DEPTH && has_pieces && v >= beta) {
-            tt_prefetch(key_after_null_move(pos));
+            prefetch_null_child(t);
             bool try_null = true;
             if (null_move_repeats(pos)) {
                 int d = t->eval.draw_score[us];
@@ -129,12 +129,11 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
                 try_null = false;
             }
             if (try_null) {
-                NullUndo undo;
-                make_null_move(pos, &undo);
+                do_null_move(t, ChildPrefetch::ALREADY);
                 int reduced = depth - depth / NULL_DEPTH_DIVISOR - (v - beta > NULL_EXTRA_MARGIN ? 1 : 0) -
                               NULL_BASE_REDUCTION;
                 int s = -search_zw(t, 1 - beta, reduced, false, &scratch, true);
-                unmake_null_move(pos, &undo);
+                undo_null_move(t);
                 if (s >= beta) {
                     if (depth <= NULL_VERIFY_REDUCTION) return s;
                     if (piece_count(pos, us) >= 2) return s;
@@ -166,10 +165,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
         Move m = item->move;
         n++;
         int score;
-        if (move_repeats(pos, m)) {
-            score = t->eval.draw_score[us];
-            child.length = 0;
-        } else {
+        if (!repeats_as_draw(t, m, &score, &child)) {
             bool check = gives_check(pos, m, candidates);
             int new_depth = (singular && n == 1) ? depth : depth - 1;
             // Evasions are neither late quiet moves nor losing captures of the main sequence.
@@ -197,9 +193,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
                 }
             }
 
-            UndoRecord undo;
-            prefetch_child(pos, m, &t->eval_tables.cache);
-            make_move(pos, &undo, m);
+            do_move(t, m);
             int search_depth = new_depth;
             if (late_quiet) {
                 search_depth = new_depth - lmr_zw[row][lmr_index(n)];
@@ -211,7 +205,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
             score = -search_zw(t, 1 - beta, search_depth, check, &child, n == 1);
             if (search_depth < new_depth && score >= beta)
                 score = -search_zw(t, 1 - beta, new_depth, check, &child, n == 1);
-            unmake_move(pos, &undo);
+            undo_move(t, m);
         }
         if (score > best) {
             best = score;
