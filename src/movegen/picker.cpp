@@ -51,7 +51,7 @@ void score_evasions(const Position* pos, MoveList* list) {
 // next_move: its text buffers would make every call of the picker set up an aligned frame.
 [[gnu::cold, gnu::noinline]] void report_invalid_hash_move(const Position* pos, Move m) {
     if (log_thread_is_quiet()) return;  // a helper thread of the search reports nothing
-    log_printf(LOG_DUMP, "trans move failed = %s\n", move_to_text(m));
+    log_printf(LOG_DUMP, "trans move failed = %s\n", move_text(m).text);
     log_printf(LOG_DUMP, "from = %d, to = %d, pc = %d, capt = %d, prom = %d\n", move_from(m), move_to(m),
                move_piece(m), move_captured(m), move_promoted(m));
     char own_lock[32];

@@ -89,7 +89,7 @@ void print_line(const RootIteration* it, int alpha, int score) {
 void print_currmove(const RootIteration* it, Move m) {
     if (it->t->helper) return;
     if (now_ms() - it->t->control->limits.start_time > CURRMOVE_AFTER_MS)
-        log_printf(LOG_CONSOLE, "info currmove %s currmovenumber %d\n", move_to_text(m), it->list->cursor);
+        log_printf(LOG_CONSOLE, "info currmove %s currmovenumber %d\n", move_text(m).text, it->list->cursor);
 }
 
 // The move m (made) scored at least beta: widen beta and search it again until it fits,

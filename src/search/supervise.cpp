@@ -139,7 +139,7 @@ void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alp
     if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)search_tb_hits(t));
     text_append(&b, "pv ");
     int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
-    for (int i = 0; i < length; i++) text_append(&b, "%s ", move_to_text(line->moves[i]));
+    for (int i = 0; i < length; i++) text_append(&b, "%s ", move_text(line->moves[i]).text);
     text_append(&b, "\n");
     log_printf(LOG_CONSOLE, "%s", text);
 }

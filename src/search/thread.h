@@ -70,6 +70,7 @@ struct SearchThread {
     RootScores strength_done;     // the limited-strength search's last completed iteration
     RootScores strength_running;  // and the iteration in progress
     TbRootProbe table_probe;      // the tablebases' results of the root moves
+    TbRootWork table_work;        // and the work areas of their probe
     MoveList table_kept;          // the root moves that keep the tablebase result
     // The thread's own evaluation caches (pawn table and evaluation cache), sized by the owner.
     EvalTables eval_tables;
