@@ -22,6 +22,7 @@
 #include "search/strength.h"
 #include "search/supervise.h"
 #include "search/tables.h"
+#include "search/time_rules.h"
 #include "search/tt.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -161,13 +162,6 @@ int search_later_move(RootIteration* it, Move m, int n, int new_depth, bool chec
 
 void stop_search(SearchControl* control) { control->status = ABORTED; }
 
-// Moves the soft deadline on by extra, never past the hard limit.
-void extend_time(SearchControl* control, int64_t extra) {
-    int64_t limit = control->results.time_limit + extra;
-    int64_t hard = control->limits.abs_limit;
-    control->results.time_limit = limit < hard ? limit : hard;
-}
-
 // Decisions after an iteration: stop, go on, or give the move more time. Only a thinking
 // search stops here; a pondering one only extends its time.
 void stop_decisions(SearchThread* t, int depth) {
@@ -181,17 +175,16 @@ void stop_decisions(SearchThread* t, int depth) {
     if (limits.depth_limited && depth >= limits.max_depth && thinking) return stop_search(control);
     if (search_nodes(t) >= r.node_stop && thinking) return stop_search(control);
     if (!limits.time_limited) return;
-    if (r.easy_state != 0 && now >= limits.start_time + limits.time_per_move / (r.easy_state * 4) && thinking)
+    if (r.easy_state != 0 && easy_move_due_after_iteration(limits, r.easy_state, now) && thinking)
         return stop_search(control);
     if (searched_enough(r, depth) && thinking) return stop_search(control);
-    if (now >= limits.start_time + limits.time_per_move / 2) {
-        if (r.best_score + SCORE_FALL_MARGIN <= r.last_score) {
-            extend_time(control, fall_extension(r.last_score, r.best_score, limits.time_per_move));
-        } else if (r.best_move_changed) {
-            extend_time(control, limits.time_per_move / 2);
-        } else if (thinking) {
+    if (past_half_time(limits, now)) {
+        // A finished iteration has scored its root moves, and no re-search runs.
+        int64_t extra;
+        if (time_extension(r, limits.time_per_move, &extra))
+            extend_time(control, extra);
+        else if (thinking)
             stop_search(control);
-        }
     }
 }
 

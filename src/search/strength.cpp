@@ -11,6 +11,7 @@
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/supervise.h"
+#include "search/time_rules.h"
 #include "search/tt.h"
 #include "util/clock.h"
 
@@ -105,7 +106,7 @@ bool enough_after_iteration(const SearchThread* t, int depth, int max_depth, int
     if (depth < MIN_DEPTH) return false;
     if (t->nodes >= uint64_t(node_budget)) return true;
     if (r.root_move_count == 1 || r.mate_iterations >= MATE_ITERATIONS_ENOUGH) return true;
-    return limits.time_limited && now_ms() >= limits.start_time + limits.time_per_move / 2;
+    return limits.time_limited && past_half_time(limits, now_ms());
 }
 
 }  // namespace
