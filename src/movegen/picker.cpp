@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int GAIN_MARGIN_LIMIT = 150;
-constexpr int BAD_STORE_TOP = 255;  // bad captures fill items[bad_index .. 254]
 
 int mvv_lva(Move m) { return 6 * move_captured(m) + move_promoted(m) - move_piece(m); }
 
@@ -196,7 +195,7 @@ bool is_good_capture(const Position* pos, Move m) {
 
 MoveItem* pick_best(MoveList* list) {
     if (list->cursor < 0) list->cursor = 0;
-    int count = list->count > 256 ? 256 : list->count;
+    int count = list->count > MOVE_LIST_CAPACITY ? MOVE_LIST_CAPACITY : list->count;
     if (list->cursor >= count) return nullptr;
     // The first of the highest-scored moves.
     int best = list->cursor;

@@ -14,7 +14,7 @@
 #include "tb/syzygy.h"
 
 constexpr int MAX_MULTI_PV = 256;    // the most principal variations one search shows
-constexpr int MAX_ROOT_MOVES = 256;  // a root list holds at most this many moves
+constexpr int MAX_ROOT_MOVES = MOVE_LIST_CAPACITY;  // a root list holds at most this many moves
 
 // One of the root's principal variations: its moves (the first is the root move), its score
 // and the window it was searched with, which tells an exact score from a bound.

@@ -19,7 +19,7 @@ constexpr int TB_VERDICT_WIN = 4;
 constexpr int TB_VERDICT_NONE = -1;  // not in the tables, or the probe failed
 
 constexpr int TB_MAX_PIECES = 7;      // the largest tables that exist
-constexpr int TB_ROOT_CAPACITY = 256;  // more than any position has legal moves
+constexpr int TB_ROOT_CAPACITY = MOVE_LIST_CAPACITY;  // the results of every legal move
 
 // The four options, kept here so that the search reads them without reaching up to the UCI.
 struct TbSettings {
