@@ -182,17 +182,6 @@ TEST_F(BitboardTest, KingShields) {
     for (int s = 0; s < 64; s++) EXPECT_EQ(king_shield[BLACK][s], mirror(king_shield[WHITE][s ^ 56])) << s;
 }
 
-TEST_F(BitboardTest, MarginTable) {
-    for (int m = 0; m < 64; m++) EXPECT_EQ(margin_table[0][m], 20 - (m * 20) / 64);
-    EXPECT_EQ(margin_table[0][0], 20);
-    EXPECT_EQ(margin_table[0][63], 1);
-    EXPECT_EQ(margin_table[15][0], 4520);
-    EXPECT_EQ(margin_table[15][63], 71);
-    EXPECT_EQ(margin_table[1][32], 20);
-    for (int d = 0; d < 16; d++)
-        for (int m = 1; m < 64; m++) EXPECT_LE(margin_table[d][m], margin_table[d][m - 1]);
-}
-
 TEST_F(BitboardTest, MagicLayout) {
     EXPECT_EQ(rook_magics[A1].mask, 0x000101010101017EULL);
     EXPECT_EQ(rook_magics[B1].mask, 0x000202020202027CULL);

@@ -116,7 +116,7 @@ TEST_F(BookTest, ProbePlaysLegalBookMoveAndRejectsIllegalOnes) {
     EXPECT_EQ(book_entry_count(), 1);
     Move m = book_probe(&pos, &list);
     ASSERT_NE(m, 0u);
-    EXPECT_STREQ(move_to_text(m), "e2e4");
+    EXPECT_STREQ(move_text(m).text, "e2e4");
 
     // A move that is not legal in the position gives no book move.
     path = write_book("illegal.bin", {{START_KEY, book_move("e2e5"), 1, 0}});
@@ -190,7 +190,7 @@ TEST_F(BookTest, OnlyTheFirst255CandidatesCount) {
     entries.erase(entries.begin());
     path = write_book("many2.bin", entries);
     ASSERT_TRUE(book_open(path.c_str()));
-    EXPECT_STREQ(move_to_text(book_probe(&pos, &list)), "e2e4");
+    EXPECT_STREQ(move_text(book_probe(&pos, &list)).text, "e2e4");
 }
 
 TEST_F(BookTest, UnusableFilesLeaveNoBook) {
@@ -227,7 +227,7 @@ TEST_F(BookTest, UnsortedOrGarbageFilesNeverCrash) {
         Move m = book_probe(&pos, &list);
         if (m) {
             gen_legal(&pos, &list, 1);
-            EXPECT_EQ(find_move(&list, move_to_text(m)), m);
+            EXPECT_EQ(find_move(&list, move_text(m).text), m);
         }
     }
 }

@@ -249,7 +249,7 @@ TEST(Chess960Castling, EdgeCasesOfTheRules) {
         }
         ASSERT_NE(m, 0u) << c.what;
         EXPECT_TRUE(m & MOVE_CASTLE) << c.what;
-        EXPECT_STREQ(move_to_text(m), c.move) << c.what;
+        EXPECT_STREQ(move_text(m).text, c.move) << c.what;
         UndoRecord undo;
         make_move(&pos, &undo, m);
         EXPECT_STREQ(write_fen(&pos), c.after) << c.what;

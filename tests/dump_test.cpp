@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "board/bitboard.h"
 #include "board/dump.h"
@@ -144,6 +145,33 @@ TEST_F(Dump, MoveCapturingTheKingIsReportedWithADump) {
     EXPECT_NE(written.find("\nFEN "), std::string::npos) << written;
     EXPECT_NE(written.find("PH = 0x"), std::string::npos) << written;
     EXPECT_EQ(pos.key, before.key);
+}
+
+// A silenced thread (a helper of the search) makes no dump: neither the report of a king capture
+// it meets nor a dump it asks for reaches the file, and their texts are not made, so the dump text
+// the main thread makes meanwhile is its own (the sanitizer of threads watches this test).
+TEST_F(Dump, SilencedThreadMakesNoDumpText) {
+    Position helper_pos{};
+    ASSERT_EQ(read_fen(&helper_pos, "4k2R/8/8/8/8/8/8/4K3 w - -"), 1);
+    const Position helper_before = helper_pos;
+    const std::string main_text = dump_text(&pos);
+    std::string main_again;
+    const std::string written = dump_file_after([&] {
+        std::thread helper([&] {
+            log_quiet_thread();
+            for (int i = 0; i < 100; i++) {
+                UndoRecord undo;
+                make_move(&helper_pos, &undo, make_move_word(H8, E8, ROOK, KING));
+                unmake_move(&helper_pos, &undo);
+                dump_board(&helper_pos);
+            }
+        });
+        for (int i = 0; i < 100; i++) main_again = dump_text(&pos);
+        helper.join();
+    });
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(main_again, main_text);
+    EXPECT_EQ(helper_pos.key, helper_before.key);
 }
 
 TEST(KeyHex, SixteenUpperCaseDigits) {

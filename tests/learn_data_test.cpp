@@ -45,7 +45,7 @@ TEST(GameRecord, EveryLegalMoveSurvivesItsStoredForm) {
         ASSERT_GT(list.count, 0) << c.fen;
         for (int i = 0; i < list.count; i++) {
             const Move move = list.items[i].move;
-            EXPECT_EQ(decode_game_move(&pos, encode_game_move(move)), move) << c.fen << " " << move_to_text(move);
+            EXPECT_EQ(decode_game_move(&pos, encode_game_move(move)), move) << c.fen << " " << move_text(move).text;
         }
     }
     Position start;

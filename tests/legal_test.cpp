@@ -1,4 +1,5 @@
 // The legal move list, move lookup by text, move lists and move text.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -237,7 +238,20 @@ TEST(MoveText, LongAlgebraic) {
         {make_move_word(A1, H8, BISHOP), "a1h8"},
         {make_move_word(E5, D6, PAWN, PAWN, 0, MOVE_EN_PASSANT), "e5d6"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(move_to_text(c.move), c.text);
+    for (const Case& c : cases) {
+        EXPECT_STREQ(move_text(c.move).text, c.text);
+        char text[MOVE_TEXT_SIZE];
+        EXPECT_EQ(move_to_text(c.move, text), text) << c.text;
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// Each text is held by its caller: two texts in one expression stay apart.
+TEST(MoveText, TextsOfOneExpressionStayApart) {
+    char both[2 * MOVE_TEXT_SIZE + 1];
+    std::snprintf(both, sizeof both, "%s %s", move_text(make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH)).text,
+                  move_text(make_move_word(E7, E8, PAWN, 0, QUEEN, MOVE_PROMOTION)).text);
+    EXPECT_STREQ(both, "e2e4 e7e8q");
 }
 
 }  // namespace

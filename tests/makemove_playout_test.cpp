@@ -74,9 +74,9 @@ TEST(MakeMovePlayout, RandomGamesRestoreAndRecount) {
                     make_move(&pos, &scratch, move);
                     const int agrees = position_agrees(pos);
                     unmake_move(&pos, &scratch);
-                    ASSERT_TRUE(agrees) << fen << " moves" << line << " then " << move_to_text(move);
+                    ASSERT_TRUE(agrees) << fen << " moves" << line << " then " << move_text(move).text;
                     ASSERT_EQ(std::memcmp(&pos, &before, sizeof pos), 0)
-                        << fen << " moves" << line << " then " << move_to_text(move);
+                        << fen << " moves" << line << " then " << move_text(move).text;
                     checked_moves++;
                 }
                 // Now and then pass the turn, as the search's null move does (never in check).
@@ -86,7 +86,7 @@ TEST(MakeMovePlayout, RandomGamesRestoreAndRecount) {
                     line += " (null)";
                 } else {
                     const Move move = list.items[random.next() % uint32_t(list.count)].move;
-                    line += std::string(" ") + move_to_text(move);
+                    line += std::string(" ") + move_text(move).text;
                     make_move(&pos, &undo[plies], move);
                 }
                 ASSERT_TRUE(position_agrees(pos)) << fen << " moves" << line;

@@ -2,12 +2,30 @@
 #include <gtest/gtest.h>
 
 #include "search/margins.h"
+#include "search/stats.h"
 
 namespace {
 
-TEST(FutilityMargin, StaysInsideTheTable) {
-    static const bool built = (init_tables(), true);
+void ensure_search_tables() {
+    static const bool built = (init_search_tables(), true);
     (void)built;
+}
+
+// The search's table builder fills the margins.
+TEST(FutilityMargin, TableFallsWithTheMoveNumber) {
+    ensure_search_tables();
+    for (int m = 0; m < 64; m++) EXPECT_EQ(margin_table[0][m], 20 - (m * 20) / 64);
+    EXPECT_EQ(margin_table[0][0], 20);
+    EXPECT_EQ(margin_table[0][63], 1);
+    EXPECT_EQ(margin_table[15][0], 4520);
+    EXPECT_EQ(margin_table[15][63], 71);
+    EXPECT_EQ(margin_table[1][32], 20);
+    for (int d = 0; d < 16; d++)
+        for (int m = 1; m < 64; m++) EXPECT_LE(margin_table[d][m], margin_table[d][m - 1]);
+}
+
+TEST(FutilityMargin, StaysInsideTheTable) {
+    ensure_search_tables();
     struct Case {
         int reduced_depth, move_number;
         int row, column;

@@ -36,7 +36,7 @@ inline void load(Position* pos, const char* fen, int chess960 = 0) {
 
 inline std::vector<std::string> move_texts(const MoveList& list) {
     std::vector<std::string> out;
-    for (int i = 0; i < list.count; i++) out.push_back(move_to_text(list.items[i].move));
+    for (int i = 0; i < list.count; i++) out.push_back(move_text(list.items[i].move).text);
     return out;
 }
 

@@ -170,8 +170,8 @@ void check_node(Position* pos, Walk* walk) {
         make_move(pos, &undo, m);
         const int checks = in_check(pos);
         unmake_move(pos, &undo);
-        ASSERT_TRUE(same_position(*pos, before)) << write_fen(pos) << " " << move_to_text(m);
-        ASSERT_EQ(predicted, checks) << write_fen(pos) << " " << move_to_text(m);
+        ASSERT_TRUE(same_position(*pos, before)) << write_fen(pos) << " " << move_text(m).text;
+        ASSERT_EQ(predicted, checks) << write_fen(pos) << " " << move_text(m).text;
         if (checks && is_quiet(m)) expected_quiet_checks.push_back(m);
         see(pos, m);  // must not read outside its tables
     }
@@ -195,7 +195,7 @@ void check_node(Position* pos, Walk* walk) {
     gen_quiet_checks(pos, &list);
     std::vector<Move> found;
     for (Move m : move_words(list)) {
-        ASSERT_TRUE(contains(quiets, m)) << write_fen(pos) << " " << move_to_text(m);
+        ASSERT_TRUE(contains(quiets, m)) << write_fen(pos) << " " << move_text(m).text;
         if (is_legal(pos, m, pinned)) found.push_back(m);
     }
     const std::vector<Move> raw = sorted(move_words(list));
@@ -205,7 +205,7 @@ void check_node(Position* pos, Walk* walk) {
 
     // Stored-move validity: every legal move, moves of other nodes, and damaged words.
     auto member = [&](Move m) { return std::find(legal.begin(), legal.end(), m) != legal.end(); };
-    for (Move m : legal) ASSERT_EQ(is_move_valid(pos, m, pinned), 1) << write_fen(pos) << " " << move_to_text(m);
+    for (Move m : legal) ASSERT_EQ(is_move_valid(pos, m, pinned), 1) << write_fen(pos) << " " << move_text(m).text;
     for (Move m : walk->pool) {
         const int valid = is_move_valid(pos, m, pinned);
         ASSERT_EQ(valid, member(m) ? 1 : 0) << write_fen(pos) << " " << std::hex << m;

@@ -179,7 +179,7 @@ void expect_records(const std::vector<GameRecord>& records, const std::vector<Ex
         for (size_t i = 0; i < record.plies.size(); i++) {
             const Move move = decode_game_move(&pos, record.plies[i].move);
             ASSERT_NE(move, 0u) << label << " record " << r << " ply " << i;
-            EXPECT_EQ(move_to_text(move), want.plies[i].first) << label << " record " << r << " ply " << i;
+            EXPECT_EQ(move_text(move).text, want.plies[i].first) << label << " record " << r << " ply " << i;
             EXPECT_EQ(record.plies[i].score, want.plies[i].second) << label << " record " << r << " ply " << i;
             play_game_move(&pos, move);
         }

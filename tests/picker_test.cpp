@@ -79,7 +79,7 @@ protected:
     }
     static std::vector<std::string> texts(const std::vector<Out>& out) {
         std::vector<std::string> t;
-        for (const Out& o : out) t.push_back(move_to_text(o.move));
+        for (const Out& o : out) t.push_back(move_text(o.move).text);
         return t;
     }
     std::vector<Move> legal(int underpromotions) {
@@ -200,7 +200,7 @@ TEST_F(PickerTest, SequencesYieldExactlyTheLegalMoves) {
                     got.push_back(o.move);
                     if (!checked && move_promoted(o.move) == KNIGHT && o.stage != STAGE_HASH) {
                         knight_promotions++;
-                        EXPECT_EQ(o.stage, STAGE_BAD_CAPTURES) << move_to_text(o.move);
+                        EXPECT_EQ(o.stage, STAGE_BAD_CAPTURES) << move_text(o.move).text;
                     }
                 }
                 std::sort(got.begin(), got.end());
@@ -258,7 +258,7 @@ TEST_F(PickerTest, EvasionScores) {
         ASSERT_EQ(out.size(), 6u);
         const std::vector<Expect>& want = depth > 0 ? deep : shallow;
         for (size_t i = 0; i < want.size(); i++) {
-            EXPECT_EQ(move_to_text(out[i].move), std::string(want[i].move)) << "depth " << depth;
+            EXPECT_EQ(move_text(out[i].move).text, std::string(want[i].move)) << "depth " << depth;
             EXPECT_EQ(out[i].score, want[i].score) << want[i].move << " depth " << depth;
             EXPECT_EQ(out[i].stage, STAGE_EVASIONS);
         }
@@ -284,7 +284,7 @@ TEST_F(PickerTest, GainQuietsNeedAMarginOf150OrLess) {
         std::vector<std::string> gained;
         int checks = 0;
         for (const Out& o : out) {
-            if (o.stage == STAGE_GAIN_QUIETS) gained.push_back(move_to_text(o.move));
+            if (o.stage == STAGE_GAIN_QUIETS) gained.push_back(move_text(o.move).text);
             if (o.stage == STAGE_CHECKS) checks++;
         }
         std::sort(gained.begin(), gained.end());
@@ -330,8 +330,8 @@ TEST_F(PickerTest, QuietHashMoveBelowTheHorizon) {
     std::vector<Out> out = drain(&list);
     ASSERT_EQ(out.size(), 2u);  // Qxd2 and Kxd2
     EXPECT_EQ(out[0].stage, STAGE_HASH);
-    EXPECT_EQ(move_to_text(out[0].move), std::string("d1d2"));
-    EXPECT_EQ(move_to_text(out[1].move), std::string("e1d2"));
+    EXPECT_EQ(move_text(out[0].move).text, std::string("d1d2"));
+    EXPECT_EQ(move_text(out[1].move).text, std::string("e1d2"));
 }
 
 TEST_F(PickerTest, QuiescenceChecksThatLoseMaterialAreDropped) {

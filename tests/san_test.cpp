@@ -121,7 +121,7 @@ TEST(San, EveryKindOfMoveAndTheTextsRefused) {
         Position pos;
         ASSERT_TRUE(read_fen(&pos, c.fen, c.chess960)) << c.fen;
         const Move move = move_from_san(&pos, c.san);
-        const std::string text = move ? move_to_text(move) : "";
+        const std::string text = move ? move_text(move).text : "";
         EXPECT_EQ(text, c.expected) << "'" << c.san << "' in " << c.fen;
     }
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/fen.h"
@@ -22,6 +23,7 @@
 #include "search/root.h"
 #include "search/state.h"
 #include "search/tables.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "search_run_support.h"
 #include "tb/syzygy.h"
@@ -115,7 +117,8 @@ TEST_F(TablebaseSearch, TheTablesGiveTheVerdictAndDistanceOfEachCase) {
     for (const VerdictCase& c : VERDICTS) {
         set(c.fen);
         TbRootProbe probe;
-        ASSERT_TRUE(tb_root_moves(&pos_, &probe)) << c.fen;
+        TbRootWork work;
+        ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work)) << c.fen;
         EXPECT_EQ(probe.verdict, c.verdict) << c.fen;
         EXPECT_EQ(probe.dtz, c.dtz) << c.fen;
         EXPECT_TRUE(probe.has_dtz) << c.fen;
@@ -130,7 +133,8 @@ TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
         tb_settings.rule50 = c.rule50;
         set(c.fen);
         TbRootProbe probe;
-        ASSERT_TRUE(tb_root_moves(&pos_, &probe)) << c.fen;
+        TbRootWork work;
+        ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work)) << c.fen;
         search("depth 6");
         EXPECT_TRUE(search_control.results.root_in_tables) << c.fen;
         EXPECT_GT(search_thread.tb_hits, 0u) << c.fen;
@@ -138,7 +142,7 @@ TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
         const TbMoveResult* played = tb_find_result(&probe, search_control.results.best_move);
         ASSERT_NE(played, nullptr) << c.fen;
         EXPECT_EQ(tb_apply_rule50(played->verdict), tb_apply_rule50(c.verdict))
-            << c.fen << " " << move_to_text(search_control.results.best_move);
+            << c.fen << " " << move_text(search_control.results.best_move).text;
         if (c.verdict != TB_VERDICT_DRAW) {
             EXPECT_EQ(played->dtz, c.dtz) << c.fen;
         }
@@ -155,7 +159,7 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
 
     set("4k3/8/8/8/8/8/r7/R3K3 w - - 0 1");
     search("depth 4");
-    EXPECT_EQ(move_to_text(search_control.results.best_move), std::string("a1a2"));
+    EXPECT_EQ(move_text(search_control.results.best_move).text, std::string("a1a2"));
     EXPECT_EQ(shown_verdict(shown_score()), TB_VERDICT_WIN);
     Position child = pos_;
     play_move_list(&child, "a1a2");
@@ -183,7 +187,7 @@ int play_out(Position* pos, const std::function<Move()>& think) {
         if (pos->fifty >= 100) return -1;
         Move m = think();
         if (m == 0) return -1;
-        play_move_list(pos, move_to_text(m));
+        play_move_list(pos, move_text(m).text);
     }
     return -1;
 }
@@ -443,6 +447,123 @@ TEST_F(TablebaseProtocol, UnusablePathsAndTablesAreReportedAndTheEngineKeepsPlay
     EXPECT_EQ(reply("setoption name SyzygyPath value " + TABLES), std::vector<std::string>{TABLES_FOUND});
     ASSERT_TRUE(engine_send(&engine, "quit"));
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
+}
+
+// Root probes on two threads at once, each with its own results and work areas, with all the
+// tables and with the win/draw/loss tables alone (the fallback that makes every root move on a
+// copy of the root): each thread gets the results it gets alone. The sanitizer of threads runs
+// this suite.
+class TablebaseThreads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { build_static_tables(); }
+    void SetUp() override { tb_settings_default(); }
+    void TearDown() override {
+        tb_unload();
+        tb_settings_default();
+    }
+    // Loads the test tables: all of them, or the win/draw/loss files alone (copied to scratch).
+    void load(bool with_dtz) {
+        std::string path = TABLES;
+        if (!with_dtz) {
+            for (const char* name : {"KQvK", "KQvKQ", "KRvK", "KRvKR", "KPvK", "KBvK", "KNvK"})
+                wdl_only_.copy(std::string(name) + ".rtbw");
+            path = wdl_only_.path;
+        }
+        std::vector<std::string> notes = tb_load(path);
+        ASSERT_FALSE(notes.empty());
+        ASSERT_NE(notes.back().find(with_dtz ? "7 WDL and 7 DTZ" : "7 WDL and 0 DTZ"), std::string::npos)
+            << notes.back();
+    }
+    ScratchFolder wdl_only_;
+};
+
+// Won roots of different tables with different moves, one for each thread: without the distance
+// tables the library cannot rank their moves, and the probe falls back on the win/draw/loss tables.
+const char* const THREAD_ROOTS[2] = {KRVK_WIN, "8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
+constexpr int PROBES_PER_THREAD = 40;
+
+bool same_results(const TbRootProbe& a, const TbRootProbe& b) {
+    if (a.count != b.count || a.verdict != b.verdict || a.dtz != b.dtz || a.has_dtz != b.has_dtz) return false;
+    for (int i = 0; i < a.count; i++)
+        if (a.moves[i].move != b.moves[i].move || a.moves[i].verdict != b.moves[i].verdict ||
+            a.moves[i].dtz != b.moves[i].dtz)
+            return false;
+    return true;
+}
+
+TEST_F(TablebaseThreads, TwoRootProbesAtOnceKeepTheirOwnResults) {
+    for (bool with_dtz : {false, true}) {
+        SCOPED_TRACE(with_dtz ? "with the distance tables" : "win/draw/loss tables alone");
+        load(with_dtz);
+        Position roots[2];
+        TbRootProbe alone[2];
+        for (int i = 0; i < 2; i++) {
+            ASSERT_TRUE(read_fen(&roots[i], THREAD_ROOTS[i])) << THREAD_ROOTS[i];
+            TbRootWork work;
+            ASSERT_TRUE(tb_root_moves(&roots[i], &alone[i], &work)) << THREAD_ROOTS[i];
+            EXPECT_EQ(alone[i].has_dtz, with_dtz ? 1 : 0) << THREAD_ROOTS[i];
+        }
+        ASSERT_NE(alone[0].count, alone[1].count);
+
+        int wrong[2] = {0, 0};
+        auto prober = [&](int i) {
+            TbRootProbe probe;
+            TbRootWork work;
+            for (int n = 0; n < PROBES_PER_THREAD; n++)
+                if (!tb_root_moves(&roots[i], &probe, &work) || !same_results(probe, alone[i])) wrong[i]++;
+        };
+        std::thread first(prober, 0);
+        std::thread second(prober, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(wrong[0], 0) << THREAD_ROOTS[0];
+        EXPECT_EQ(wrong[1], 0) << THREAD_ROOTS[1];
+        tb_unload();
+    }
+}
+
+// The same through the search: two thread records rank their roots by the tables at once, each in
+// its own record, and keep the moves and the score each keeps alone.
+TEST_F(TablebaseThreads, TwoSearchThreadsRankTheirRootsAtOnce) {
+    static SearchThread records[2];  // too large for the stack
+    static SearchControl controls[2];
+    for (bool with_dtz : {false, true}) {
+        SCOPED_TRACE(with_dtz ? "with the distance tables" : "win/draw/loss tables alone");
+        load(with_dtz);
+        Position roots[2];
+        MoveList kept_alone[2];
+        int score_alone[2];
+        auto rank = [&](int i, MoveList* list) {
+            SearchThread* t = &records[i];
+            start_thread(t, &controls[i], &roots[i], EvalContext{}, INT64_MAX);
+            gen_legal(&t->pos, list, 1);
+            for (int k = 0; k < list->count; k++) list->items[k].score = k;
+            return rank_root_by_tables(t, list) && controls[i].results.root_in_tables;
+        };
+        for (int i = 0; i < 2; i++) {
+            ASSERT_TRUE(read_fen(&roots[i], THREAD_ROOTS[i])) << THREAD_ROOTS[i];
+            ASSERT_TRUE(rank(i, &kept_alone[i])) << THREAD_ROOTS[i];
+            score_alone[i] = controls[i].results.root_table_score;
+        }
+
+        int wrong[2] = {0, 0};
+        auto ranker = [&](int i) {
+            for (int n = 0; n < PROBES_PER_THREAD; n++) {
+                MoveList list;
+                bool same = rank(i, &list) && list.count == kept_alone[i].count &&
+                            controls[i].results.root_table_score == score_alone[i];
+                for (int k = 0; same && k < list.count; k++) same = list.items[k].move == kept_alone[i].items[k].move;
+                if (!same) wrong[i]++;
+            }
+        };
+        std::thread first(ranker, 0);
+        std::thread second(ranker, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(wrong[0], 0) << THREAD_ROOTS[0];
+        EXPECT_EQ(wrong[1], 0) << THREAD_ROOTS[1];
+        tb_unload();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "board/makemove.h"
 #include "board/psq.h"
 #include "search/stats.h"
+#include "search/thread.h"
 #include "search/tt.h"
 
 namespace {
@@ -377,11 +378,18 @@ TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
     const Move deeper = make_move_word(B1, C3, KNIGHT);
     tt_store(keys[2], deeper, 6, -SCORE_INF, SCORE_INF);
 
-    Position before = pos;
-    tt_store_pv(&pos, &line, 2);
-    // The position comes back unchanged (the key history beyond its count is scratch space).
-    EXPECT_EQ(std::memcmp(&pos, &before, offsetof(Position, key_history)), 0);
-    EXPECT_EQ(std::memcmp(pos.key_history, before.key_history, (pos.key_count + 1) * sizeof(uint64_t)), 0);
+    // The line is walked on a search thread's position.
+    static SearchThread thread;  // too large for the stack
+    thread.pos = pos;
+    thread.line.made = 0;
+    const Position before = pos;
+    tt_store_pv(&thread, &line, 2);
+    // The position comes back unchanged (the key history beyond its count is scratch space), and
+    // every step along the line has been taken back.
+    const Position& after = thread.pos;
+    EXPECT_EQ(std::memcmp(&after, &before, offsetof(Position, key_history)), 0);
+    EXPECT_EQ(std::memcmp(after.key_history, before.key_history, (after.key_count + 1) * sizeof(uint64_t)), 0);
+    EXPECT_EQ(thread.line.made, 0);
     const Move want_move[5] = {line.moves[0], line.moves[1], deeper, line.moves[3], line.moves[4]};
     const int want_depth[5] = {2, 1, 6, 0, 0};
     for (int i = 0; i < 5; i++) {
@@ -394,7 +402,7 @@ TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
     // A zero word ends the line.
     tt_allocate(16);
     line.moves[2] = 0;
-    tt_store_pv(&pos, &line, 9);
+    tt_store_pv(&thread, &line, 9);
     EXPECT_NE(probe(keys[1]), nullptr);
     EXPECT_EQ(probe(keys[2]), nullptr);
     EXPECT_EQ(probe(keys[3]), nullptr);

@@ -53,7 +53,7 @@ int tool_perft(int argc, char** argv) {
             make_move(&pos, &undo, m);
             const uint64_t count = perft(&pos, int(depth) - 1);
             unmake_move(&pos, &undo);
-            std::printf("%s %llu\n", move_to_text(m), (unsigned long long)count);
+            std::printf("%s %llu\n", move_text(m).text, (unsigned long long)count);
             total += count;
         }
     }

@@ -25,7 +25,8 @@ int tool_tb(int argc, char** argv) {
     }
     for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "%s\n", note.c_str());
     static TbRootProbe probe;
-    int found = tb_root_moves(&pos, &probe);
+    static TbRootWork work;
+    int found = tb_root_moves(&pos, &probe, &work);
     tb_unload();
     if (!found) {
         std::printf("verdict none\n");
@@ -35,7 +36,7 @@ int tool_tb(int argc, char** argv) {
     if (probe.has_dtz) std::printf("dtz %d\n", probe.dtz);
     for (int i = 0; i < probe.count; i++) {
         const TbMoveResult& r = probe.moves[i];
-        std::printf("move %s %s", move_to_text(r.move), tb_verdict_name(r.verdict));
+        std::printf("move %s %s", move_text(r.move).text, tb_verdict_name(r.verdict));
         if (probe.has_dtz) std::printf(" %d", r.dtz);
         std::printf("\n");
     }

@@ -1,5 +1,5 @@
-// Start-up construction of the attack, line, pawn, king-area and margin tables,
-// the constant masks, and the magic slider lookup tables.
+// Start-up construction of the attack, line, pawn and king-area tables, the constant masks,
+// and the magic slider lookup tables.
 #include "board/bitboard.h"
 
 #include <cstring>
@@ -33,7 +33,6 @@ Bitboard between[64][64];
 Bitboard passed_mask[2][64];
 Bitboard king_zone[2][64];
 Bitboard king_shield[2][64];
-int margin_table[16][64];
 Bitboard slider_attacks[SLIDER_TABLE_SIZE];
 MagicEntry bishop_magics[64];
 MagicEntry rook_magics[64];
@@ -151,13 +150,6 @@ void build_passed_masks() {
     }
 }
 
-void build_margins() {
-    for (int d = 0; d < 16; d++) {
-        int top = 20 * d * d + 20;
-        for (int m = 0; m < 64; m++) margin_table[d][m] = top - m * top / 64;
-    }
-}
-
 // Attack set of a slider on s over the given occupancy, by walking its four rays;
 // each ray stops after the first occupied square.
 Bitboard slow_slider_attacks(int s, Bitboard occ, int bishop) {
@@ -236,7 +228,6 @@ void init_tables() {
     std::memset(passed_mask, 0, sizeof passed_mask);
     std::memset(king_zone, 0, sizeof king_zone);
     std::memset(king_shield, 0, sizeof king_shield);
-    std::memset(margin_table, 0, sizeof margin_table);
     std::memset(slider_attacks, 0, sizeof slider_attacks);
     std::memset(bishop_magics, 0, sizeof bishop_magics);
     std::memset(rook_magics, 0, sizeof rook_magics);
@@ -253,7 +244,6 @@ void init_tables() {
     build_lines();
     build_king_areas();
     build_passed_masks();
-    build_margins();
     init_keys();
     build_sliders();
 }

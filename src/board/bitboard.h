@@ -35,7 +35,6 @@ extern Bitboard between[64][64];
 extern Bitboard passed_mask[2][64];
 extern Bitboard king_zone[2][64];
 extern Bitboard king_shield[2][64];
-extern int margin_table[16][64];
 extern Bitboard slider_attacks[SLIDER_TABLE_SIZE];
 
 struct MagicEntry {
@@ -51,8 +50,8 @@ extern MagicEntry rook_magics[64];
 extern const Bitboard bishop_magic[64];
 extern const Bitboard rook_magic[64];
 
-// Builds the board's fixed tables: attacks, lines, king areas, passed-pawn masks, margins, keys
-// and the sliders. The tables of the layers above have their own builders; build_static_tables
+// Builds the board's fixed tables: attacks, lines, king areas, passed-pawn masks, keys and the
+// sliders. The tables of the layers above have their own builders; build_static_tables
 // runs them all.
 void init_tables();
 

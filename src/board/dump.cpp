@@ -16,6 +16,9 @@ DumpTextWriter dump_text_writer = nullptr;
 void set_dump_text_writer(DumpTextWriter writer) { dump_text_writer = writer; }
 
 void dump_board(const Position* pos) {
+    // A silenced thread (a helper of the search) writes nothing: its text, whose writers keep
+    // their text in static buffers, is not made.
+    if (log_thread_is_quiet()) return;
     if (dump_text_writer)
         log_printf(LOG_DUMP, "%s", dump_text_writer(pos));
     else

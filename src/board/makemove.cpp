@@ -32,7 +32,7 @@ constexpr size_t UNDO_BYTES = sizeof(UndoRecord::words);
 
 // A move that captures a king can only come from an illegal position or a broken move.
 void report_king_capture(const Position* pos, Move move) {
-    log_printf(LOG_DUMP, "Move capturing the King: %s\n", move_to_text(move));
+    log_printf(LOG_DUMP, "Move capturing the King: %s\n", move_text(move).text);
     dump_board(pos);
 }
 

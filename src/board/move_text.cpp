@@ -1,8 +1,7 @@
 // The text of a move word.
 #include "board/move_text.h"
 
-const char* move_to_text(Move move) {
-    static char text[6];
+char* move_to_text(Move move, char* text) {
     if (move == 0) {
         text[0] = text[1] = text[2] = text[3] = '0';
         text[4] = '\0';

@@ -166,6 +166,11 @@ struct MoveItem {
 // defined with the move ordering (movegen/ordering.h).
 struct MoveOrdering;
 
+// Moves a list holds: more than any position of a game has legal moves. A FEN may set up one
+// with more (many queens); the generators then drop the surplus. Every list of moves (the root's,
+// "searchmoves", the tablebases' root results) has this capacity.
+constexpr int MOVE_LIST_CAPACITY = 256;
+
 struct MoveList {
     int32_t stage;
     Move hash_move;
@@ -179,7 +184,7 @@ struct MoveList {
     int32_t bad_index;
     Bitboard pinned;
     const MoveOrdering* ordering;  // what the picker scores quiet moves with; unused by the generators
-    MoveItem items[256];
+    MoveItem items[MOVE_LIST_CAPACITY];
 };
 
 constexpr int file_of(int sq) { return sq & 7; }

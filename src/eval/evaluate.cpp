@@ -1,5 +1,6 @@
-// The evaluation driver: cache, material, piece-square sums, tempo, pawn structure, piece
-// terms, the phase blend and the pull of drawish positions toward the draw score.
+// The evaluation driver, in three steps: the cache; the terms (material, piece-square sums,
+// tempo, pawn structure, pieces, the terms that need every attack set) blended by the phase;
+// the scaling, which pulls drawish positions toward the draw score.
 #include "eval/evaluate.h"
 
 #include <cstring>
@@ -97,145 +98,187 @@ void eval_pawn_sets(const Position* pos, EvalInfo* ei) {
     ei->pawns_of[BLACK] = bp;
 }
 
-int evaluate(const Position* pos, const EvalContext& context) {
-    const uint64_t key = pos->key;
-    const uint32_t lock = uint32_t(key >> 32);
-    EvalTables* tables = context.tables;
-    EvalCacheEntry* slot = nullptr;
-    if (tables) {
-        // The pawn table is read further down on a cache miss: its load overlaps the cache's.
-        __builtin_prefetch(pawn_slot(&tables->pawns, pos->pawn_key));
-        if (tables->cache.entries) {
-            slot = &tables->cache.entries[uint32_t(key) & (EVAL_CACHE_SIZE - 1)];
-            if (slot->lock == lock) return slot->score;
-        }
-    }
+namespace {
 
-    // Every field of the record is written before any term reads it (the attack sets by
-    // eval_pieces); only the accumulators start empty: both king-attack words, the flags and
-    // the passer verdict.
-    EvalInfo ei;
-    ei.king_attack[WHITE] = ei.king_attack[BLACK] = 0;
-    ei.flags = 0;
-    ei.passer_decided = 0;
+// ---- The cache.
 
-    // Material.
+// The cache slot of pos when the caller gives a cache (null otherwise), and the pawn table's
+// slot loading meanwhile: on a miss it is read further down, and its load overlaps the
+// cache's. Returns true with *score set when the slot holds pos.
+bool probe_eval_cache(const Position* pos, EvalTables* tables, EvalCacheEntry** slot, int* score) {
+    *slot = nullptr;
+    if (!tables) return false;
+    __builtin_prefetch(pawn_slot(&tables->pawns, pos->pawn_key));
+    if (!tables->cache.entries) return false;
+    *slot = &tables->cache.entries[uint32_t(pos->key) & (EVAL_CACHE_SIZE - 1)];
+    if ((*slot)->lock != uint32_t(pos->key >> 32)) return false;
+    *score = (*slot)->score;
+    return true;
+}
+
+void store_eval_cache(const Position* pos, EvalCacheEntry* slot, int score) {
+    if (!slot) return;
+    slot->lock = uint32_t(pos->key >> 32);
+    slot->score = score;
+}
+
+// ---- The terms, into the scratch record.
+
+// Material from the material table (or the fallback for signatures outside it), with the phase,
+// the draw percentages and the endgame routines it gives. Returns the material score.
+int material_term(const Position* pos, EvalInfo* ei) {
     const int ws = int16_t(pos->mat_sig[WHITE]);
     const int bs = int16_t(pos->mat_sig[BLACK]);
-    int material;
-    if (ws >= MAT_SIG_COUNT || bs >= MAT_SIG_COUNT || ws < 0 || bs < 0) {
-        material = material_fallback(&ei, ws, bs);
-    } else {
-        const MaterialEntry& me = material_entry(ws, bs);
-        material = me.value;
-        ei.phase = me.phase;
-        for (int c = WHITE; c <= BLACK; c++) {
-            ei.draw_pct[c] = me.draw_pct[c];
-            ei.endgame_id[c] = me.endgame_id[c];
-        }
-    }
-
+    ei->mat_sig[WHITE] = int16_t(ws);
+    ei->mat_sig[BLACK] = int16_t(bs);
+    if (ws >= MAT_SIG_COUNT || bs >= MAT_SIG_COUNT || ws < 0 || bs < 0) return material_fallback(ei, ws, bs);
+    const MaterialEntry& me = material_entry(ws, bs);
+    ei->phase = me.phase;
     for (int c = WHITE; c <= BLACK; c++) {
-        ei.score_open[c] = pos->psq_open[c];
-        ei.score_end[c] = pos->psq_end[c];
+        ei->draw_pct[c] = me.draw_pct[c];
+        ei->endgame_id[c] = me.endgame_id[c];
     }
-    ei.mat_sig[WHITE] = int16_t(ws);
-    ei.mat_sig[BLACK] = int16_t(bs);
+    return me.value;
+}
 
+// The piece-square sums, the tempo of the side to move and the king rings.
+void start_scores(const Position* pos, EvalInfo* ei) {
     for (int c = WHITE; c <= BLACK; c++) {
+        ei->score_open[c] = pos->psq_open[c];
+        ei->score_end[c] = pos->psq_end[c];
         const Bitboard ring = king_attacks[pos->king_sq[c] & 63];
-        ei.king_ring[c] = ring;
-        ei.danger_zone[c] = ring | ring << 8 | ring >> 8;
+        ei->king_ring[c] = ring;
+        ei->danger_zone[c] = ring | ring << 8 | ring >> 8;
     }
-
-    // Tempo for the side to move.
     const int side = pos->side & 1;
-    ei.score_open[side] = int16_t(ei.score_open[side] + TEMPO_OPEN);
-    ei.score_end[side] = int16_t(ei.score_end[side] + TEMPO_END);
+    ei->score_open[side] = int16_t(ei->score_open[side] + TEMPO_OPEN);
+    ei->score_end[side] = int16_t(ei->score_end[side] + TEMPO_END);
+}
 
-    eval_pawn_sets(pos, &ei);
-
-    // Pawn structure, from the pawn table when it knows this pawn key.
+// Pawn structure, from the pawn table when it knows this pawn key, else worked out and stored
+// there (in a scratch entry when the caller gives no tables, which ei->pawn_entry then points at).
+void pawn_structure(const Position* pos, EvalTables* tables, EvalInfo* ei, PawnEntry* scratch) {
     const uint32_t pawn_lock = uint32_t(pos->pawn_key >> 32);
-    PawnEntry scratch;  // the entry filled when the caller gives no tables
-    scratch.lock = ~pawn_lock;
-    PawnEntry* pe = tables ? pawn_slot(&tables->pawns, pos->pawn_key) : &scratch;
-    ei.pawn_entry = pe;
+    scratch->lock = ~pawn_lock;
+    PawnEntry* pe = tables ? pawn_slot(&tables->pawns, pos->pawn_key) : scratch;
+    ei->pawn_entry = pe;
     if (pe->lock == pawn_lock) {
-        ei.score_open[WHITE] = int16_t(ei.score_open[WHITE] + pe->open_diff);
-        ei.score_end[WHITE] = int16_t(ei.score_end[WHITE] + pe->end_diff);
-    } else {
-        const int16_t open_before[2] = {ei.score_open[WHITE], ei.score_open[BLACK]};
-        const int16_t end_before[2] = {ei.score_end[WHITE], ei.score_end[BLACK]};
-        pe->passed = 0;
-        eval_pawns(pos, &ei, WHITE);
-        eval_pawns(pos, &ei, BLACK);
-        pe->lock = pawn_lock;
-        pe->open_diff = int16_t((ei.score_open[WHITE] - open_before[WHITE]) -
-                                (ei.score_open[BLACK] - open_before[BLACK]));
-        pe->end_diff = int16_t((ei.score_end[WHITE] - end_before[WHITE]) -
-                               (ei.score_end[BLACK] - end_before[BLACK]));
+        ei->score_open[WHITE] = int16_t(ei->score_open[WHITE] + pe->open_diff);
+        ei->score_end[WHITE] = int16_t(ei->score_end[WHITE] + pe->end_diff);
+        return;
     }
+    const int16_t open_before[2] = {ei->score_open[WHITE], ei->score_open[BLACK]};
+    const int16_t end_before[2] = {ei->score_end[WHITE], ei->score_end[BLACK]};
+    pe->passed = 0;
+    eval_pawns(pos, ei, WHITE);
+    eval_pawns(pos, ei, BLACK);
+    pe->lock = pawn_lock;
+    pe->open_diff = int16_t((ei->score_open[WHITE] - open_before[WHITE]) - (ei->score_open[BLACK] - open_before[BLACK]));
+    pe->end_diff = int16_t((ei->score_end[WHITE] - end_before[WHITE]) - (ei->score_end[BLACK] - end_before[BLACK]));
+}
 
-    // Flags.
-    if (!(pos->pawns & QUEEN_SIDE_FILES) || !(pos->pawns & KING_SIDE_FILES)) ei.flags |= FLAG_ONE_WING;
+// The flags the piece terms and the endgame routines read: pawns on one wing, opposite-coloured
+// bishops (which also add to both draw percentages), a queen and a piece more.
+void set_flags(const Position* pos, EvalInfo* ei) {
+    if (!(pos->pawns & QUEEN_SIDE_FILES) || !(pos->pawns & KING_SIDE_FILES)) ei->flags |= FLAG_ONE_WING;
     const Bitboard wb = pos->bishops & pos->colors[WHITE];
     const Bitboard bb = pos->bishops & pos->colors[BLACK];
     if (popcount(wb) == 1 && popcount(bb) == 1 && !(wb & DARK_SQUARES) != !(bb & DARK_SQUARES)) {
-        ei.flags |= FLAG_OPPOSITE_BISHOPS;
-        ei.draw_pct[WHITE] += 12;
-        ei.draw_pct[BLACK] += 12;
+        ei->flags |= FLAG_OPPOSITE_BISHOPS;
+        ei->draw_pct[WHITE] += 12;
+        ei->draw_pct[BLACK] += 12;
     }
-    if (ei.mat_sig[WHITE] >= SIG_QUEEN_AND_PIECE) ei.flags |= FLAG_WHITE_QUEEN_AND_PIECE;
-    if (ei.mat_sig[BLACK] >= SIG_QUEEN_AND_PIECE) ei.flags |= FLAG_BLACK_QUEEN_AND_PIECE;
+    if (ei->mat_sig[WHITE] >= SIG_QUEEN_AND_PIECE) ei->flags |= FLAG_WHITE_QUEEN_AND_PIECE;
+    if (ei->mat_sig[BLACK] >= SIG_QUEEN_AND_PIECE) ei->flags |= FLAG_BLACK_QUEEN_AND_PIECE;
+}
 
-    // Pieces of both colours; afterwards every attack set is complete.
-    eval_pieces(pos, &ei, WHITE);
-    eval_pieces(pos, &ei, BLACK);
-
+// The terms that need every attack set, for each colour c: against the other side's passers,
+// c's threats, the safety of the other king (with a queen and a piece) and c's trapped pieces;
+// without pieces, only the passers as a pawn ending judges them.
+void attack_terms(const Position* pos, EvalInfo* ei) {
     for (int c = WHITE; c <= BLACK; c++) {
         const int them = c ^ 1;
-        const Bitboard passers_them = pe->passed & pos->colors[them];
+        const Bitboard passers_them = ei->pawn_entry->passed & pos->colors[them];
         const uint8_t queen_flag = c == WHITE ? FLAG_WHITE_QUEEN_AND_PIECE : FLAG_BLACK_QUEEN_AND_PIECE;
         const int has_piece = (pos->colors[c] & ~(pos->pawns | pos->kings)) != 0;
         if (has_piece) {
-            if (passers_them) eval_passers(pos, &ei, them, passers_them);
-            eval_threats(pos, &ei, c);
-            if (ei.flags & queen_flag) eval_king_safety(pos, &ei, them);
-            eval_trapped(pos, &ei, c);
+            if (passers_them) eval_passers(pos, ei, them, passers_them);
+            eval_threats(pos, ei, c);
+            if (ei->flags & queen_flag) eval_king_safety(pos, ei, them);
+            eval_trapped(pos, ei, c);
         } else if (passers_them) {
-            eval_passers_pawn_ending(pos, &ei, them, passers_them);
+            eval_passers_pawn_ending(pos, ei, them, passers_them);
         }
     }
+}
 
-    // Blend the opening and endgame scores by the phase.
-    const int phase = ei.phase;
-    int score = material + ((ei.score_end[WHITE] - ei.score_end[BLACK]) * (32 - phase) +
-                            phase * (ei.score_open[WHITE] - ei.score_open[BLACK])) /
-                               32;
+// Every term, into ei; returns the score from White's view, the opening and endgame scores
+// blended by the phase.
+int evaluate_terms(const Position* pos, EvalTables* tables, EvalInfo* ei, PawnEntry* scratch) {
+    // Every field of the record is written before any term reads it (the attack sets by
+    // eval_pieces); only the accumulators start empty: both king-attack words, the flags and
+    // the passer verdict.
+    ei->king_attack[WHITE] = ei->king_attack[BLACK] = 0;
+    ei->flags = 0;
+    ei->passer_decided = 0;
 
-    // Pull drawish material toward the draw score, seen from the side treated as ahead.
-    if (!ei.passer_decided) {
-        const int draw = context.draw_score[WHITE];
-        const int s = score >= draw ? WHITE : BLACK;
-        int pct = ei.draw_pct[s];
-        const int id = ei.endgame_id[s];
-        if (id == EG_ROOKS_BISHOP) {
-            opposite_bishops_adjustment(s, pos, &ei, &pct);
-        } else if (id > 0 && id < EG_ID_COUNT) {
-            for (EndgameRoutine routine : endgame_dispatch[id])
-                if (routine) routine(s, pos, &ei, &score, &pct);
-        }
-        if (pct > 100) pct = 100;
-        score = (pct * draw + (100 - pct) * score) / 100;
+    const int material = material_term(pos, ei);
+    start_scores(pos, ei);
+    eval_pawn_sets(pos, ei);
+    pawn_structure(pos, tables, ei, scratch);
+    set_flags(pos, ei);
+    // Pieces of both colours; afterwards every attack set is complete.
+    eval_pieces(pos, ei, WHITE);
+    eval_pieces(pos, ei, BLACK);
+    attack_terms(pos, ei);
+
+    const int phase = ei->phase;
+    return material + ((ei->score_end[WHITE] - ei->score_end[BLACK]) * (32 - phase) +
+                       phase * (ei->score_open[WHITE] - ei->score_open[BLACK])) /
+                          32;
+}
+
+// ---- The scaling.
+
+// Pulls drawish material toward the draw score (White's view), seen from the side treated as
+// ahead: its draw percentage, with the endgame routines of its id, weighs the draw score against
+// the score. Nothing when a passer was judged unstoppable.
+int scale_toward_draw(const Position* pos, EvalInfo* ei, int score, int draw) {
+    if (ei->passer_decided) return score;
+    const int s = score >= draw ? WHITE : BLACK;
+    int pct = ei->draw_pct[s];
+    const int id = ei->endgame_id[s];
+    if (id == EG_ROOKS_BISHOP) {
+        opposite_bishops_adjustment(s, pos, ei, &pct);
+    } else if (id > 0 && id < EG_ID_COUNT) {
+        for (EndgameRoutine routine : endgame_dispatch[id])
+            if (routine) routine(s, pos, ei, &score, &pct);
     }
+    if (pct > 100) pct = 100;
+    return (pct * draw + (100 - pct) * score) / 100;
+}
 
-    if (side == BLACK) score = -score;
+// A score from White's view as the side to move sees it, within the evaluation's range.
+int side_to_move_view(const Position* pos, int score) {
+    if ((pos->side & 1) == BLACK) score = -score;
     if (score > EVAL_LIMIT) score = EVAL_LIMIT;
     if (score < -EVAL_LIMIT) score = -EVAL_LIMIT;
-    if (slot) {
-        slot->lock = lock;
-        slot->score = score;
-    }
+    return score;
+}
+
+}  // namespace
+
+int evaluate(const Position* pos, const EvalContext& context) {
+    EvalTables* tables = context.tables;
+    EvalCacheEntry* slot;
+    int cached;
+    if (probe_eval_cache(pos, tables, &slot, &cached)) return cached;
+
+    EvalInfo ei;
+    PawnEntry scratch;  // the pawn entry filled when the caller gives no tables
+    int score = evaluate_terms(pos, tables, &ei, &scratch);
+    score = scale_toward_draw(pos, &ei, score, context.draw_score[WHITE]);
+    score = side_to_move_view(pos, score);
+    store_eval_cache(pos, slot, score);
     return score;
 }

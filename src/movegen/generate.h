@@ -24,8 +24,6 @@ int count_legal_not_in_check(const Position* pos, Bitboard pinned, int underprom
 
 // Helpers shared by the generators of this folder.
 
-constexpr int MOVE_LIST_CAPACITY = 256;
-
 // Appends a move. A reachable position never has more moves than the list holds, but a FEN may
 // set up one that does (many queens); the surplus is dropped rather than written past the list.
 inline void list_add(MoveList* list, Move m) {

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int GAIN_MARGIN_LIMIT = 150;
-constexpr int BAD_STORE_TOP = 255;  // bad captures fill items[bad_index .. 254]
 
 int mvv_lva(Move m) { return 6 * move_captured(m) + move_promoted(m) - move_piece(m); }
 
@@ -51,7 +50,7 @@ void score_evasions(const Position* pos, MoveList* list) {
 // next_move: its text buffers would make every call of the picker set up an aligned frame.
 [[gnu::cold, gnu::noinline]] void report_invalid_hash_move(const Position* pos, Move m) {
     if (log_thread_is_quiet()) return;  // a helper thread of the search reports nothing
-    log_printf(LOG_DUMP, "trans move failed = %s\n", move_to_text(m));
+    log_printf(LOG_DUMP, "trans move failed = %s\n", move_text(m).text);
     log_printf(LOG_DUMP, "from = %d, to = %d, pc = %d, capt = %d, prom = %d\n", move_from(m), move_to(m),
                move_piece(m), move_captured(m), move_promoted(m));
     char own_lock[32];
@@ -196,7 +195,7 @@ bool is_good_capture(const Position* pos, Move m) {
 
 MoveItem* pick_best(MoveList* list) {
     if (list->cursor < 0) list->cursor = 0;
-    int count = list->count > 256 ? 256 : list->count;
+    int count = list->count > MOVE_LIST_CAPACITY ? MOVE_LIST_CAPACITY : list->count;
     if (list->cursor >= count) return nullptr;
     // The first of the highest-scored moves.
     int best = list->cursor;

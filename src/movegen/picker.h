@@ -4,6 +4,10 @@
 
 #include "board/types.h"
 
+// The store of losing captures fills the top of a list, items[bad_index .. BAD_STORE_TOP - 1]:
+// bad_index BAD_STORE_TOP is an empty store.
+constexpr int BAD_STORE_TOP = MOVE_LIST_CAPACITY - 1;
+
 // The stages of the picker: each hands out one class of moves.
 enum Stage : int32_t {
     STAGE_SEQUENCE_START,  // the slot before a sequence's first stage: nothing handed out yet

@@ -21,7 +21,7 @@ inline void start_node_list(MoveList* list, const SearchThread* t, int sequence,
     list->side = pos->side;
     list->cursor = 0;
     list->count = 0;
-    list->bad_index = 255;
+    list->bad_index = BAD_STORE_TOP;
     list->pinned = pinned;
     list->ordering = &t->ordering;
 }

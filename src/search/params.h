@@ -27,6 +27,13 @@ constexpr int NULL_VERIFY_REDUCTION = 6;
 constexpr int LATE_MOVE_BASE = 3;      // a late quiet move past depth * depth + this is pruned
 constexpr int FUTILITY_MAX_DEPTH = 7;  // futile moves at a reduced depth below this are pruned
 constexpr int BAD_CAPTURE_REDUCTION_SPARED = 2;  // a losing capture is reduced by this less
+// The futility margin table (search/margins.h): rows for the reduced depths, columns for the move
+// numbers; at depth d the margin is FUTILITY_MARGIN_PER_DEPTH2 * d * d + FUTILITY_MARGIN_BASE for
+// the first move, less a FUTILITY_MARGIN_MOVES-th of that for every later one.
+constexpr int FUTILITY_MARGIN_DEPTHS = 16;
+constexpr int FUTILITY_MARGIN_MOVES = 64;
+constexpr int FUTILITY_MARGIN_PER_DEPTH2 = 20;
+constexpr int FUTILITY_MARGIN_BASE = 20;
 
 // ---- Aspiration windows at the root.
 constexpr int ASPIRATION_MIN_DEPTH = 6;   // iterations from this one start from a window

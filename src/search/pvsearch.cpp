@@ -2,11 +2,10 @@
 // extension rests on.
 #include <cstdlib>
 
-#include "board/draw.h"
-#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
@@ -65,16 +64,11 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
         Move m = item->move;
         n++;
         int score;
-        if (move_repeats(pos, m)) {
-            score = t->eval.draw_score[us];
-            child.length = 0;
-        } else {
+        if (!repeats_as_draw(t, m, &score, &child)) {
             bool check = gives_check(pos, m, candidates);
             int new_depth = (singular && n == 1) ? depth : depth - 1;
             bool reducible = new_depth < depth && !check && stage_code(&list) == STAGE_QUIETS;
-            UndoRecord undo;
-            prefetch_child(pos, m, &t->eval_tables.cache);
-            make_move(pos, &undo, m);
+            do_move(t, m);
             if (best == -SCORE_INF) {
                 score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
             } else {
@@ -89,7 +83,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
                 }
                 if (!done && score > alpha) score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
             }
-            unmake_move(pos, &undo);
+            undo_move(t, m);
         }
         if (score > best) {
             best = score;
@@ -126,8 +120,7 @@ int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move e
         if (m == excluded) continue;
         n++;
         int score;
-        if (move_repeats(pos, m)) {
-            score = t->eval.draw_score[us];
+        if (repeats_as_draw(t, m, &score, &child)) {
             if (score >= bound) {
                 *move = m;
                 return score;
@@ -136,14 +129,12 @@ int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move e
         }
         bool check = gives_check(pos, m, candidates);
         bool late = !check && stage_code(&list) == STAGE_QUIETS;
-        UndoRecord undo;
-        prefetch_child(pos, m, &t->eval_tables.cache);
-        make_move(pos, &undo, m);
+        do_move(t, m);
         int full = depth - 1;
         int search_depth = late ? full - lmr_zw[row][lmr_index(n)] : full;
         score = -search_zw(t, 1 - bound, search_depth, check, &child, false);
         if (score >= bound && search_depth < full) score = -search_zw(t, 1 - bound, full, check, &child, false);
-        unmake_move(pos, &undo);
+        undo_move(t, m);
         if (score >= bound) {
             *move = m;
             return score;

@@ -1,10 +1,9 @@
 // Quiescence nodes: captures, promotions and near-horizon checks below the main search.
 #include "board/bitboard.h"
-#include "board/draw.h"
-#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/stats.h"
@@ -66,20 +65,16 @@ int search_moves_quiescence(SearchThread* t, MoveList* list, int alpha, int beta
         Move m = item->move;
         // Every move the picker gives here is searched (but for a rare repetition): its table
         // memory starts loading before the repetition and check tests.
-        prefetch_child(pos, m, &t->eval_tables.cache);
+        prefetch_move_child(t, m);
         int score;
-        if (move_repeats(pos, m)) {
-            score = t->eval.draw_score[pos->side];
-            child.length = 0;
-        } else {
+        if (!repeats_as_draw(t, m, &score, &child)) {
             bool check = gives_check(pos, m, candidates);
-            UndoRecord undo;
-            make_move(pos, &undo, m);
+            do_move(t, m, ChildPrefetch::ALREADY);
             if (check)
                 score = -qsearch_check(t, -beta, -alpha, q, &child, is_pv);
             else
                 score = -qsearch(t, -beta, -alpha, q - 1, &child, is_pv);
-            unmake_move(pos, &undo);
+            undo_move(t, m);
         }
         if (score > best) {
             best = score;

@@ -7,12 +7,12 @@
 #include "board/bitboard.h"
 #include "board/draw.h"
 #include "board/dump.h"
-#include "board/makemove.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/picker.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
@@ -22,6 +22,7 @@
 #include "search/strength.h"
 #include "search/supervise.h"
 #include "search/tables.h"
+#include "search/time_rules.h"
 #include "search/tt.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -89,7 +90,7 @@ void print_line(const RootIteration* it, int alpha, int score) {
 void print_currmove(const RootIteration* it, Move m) {
     if (it->t->helper) return;
     if (now_ms() - it->t->control->limits.start_time > CURRMOVE_AFTER_MS)
-        log_printf(LOG_CONSOLE, "info currmove %s currmovenumber %d\n", move_to_text(m), it->list->cursor);
+        log_printf(LOG_CONSOLE, "info currmove %s currmovenumber %d\n", move_text(m).text, it->list->cursor);
 }
 
 // The move m (made) scored at least beta: widen beta and search it again until it fits,
@@ -161,13 +162,6 @@ int search_later_move(RootIteration* it, Move m, int n, int new_depth, bool chec
 
 void stop_search(SearchControl* control) { control->status = ABORTED; }
 
-// Moves the soft deadline on by extra, never past the hard limit.
-void extend_time(SearchControl* control, int64_t extra) {
-    int64_t limit = control->results.time_limit + extra;
-    int64_t hard = control->limits.abs_limit;
-    control->results.time_limit = limit < hard ? limit : hard;
-}
-
 // Decisions after an iteration: stop, go on, or give the move more time. Only a thinking
 // search stops here; a pondering one only extends its time.
 void stop_decisions(SearchThread* t, int depth) {
@@ -181,17 +175,16 @@ void stop_decisions(SearchThread* t, int depth) {
     if (limits.depth_limited && depth >= limits.max_depth && thinking) return stop_search(control);
     if (search_nodes(t) >= r.node_stop && thinking) return stop_search(control);
     if (!limits.time_limited) return;
-    if (r.easy_state != 0 && now >= limits.start_time + limits.time_per_move / (r.easy_state * 4) && thinking)
+    if (r.easy_state != 0 && easy_move_due_after_iteration(limits, r.easy_state, now) && thinking)
         return stop_search(control);
     if (searched_enough(r, depth) && thinking) return stop_search(control);
-    if (now >= limits.start_time + limits.time_per_move / 2) {
-        if (r.best_score + SCORE_FALL_MARGIN <= r.last_score) {
-            extend_time(control, fall_extension(r.last_score, r.best_score, limits.time_per_move));
-        } else if (r.best_move_changed) {
-            extend_time(control, limits.time_per_move / 2);
-        } else if (thinking) {
+    if (past_half_time(limits, now)) {
+        // A finished iteration has scored its root moves, and no re-search runs.
+        int64_t extra;
+        if (time_extension(r, limits.time_per_move, &extra))
+            extend_time(control, extra);
+        else if (thinking)
             stop_search(control);
-        }
     }
 }
 
@@ -302,19 +295,14 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
             bool reducible = !check && !(m & (MOVE_TACTICAL_MASK | MOVE_CASTLE)) && !is_passed_pawn_push(pos, m);
             uint64_t nodes_before = t->nodes;
             int score;
-            if (move_repeats(pos, m)) {
-                score = t->eval.draw_score[us];
-                it.child.length = 0;
-            } else {
-                UndoRecord undo;
-                prefetch_child(pos, m, &t->eval_tables.cache);
-                make_move(pos, &undo, m);
+            if (!repeats_as_draw(t, m, &score, &it.child)) {
+                do_move(t, m);
                 if (it.best_score == -SCORE_INF)
                     score = -search_pv(t, -it.beta, -it.alpha, new_depth, check, &it.child);
                 else
                     score = search_later_move(&it, m, n, new_depth, check, reducible);
                 if (score >= it.beta && !is_aborted(&it)) score = fail_high(&it, m, score, new_depth, check);
-                unmake_move(pos, &undo);
+                undo_move(t, m);
             }
             if (is_aborted(&it)) break;
             int subtree = int((t->nodes - nodes_before) >> ROOT_SUBTREE_SHIFT);
@@ -426,7 +414,7 @@ void search_iteration(SearchThread* t, MoveList* list, int depth) {
     }
     r.score_before_last = r.last_score;
     r.last_score = r.best_score;
-    tt_store_pv(&t->pos, &lines.lines[0].pv, depth);
+    tt_store_pv(t, &lines.lines[0].pv, depth);
     if (depth < ROOT_REPORT_DEPTH && !search_aborted(t)) return;
     for (int i = 0; i < lines.count; i++) {
         const RootLine& line = lines.lines[i];

@@ -15,7 +15,7 @@ constexpr int THINKING = 1;   // a normal search, ended by its limits
 constexpr int PONDERING = 2;  // thinking on the opponent's time until "ponderhit" or "stop"
 constexpr int ANALYSING = 3;  // "go infinite": only "stop" ends it
 
-constexpr int SEARCH_MOVES_CAPACITY = 256;  // "searchmoves" list, 0-terminated
+constexpr int SEARCH_MOVES_CAPACITY = MOVE_LIST_CAPACITY;  // "searchmoves" list, 0-terminated
 constexpr uint64_t NO_NODE_LIMIT = UINT64_MAX;
 // The depth limit of a search without one, and of "go infinite" (whose root also searches the
 // under-promotions).

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <random>
 
-#include "board/draw.h"
-#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/supervise.h"
+#include "search/time_rules.h"
 #include "search/tt.h"
 #include "util/clock.h"
 
@@ -65,19 +65,16 @@ uint64_t next_random_word() { return generator()(); }
 int score_root_move(SearchThread* t, Move m, Bitboard candidates, int depth, int best, int spread, int* exact,
                     PvLine* child) {
     Position* pos = &t->pos;
-    int us = pos->side;
     bool check = gives_check(pos, m, candidates);
     int new_depth = check ? depth : depth - 1;
     int threshold = best - spread;
     bool open = best == -SCORE_INF || threshold <= -SCORE_MATE_BOUND;
-    if (move_repeats(pos, m)) {
-        child->length = 0;
-        *exact = open || t->eval.draw_score[us] > threshold;
-        return t->eval.draw_score[us];
-    }
-    UndoRecord undo;
-    make_move(pos, &undo, m);
     int score;
+    if (repeats_as_draw(t, m, &score, child)) {
+        *exact = open || score > threshold;
+        return score;
+    }
+    do_move(t, m);
     if (open) {
         score = -search_pv(t, -SCORE_INF, SCORE_INF, new_depth, check, child);
         *exact = 1;
@@ -87,7 +84,7 @@ int score_root_move(SearchThread* t, Move m, Bitboard candidates, int depth, int
             score = -search_pv(t, -SCORE_INF, -threshold, new_depth, check, child);
         *exact = score > threshold;
     }
-    unmake_move(pos, &undo);
+    undo_move(t, m);
     return score;
 }
 
@@ -109,7 +106,7 @@ bool enough_after_iteration(const SearchThread* t, int depth, int max_depth, int
     if (depth < MIN_DEPTH) return false;
     if (t->nodes >= uint64_t(node_budget)) return true;
     if (r.root_move_count == 1 || r.mate_iterations >= MATE_ITERATIONS_ENOUGH) return true;
-    return limits.time_limited && now_ms() >= limits.start_time + limits.time_per_move / 2;
+    return limits.time_limited && past_half_time(limits, now_ms());
 }
 
 }  // namespace
@@ -226,7 +223,7 @@ void strength_search(SearchThread* t, MoveList* list) {
         r.score_before_last = r.last_score;
         r.last_score = best;
         if (best >= SCORE_MATE_BOUND || best <= -SCORE_MATE_BOUND) r.mate_iterations++;
-        tt_store_pv(pos, &done.line[order[0]], depth);
+        tt_store_pv(t, &done.line[order[0]], depth);
         print_pv_info(t, &done.line[order[0]], depth, -SCORE_INF, SCORE_INF, best);
         if (depth == MIN_DEPTH || (depth < MIN_DEPTH && depth == max_depth)) {
             // From here on the level's node budget also ends an iteration that has run over it.

@@ -5,6 +5,7 @@
 
 #include "movegen/legal.h"
 #include "search/tables.h"
+#include "search/time_rules.h"
 #include "search/tt.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -17,16 +18,6 @@ constexpr int64_t PROGRESS_LINE_INTERVAL_MS = 1000;
 void abort_for_time(SearchControl* control, int64_t elapsed) {
     control->status = ABORTED;
     log_printf(LOG_FILE, "info string Aborting search: time spent = %d\n", int(elapsed));
-}
-
-// Extra time once the soft limit has passed, or -1 when there is no reason to go on.
-int64_t time_extension(const SearchResults& r, int64_t time_per_move) {
-    if (r.best_score == -SCORE_INF && r.last_score + SCORE_FALL_MARGIN <= r.score_before_last)
-        return fall_extension(r.score_before_last, r.last_score, time_per_move);
-    if (r.best_score != -SCORE_INF && r.best_score + SCORE_FALL_MARGIN <= r.last_score)
-        return fall_extension(r.last_score, r.best_score, time_per_move);
-    if (r.researching || r.best_move_changed) return time_per_move / 2;
-    return -1;
 }
 
 }  // namespace
@@ -64,7 +55,7 @@ void search_poll_tick(SearchThread* t) {
 
     // An easy move has its own, earlier deadline; the other limits wait for it.
     if (r.easy_state != 0 && !r.researching) {
-        if (status == THINKING && limits.time_limited && elapsed > limits.time_per_move / (2 * r.easy_state)) {
+        if (status == THINKING && limits.time_limited && easy_move_due_at_tick(limits, r.easy_state, now)) {
             log_printf(LOG_FILE, "info string easy move: time = %d\n", int(elapsed));
             control->status = ABORTED;
         }
@@ -76,13 +67,12 @@ void search_poll_tick(SearchThread* t) {
         abort_for_time(control, elapsed);
         return;
     }
-    int64_t extension = time_extension(r, limits.time_per_move);
-    if (extension < 0) {
+    int64_t extension;
+    if (!time_extension(r, limits.time_per_move, &extension)) {
         abort_for_time(control, elapsed);
         return;
     }
-    r.time_limit += extension;
-    if (r.time_limit > limits.abs_limit) r.time_limit = limits.abs_limit;
+    extend_time(control, extension);
     log_printf(LOG_FILE, "info string Time is extended in search: time = %d\n", int(elapsed));
 }
 
@@ -139,7 +129,7 @@ void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alp
     if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)search_tb_hits(t));
     text_append(&b, "pv ");
     int length = line->length < 0 ? 0 : (line->length > MAX_PLY + 1 ? MAX_PLY + 1 : line->length);
-    for (int i = 0; i < length; i++) text_append(&b, "%s ", move_to_text(line->moves[i]));
+    for (int i = 0; i < length; i++) text_append(&b, "%s ", move_text(line->moves[i]).text);
     text_append(&b, "\n");
     log_printf(LOG_CONSOLE, "%s", text);
 }

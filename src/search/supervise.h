@@ -47,16 +47,6 @@ inline bool searched_enough(const SearchResults& r, int depth) {
 // "ponderhit": a pondering search that has searched enough stops, any other thinks on.
 void on_ponderhit(SearchControl* control);
 
-// A score falls when it drops by at least this much from one iteration to the next (or from the
-// last iteration to the running one); the fall then earns the search more time.
-constexpr int SCORE_FALL_MARGIN = 30;
-
-// The extra time a fall of the score from `before` to `after` earns: half the planned time for
-// every 10 centipawns beyond 20.
-inline int64_t fall_extension(int before, int after, int64_t time_per_move) {
-    return (int64_t(before - after - 20) / 10 * time_per_move) / 2;
-}
-
 // The progress line of an iteration: depth, the line's number among several ("multipv", only
 // when multipv > 0), score (with its bound or as a mate), time, nodes, hashfull, speed and the
 // line.

@@ -79,7 +79,7 @@ bool rank_root_by_tables(SearchThread* t, MoveList* list) {
     r.root_in_tables = false;
     if (popcount(pos->occupied) > tb_probe_pieces) return false;  // SyzygyProbeLimit holds at the root too
     TbRootProbe& probe = t->table_probe;
-    if (!tb_root_moves(pos, &probe)) return false;
+    if (!tb_root_moves(pos, &probe, &t->table_work)) return false;
     t->tb_hits += uint64_t(probe.count);
 
     int best = -RANK_VERDICT_WEIGHT;

@@ -15,5 +15,6 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->eval = eval;
     t->eval.tables = &t->eval_tables;
     t->pos = *pos;
+    t->line.made = 0;
     clear_move_ordering(&t->ordering);
 }

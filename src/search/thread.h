@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/makemove.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "movegen/ordering.h"
@@ -13,7 +14,7 @@
 #include "tb/syzygy.h"
 
 constexpr int MAX_MULTI_PV = 256;    // the most principal variations one search shows
-constexpr int MAX_ROOT_MOVES = 256;  // a root list holds at most this many moves
+constexpr int MAX_ROOT_MOVES = MOVE_LIST_CAPACITY;  // a root list holds at most this many moves
 
 // One of the root's principal variations: its moves (the first is the root move), its score
 // and the window it was searched with, which tells an exact score from a bound.
@@ -39,6 +40,20 @@ struct RootScores {
     PvLine line[MAX_ROOT_MOVES];
 };
 
+// What taking back the moves the search has made on its position needs, in the order they were
+// made: the steps of search/move_step.h push and pop them. The deepest line is the table's line
+// walk, a whole principal variation from the root (MAX_PLY + 1 moves); the node searches stop
+// below MAX_PLY plies.
+constexpr int LINE_CAPACITY = MAX_PLY + 1;
+struct LineStep {
+    UndoRecord undo;     // of a move
+    NullUndo null_undo;  // of a null move
+};
+struct LineSteps {
+    LineStep steps[LINE_CAPACITY];
+    int made;  // steps on the board, the next one's index
+};
+
 struct SearchThread {
     // Read or written at every node.
     SearchControl* control;  // the "go" this thread searches
@@ -48,12 +63,14 @@ struct SearchThread {
     uint64_t tb_hits;        // tablebase probes that answered, root moves included
     EvalContext eval;        // the draw scores and the caches the evaluation and the search use
     Position pos;            // the position searched, moves made and unmade on it
+    LineSteps line;          // the moves made on pos, to take them back (search/move_step.h)
     MoveOrdering ordering;   // history, gain, killers and per-ply evaluations
     RootLines root_lines;
     // Work areas of the root, too large for the stack.
     RootScores strength_done;     // the limited-strength search's last completed iteration
     RootScores strength_running;  // and the iteration in progress
     TbRootProbe table_probe;      // the tablebases' results of the root moves
+    TbRootWork table_work;        // and the work areas of their probe
     MoveList table_kept;          // the root moves that keep the tablebase result
     // The thread's own evaluation caches (pawn table and evaluation cache), sized by the owner.
     EvalTables eval_tables;

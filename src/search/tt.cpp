@@ -1,6 +1,6 @@
 #include "search/tt.h"
 
-#include "board/makemove.h"
+#include "search/move_step.h"
 #include "util/log.h"
 #include "util/memory.h"
 
@@ -276,17 +276,21 @@ void tt_store_quiescence(uint64_t key, Move move, int lower, int upper) {
     tt_write(slot, stored);
 }
 
-void tt_store_pv(Position* pos, const PvLine* pv, int depth) {
+void tt_store_pv(SearchThread* t, const PvLine* pv, int depth) {
     // Offers each move of the line to the position it is played from, one depth less per ply.
-    UndoRecord undo[MAX_PLY + 1];
+    int room = LINE_CAPACITY - t->line.made;
     int length = pv->length < 0 ? 0 : (pv->length > MAX_PLY + 1 ? MAX_PLY + 1 : pv->length);
+    if (length > room) length = room;
     int made = 0;
-    for (int n = 0; n < length && pv->moves[n] != 0; n++) {
-        tt_store(pos->key, pv->moves[n], depth, -SCORE_INF, SCORE_INF);
-        make_move(pos, &undo[made++], pv->moves[n]);
+    for (; made < length && pv->moves[made] != 0; made++) {
+        tt_store(t->pos.key, pv->moves[made], depth, -SCORE_INF, SCORE_INF);
+        do_move(t, pv->moves[made]);
         if (depth > 0) depth--;
     }
-    while (made > 0) unmake_move(pos, &undo[--made]);
+    while (made > 0) {
+        made--;
+        undo_move(t, pv->moves[made]);
+    }
 }
 
 int tt_hashfull() {

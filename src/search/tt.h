@@ -66,7 +66,10 @@ void tt_new_search();
 TransEntry* tt_probe(uint64_t key, TransEntry* out);
 void tt_store(uint64_t key, Move move, int depth, int lower, int upper);
 void tt_store_quiescence(uint64_t key, Move move, int lower, int upper);
-void tt_store_pv(Position* pos, const PvLine* pv, int depth);
+// Stores each move of pv as the move of the position it is played from on t's position (the
+// root), at depth and one less per ply; the position is as before on return.
+struct SearchThread;
+void tt_store_pv(SearchThread* t, const PvLine* pv, int depth);
 int tt_hashfull();
 // The entry in a slot, read whole; and a slot overwritten by an entry. A slot torn by two
 // writers reads with a lock that matches no key of that bucket (but for a one in 2^32 chance).

@@ -2,12 +2,12 @@
 #include <cstdlib>
 
 #include "board/draw.h"
-#include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/picker.h"
 #include "movegen/see.h"
 #include "search/margins.h"
+#include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
@@ -83,13 +83,83 @@ bool meets_threat(const Position* pos, Move m, Bitboard threat) {
     return (reach & threat) != 0;
 }
 
+// ---- The pruning before the move loop, of a node not in check whose beta lies inside the
+// evaluation's range. v is the node value (a stored bound or the evaluation).
+
+// Razoring: far below beta, a quiescence probe at beta less the margin decides, for a node
+// without a stored move that a move (not a pass) led to. Returns true with *result set when the
+// probe stays below its bound.
+bool razor(SearchThread* t, int beta, int v, int margin, Move hash_move, int* result) {
+    if (hash_move != 0 || t->pos.last_move == 0) return false;
+    int r = beta - margin - RAZOR_EXTRA_MARGIN;
+    if (v >= r) return false;
+    PvLine probe_line;
+    int s = qsearch(t, r - 1, r, 0, &probe_line, false);
+    if (s >= r) return false;
+    *result = s;
+    return true;
+}
+
+// The null move, verified by a shallower search for a side with fewer than two pieces: the side
+// to move passes, and a reduced search of the reply decides whether the node reaches beta anyway.
+// A pass that repeats a position scores the draw. Returns true with *result set when the node is
+// cut; otherwise sets *threat to the destination square of the best reply found (when any).
+bool null_move_cut(SearchThread* t, int beta, int depth, int v, int* result, Bitboard* threat) {
+    const Position* pos = &t->pos;
+    int us = pos->side;
+    prefetch_null_child(t);
+    if (null_move_repeats(pos)) {
+        int d = t->eval.draw_score[us];
+        if (d < beta) return false;
+        *result = d;
+        return true;
+    }
+    PvLine reply;
+    do_null_move(t, ChildPrefetch::ALREADY);
+    int reduced = depth - depth / NULL_DEPTH_DIVISOR - (v - beta > NULL_EXTRA_MARGIN ? 1 : 0) - NULL_BASE_REDUCTION;
+    int s = -search_zw(t, 1 - beta, reduced, false, &reply, true);
+    undo_null_move(t);
+    if (s >= beta) {
+        if (depth <= NULL_VERIFY_REDUCTION || piece_count(pos, us) >= 2) {
+            *result = s;
+            return true;
+        }
+        // The verification's line, when it fails, gives the threat.
+        int verified = search_zw(t, beta, depth - NULL_VERIFY_REDUCTION, false, &reply, true);
+        if (verified >= beta) {
+            *result = verified;
+            return true;
+        }
+    }
+    if (reply.length > 0) *threat = square_bit[move_to(reply.moves[0])];
+    return false;
+}
+
+// Razoring, the static null move (far above beta, for a side with pieces) and the null move, in
+// that order. Returns true with *result set when one of them ends the node; otherwise the null
+// move may have set *threat.
+bool prune_before_moves(SearchThread* t, int beta, int depth, int v, Move hash_move, bool no_null, int* result,
+                        Bitboard* threat) {
+    int margin = STATIC_MARGIN_PER_DEPTH2 * depth * depth;
+    if (razor(t, beta, v, margin, hash_move, result)) return true;
+    bool has_pieces = piece_count(&t->pos, t->pos.side) > 0;
+    if (has_pieces && v - margin > beta) {
+        *result = v - margin;
+        return true;
+    }
+    if (!no_null && depth >= NULL_MIN_DEPTH && has_pieces && v >= beta)
+        return null_move_cut(t, beta, depth, v, result, threat);
+    return false;
+}
+
 void store_zero_window(const Position* pos, Move move, int depth, int best, int beta) {
     tt_store(pos->key, move, depth, best >= beta ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
 }
 
 // The zero-window node, side to move in check or not. Not in check: razoring, the static null
-// move and the null move first, then late-move pruning, futility and reductions in the move
-// loop. In check: every evasion, no pruning, no reduction. Both test the singular extension.
+// move and the null move first (prune_before_moves), then late-move pruning, futility and
+// reductions in the move loop. In check: every evasion, no pruning, no reduction. Both test the
+// singular extension.
 template <bool InCheck>
 int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no_null) {
     Position* pos = &t->pos;
@@ -105,46 +175,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
 
     int us = pos->side;
     Bitboard threat = 0;
-    if (!InCheck && inside) {
-        PvLine scratch;
-        int margin = STATIC_MARGIN_PER_DEPTH2 * depth * depth;
-        // Razoring: far below beta, a quiescence probe decides.
-        if (hash_move == 0 && pos->last_move != 0) {
-            int r = beta - margin - RAZOR_EXTRA_MARGIN;
-            if (v < r) {
-                int s = qsearch(t, r - 1, r, 0, &scratch, false);
-                if (s < r) return s;
-            }
-        }
-        bool has_pieces = piece_count(pos, us) > 0;
-        // Static null move: far above beta.
-        if (has_pieces && v - margin > beta) return v - margin;
-        // Null move with verification.
-        if (!no_null && depth >= NULL_MIN_DEPTH && has_pieces && v >= beta) {
-            tt_prefetch(key_after_null_move(pos));
-            bool try_null = true;
-            if (null_move_repeats(pos)) {
-                int d = t->eval.draw_score[us];
-                if (d >= beta) return d;
-                try_null = false;
-            }
-            if (try_null) {
-                NullUndo undo;
-                make_null_move(pos, &undo);
-                int reduced = depth - depth / NULL_DEPTH_DIVISOR - (v - beta > NULL_EXTRA_MARGIN ? 1 : 0) -
-                              NULL_BASE_REDUCTION;
-                int s = -search_zw(t, 1 - beta, reduced, false, &scratch, true);
-                unmake_null_move(pos, &undo);
-                if (s >= beta) {
-                    if (depth <= NULL_VERIFY_REDUCTION) return s;
-                    if (piece_count(pos, us) >= 2) return s;
-                    int verified = search_zw(t, beta, depth - NULL_VERIFY_REDUCTION, false, &scratch, true);
-                    if (verified >= beta) return verified;
-                }
-                if (scratch.length > 0) threat = square_bit[move_to(scratch.moves[0])];
-            }
-        }
-    }
+    if (!InCheck && inside && prune_before_moves(t, beta, depth, v, hash_move, no_null, &cut, &threat)) return cut;
 
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
@@ -166,10 +197,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
         Move m = item->move;
         n++;
         int score;
-        if (move_repeats(pos, m)) {
-            score = t->eval.draw_score[us];
-            child.length = 0;
-        } else {
+        if (!repeats_as_draw(t, m, &score, &child)) {
             bool check = gives_check(pos, m, candidates);
             int new_depth = (singular && n == 1) ? depth : depth - 1;
             // Evasions are neither late quiet moves nor losing captures of the main sequence.
@@ -197,9 +225,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
                 }
             }
 
-            UndoRecord undo;
-            prefetch_child(pos, m, &t->eval_tables.cache);
-            make_move(pos, &undo, m);
+            do_move(t, m);
             int search_depth = new_depth;
             if (late_quiet) {
                 search_depth = new_depth - lmr_zw[row][lmr_index(n)];
@@ -211,7 +237,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
             score = -search_zw(t, 1 - beta, search_depth, check, &child, n == 1);
             if (search_depth < new_depth && score >= beta)
                 score = -search_zw(t, 1 - beta, new_depth, check, &child, n == 1);
-            unmake_move(pos, &undo);
+            undo_move(t, m);
         }
         if (score > best) {
             best = score;

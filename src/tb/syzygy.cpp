@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include <tbprobe.h>
 
@@ -34,6 +35,9 @@ constexpr const char* LINK_FOLDER_PREFIX = "corvinet-syzygy-";
 // The folder of links to the accepted files that the library is given, "" when none.
 std::string link_folder;
 int largest_pieces = 0;
+
+// Held while the library's root probe runs (probe_root_raw).
+std::mutex root_probe_mutex;
 
 int ends_with(const std::string& text, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -165,21 +169,31 @@ unsigned probe_wdl_raw(const Position* pos) {
                         pos->bishops, pos->knights, pos->pawns, 0, 0, ep_square(pos), pos->side == WHITE);
 }
 
+// The library's root probe: the result of pos and, in results, of each legal move. It is not safe
+// for threads, so one caller at a time makes it.
+unsigned probe_root_raw(const Position* pos, unsigned fifty, unsigned* results) {
+    std::lock_guard<std::mutex> lock(root_probe_mutex);
+    return tb_probe_root(pos->colors[WHITE], pos->colors[BLACK], pos->kings, pos->queens, pos->rooks,
+                         pos->bishops, pos->knights, pos->pawns, fifty, 0, ep_square(pos), pos->side == WHITE,
+                         results);
+}
+
 int in_reach(const Position* pos) {
     return largest_pieces > 0 && pos->castle == 0 && popcount(pos->occupied) <= largest_pieces;
 }
 
 // The verdict after each legal move from the win/draw/loss tables, for tables without their
 // distance companions.
-int probe_root_by_wdl(const Position* pos, const MoveList* legal, TbRootProbe* out) {
-    static Position child;
+int probe_root_by_wdl(const Position* pos, TbRootWork* work, TbRootProbe* out) {
+    const MoveList* legal = &work->legal;
+    Position* child = &work->child;
     out->count = 0;
     out->verdict = TB_VERDICT_NONE;
     for (int i = 0; i < legal->count && out->count < TB_ROOT_CAPACITY; i++) {
-        child = *pos;
+        *child = *pos;
         UndoRecord undo;
-        make_move(&child, &undo, legal->items[i].move);
-        unsigned r = probe_wdl_raw(&child);
+        make_move(child, &undo, legal->items[i].move);
+        unsigned r = probe_wdl_raw(child);
         if (r == TB_RESULT_FAILED) return 0;
         int verdict = TB_VERDICT_WIN - int(r);
         out->moves[out->count++] = {legal->items[i].move, verdict, 0};
@@ -257,18 +271,17 @@ int tb_wdl(const Position* pos) {
     return r == TB_RESULT_FAILED ? TB_VERDICT_NONE : int(r);
 }
 
-int tb_root_moves(const Position* pos, TbRootProbe* out) {
+int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work) {
     if (!in_reach(pos)) return 0;
-    static MoveList legal;
-    gen_legal(pos, &legal, 1);
+    const MoveList& legal = work->legal;
+    gen_legal(pos, &work->legal, 1);
     if (legal.count == 0) return 0;
 
-    static unsigned results[TB_MAX_MOVES];
+    static_assert(TB_ROOT_RESULTS >= TB_MAX_MOVES, "the library fills TB_MAX_MOVES results");
+    const unsigned* results = work->results;
     unsigned fifty = tb_settings.rule50 && pos->fifty > 0 ? unsigned(pos->fifty) : 0;
-    unsigned root = tb_probe_root(pos->colors[WHITE], pos->colors[BLACK], pos->kings, pos->queens, pos->rooks,
-                                  pos->bishops, pos->knights, pos->pawns, fifty, 0, ep_square(pos),
-                                  pos->side == WHITE, results);
-    if (root == TB_RESULT_FAILED) return probe_root_by_wdl(pos, &legal, out);
+    unsigned root = probe_root_raw(pos, fifty, work->results);
+    if (root == TB_RESULT_FAILED) return probe_root_by_wdl(pos, work, out);
 
     out->count = 0;
     out->verdict = TB_VERDICT_NONE;
@@ -287,7 +300,7 @@ int tb_root_moves(const Position* pos, TbRootProbe* out) {
         }
     }
     // Every legal move must have its result, or the ranking could miss the best one.
-    if (out->count != legal.count) return probe_root_by_wdl(pos, &legal, out);
+    if (out->count != legal.count) return probe_root_by_wdl(pos, work, out);
     out->dtz = int(TB_GET_DTZ(root));
     out->has_dtz = 1;
     return 1;

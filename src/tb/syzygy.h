@@ -19,7 +19,7 @@ constexpr int TB_VERDICT_WIN = 4;
 constexpr int TB_VERDICT_NONE = -1;  // not in the tables, or the probe failed
 
 constexpr int TB_MAX_PIECES = 7;      // the largest tables that exist
-constexpr int TB_ROOT_CAPACITY = 256;  // more than any position has legal moves
+constexpr int TB_ROOT_CAPACITY = MOVE_LIST_CAPACITY;  // the results of every legal move
 
 // The four options, kept here so that the search reads them without reaching up to the UCI.
 struct TbSettings {
@@ -86,11 +86,23 @@ struct TbRootProbe {
     TbMoveResult moves[TB_ROOT_CAPACITY];
 };
 
+// Entries of the library's list of root results (its TB_MAX_MOVES): 192 moves and the end mark.
+constexpr int TB_ROOT_RESULTS = 193;
+
+// The work areas of one root probe, kept by its caller (a search thread keeps its own beside
+// its results), so that several threads may probe their roots at once.
+struct TbRootWork {
+    MoveList legal;                     // the legal moves of the root
+    Position child;                     // the root after one of them
+    unsigned results[TB_ROOT_RESULTS];  // the library's result of each move
+};
+
 // Probes every legal move of pos: the distance tables when they hold the position, else the
 // win/draw/loss tables after each move. Returns 1 when out is filled; 0 when the position is
-// not in the tables (too many pieces, castling rights, no legal move, a table missing).
-// Not for use inside the search: it works on a static scratch area.
-int tb_root_moves(const Position* pos, TbRootProbe* out);
+// not in the tables (too many pieces, castling rights, no legal move, a table missing). Works
+// in the caller's work areas; the library's root probe, which is not safe for threads, is
+// made by one caller at a time. Not for use inside the search: it probes every move.
+int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work);
 
 // The result of a move among the probe's results, nullptr when it is not there.
 const TbMoveResult* tb_find_result(const TbRootProbe* probe, Move move);

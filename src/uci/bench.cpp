@@ -140,7 +140,7 @@ BenchResult run_bench(int depth, int lines, int threads) {
         result.nodes += nodes;
         result.ms += ms;
         char best[8];
-        std::snprintf(best, sizeof best, "%s", move_to_text(r.best_move));
+        std::snprintf(best, sizeof best, "%s", move_text(r.best_move).text);
         std::printf("%2d bestmove %-5s score %6d nodes %10llu time %6lld fen %s\n", number, best,
                     r.last_score, (unsigned long long)nodes, (long long)ms, fen);
         std::fflush(stdout);

@@ -41,7 +41,7 @@ const char* dump_text(const Position* pos) {
     text_append(&buf, "FEN %s\n", write_fen(pos));
     const bool black_to_move = pos->side == BLACK;
     text_append(&buf, "%d.%s%s ", pos->key_count / 2 + (black_to_move ? 1 : 0), black_to_move ? " " : " ..",
-                move_to_text(pos->last_move));
+                move_text(pos->last_move).text);
     text_append(&buf, "%s, ", black_to_move ? "BLACK" : "WHITE");
     text_append(&buf, "Castle = %d, ", pos->castle);
     text_append(&buf, "Ep = %d, ", pos->ep);

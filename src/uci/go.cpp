@@ -169,8 +169,8 @@ void search_and_report() {
 
     const SearchResults& r = search_control.results;
     if (r.best_move != 0) {
-        log_printf(LOG_CONSOLE | LOG_FILE, "bestmove %s", move_to_text(r.best_move));
-        if (r.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_to_text(r.ponder_move));
+        log_printf(LOG_CONSOLE | LOG_FILE, "bestmove %s", move_text(r.best_move).text);
+        if (r.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_text(r.ponder_move).text);
         log_printf(LOG_CONSOLE | LOG_FILE, "\n\n");
     } else {
         // Every "go" gets its "bestmove": the null move when there is nothing to play.
