@@ -163,7 +163,7 @@ TEST_F(BookTest, BooksBeyondFourGigabytesAreSearchedToTheirEnd) {
     ASSERT_TRUE(book_open(path.c_str()));
     EXPECT_EQ(book_entry_count(), ZERO_ENTRIES + 1);
     const Move m = book_probe(&pos, &list);
-    EXPECT_STREQ(move_to_text(m), "d2d4");
+    EXPECT_STREQ(move_text(m).text, "d2d4");
     book_close();
     std::filesystem::remove(path, error);
 }
