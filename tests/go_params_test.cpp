@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
+#include "search/pool.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "uci/go.h"
@@ -101,18 +102,18 @@ protected:
 };
 
 TEST_F(GoSetup, ResetsTheSearchRecordAndStatistics) {
-    search_thread.nodes = 123;
+    main_thread().nodes = 123;
     search_control.results.best_move = 77;
-    search_thread.ordering.history[0][10] = 5;
-    search_thread.ordering.first_killer[3] = 99;
+    main_thread().ordering.history[0][10] = 5;
+    main_thread().ordering.first_killer[3] = 99;
     prepare("depth 3");
-    EXPECT_EQ(search_thread.nodes, 0u);
+    EXPECT_EQ(main_thread().nodes, 0u);
     EXPECT_EQ(search_control.results.best_move, 0u);
-    EXPECT_EQ(search_thread.poll_interval, 8192);
+    EXPECT_EQ(main_thread().poll_interval, 8192);
     EXPECT_EQ(search_control.results.best_score, -SCORE_INF);
     EXPECT_EQ(search_control.results.last_score, -SCORE_INF);
-    EXPECT_EQ(search_thread.ordering.history[0][10], 0);
-    EXPECT_EQ(search_thread.ordering.first_killer[3], 0u);
+    EXPECT_EQ(main_thread().ordering.history[0][10], 0);
+    EXPECT_EQ(main_thread().ordering.first_killer[3], 0u);
 }
 
 TEST_F(GoSetup, LimitsAndStatus) {
@@ -158,12 +159,12 @@ TEST_F(GoSetup, UsesTheClockOfTheSideToMove) {
 TEST_F(GoSetup, DrawScoresFollowContemptAndTheSideToMove) {
     opts_.contempt = 25;
     prepare("depth 1");
-    EXPECT_EQ(search_thread.eval.draw_score[WHITE], -25);
-    EXPECT_EQ(search_thread.eval.draw_score[BLACK], 25);
+    EXPECT_EQ(main_thread().eval.draw_score[WHITE], -25);
+    EXPECT_EQ(main_thread().eval.draw_score[BLACK], 25);
     ASSERT_TRUE(read_fen(&pos_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     prepare("depth 1");
-    EXPECT_EQ(search_thread.eval.draw_score[BLACK], -25);
-    EXPECT_EQ(search_thread.eval.draw_score[WHITE], 25);
+    EXPECT_EQ(main_thread().eval.draw_score[BLACK], -25);
+    EXPECT_EQ(main_thread().eval.draw_score[WHITE], 25);
 }
 
 TEST_F(GoSetup, SearchMovesRestrictTheRootOnlyToLegalMoves) {

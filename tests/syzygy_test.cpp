@@ -19,6 +19,7 @@
 #include "eval/pawns.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/tables.h"
@@ -79,8 +80,8 @@ class TablebaseSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
-        eval_cache_alloc(&search_thread.eval_tables.cache);
+        pawn_table_alloc(&main_thread().eval_tables.pawns, 32);
+        eval_cache_alloc(&main_thread().eval_tables.cache);
     }
     void SetUp() override {
         saved_options_ = options;
@@ -133,7 +134,7 @@ TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
         ASSERT_TRUE(tb_root_moves(&pos_, &probe)) << c.fen;
         search("depth 6");
         EXPECT_TRUE(search_control.results.root_in_tables) << c.fen;
-        EXPECT_GT(search_thread.tb_hits, 0u) << c.fen;
+        EXPECT_GT(main_thread().tb_hits, 0u) << c.fen;
         EXPECT_EQ(shown_verdict(shown_score()), c.shown) << c.fen << " score " << shown_score();
         const TbMoveResult* played = tb_find_result(&probe, search_control.results.best_move);
         ASSERT_NE(played, nullptr) << c.fen;
@@ -151,7 +152,7 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
     set("r3k3/8/8/8/8/8/3n4/4K2R w - - 0 1");
     search("depth 6");
     EXPECT_FALSE(search_control.results.root_in_tables);
-    EXPECT_GT(search_thread.tb_hits, 0u);
+    EXPECT_GT(main_thread().tb_hits, 0u);
 
     set("4k3/8/8/8/8/8/r7/R3K3 w - - 0 1");
     search("depth 4");

@@ -10,6 +10,7 @@
 #include "board/draw.h"
 #include "board/fen.h"
 #include "eval/pawns.h"
+#include "search/pool.h"
 #include "search/tt.h"
 #include "uci/go.h"
 #include "uci/uci.h"
@@ -81,7 +82,7 @@ protected:
         // Leave the options and the table sizes as the engine starts with them.
         set_option_defaults();
         tt_allocate(32);
-        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
+        pawn_table_alloc(&main_thread().eval_tables.pawns, 32);
     }
 };
 
@@ -173,9 +174,9 @@ TEST_F(SetOption, TableOptionsResizeAndClearTheTables) {
     EXPECT_EQ(trans_table.entry_count, 4 * entries16);
 
     setoption_command("name Pawn Hash value 4");
-    uint64_t pawn_entries4 = pawn_table_entries(&search_thread.eval_tables.pawns);
+    uint64_t pawn_entries4 = pawn_table_entries(&main_thread().eval_tables.pawns);
     setoption_command("name Pawn Hash value 16");
-    EXPECT_EQ(pawn_table_entries(&search_thread.eval_tables.pawns), 4 * pawn_entries4);
+    EXPECT_EQ(pawn_table_entries(&main_thread().eval_tables.pawns), 4 * pawn_entries4);
 
     tt_new_search();
     tt_store(0x123456789ABCDEF0ULL, 0, 5, -100, 100);

@@ -20,6 +20,8 @@ constexpr uint64_t NO_NODE_LIMIT = UINT64_MAX;
 // The depth limit of a search without one, and of "go infinite" (whose root also searches the
 // under-promotions).
 constexpr int32_t UNLIMITED_DEPTH = 128;
+// The deepest iteration of any search; a search without a depth limit ends there.
+constexpr int32_t MAX_ITERATION_DEPTH = UNLIMITED_DEPTH - 1;
 
 // What one "go" asked for; set before the search starts and only read while it runs.
 struct SearchLimits {

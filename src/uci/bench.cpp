@@ -76,19 +76,7 @@ const char* const BENCH_FENS[] = {
 
 }  // namespace
 
-void allocate_bench_tables(uint64_t hash_mb) {
-    tt_allocate(hash_mb);
-    pawn_table_alloc(&search_thread.eval_tables.pawns, BENCH_PAWN_HASH_MB);
-    eval_cache_alloc(&search_thread.eval_tables.cache);
-}
-
-void clear_bench_tables() {
-    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransSlot));
-    tt_clear();
-    pawn_table_clear(&search_thread.eval_tables.pawns);
-    eval_cache_clear(&search_thread.eval_tables.cache);
-    helpers_clear_tables();
-}
+void allocate_bench_tables(uint64_t hash_mb) { pool_allocate_tables(hash_mb, BENCH_PAWN_HASH_MB); }
 
 int bench_depth_from_args(int argc, char** argv, int* depth) {
     *depth = BENCH_DEFAULT_DEPTH;
@@ -113,7 +101,7 @@ BenchResult run_bench(int depth, int lines, int threads) {
 
     // Tables of fixed sizes, whatever the engine's defaults.
     allocate_bench_tables(BENCH_HASH_MB);
-    if (threads > 1) helpers_resize(threads - 1, BENCH_PAWN_HASH_MB);
+    pool_set_threads(threads);
 
     static Position pos;
     BenchResult result = {0, 0, 0};
@@ -124,19 +112,20 @@ BenchResult run_bench(int depth, int lines, int threads) {
             std::printf("%2d invalid position: %s\n", number, fen);
             continue;
         }
-        clear_bench_tables();  // every position is searched as if alone
+        pool_clear_tables();  // every position is searched as if alone
         GoParams params;
         std::memset(&params, 0, sizeof params);
         params.depth = depth;
         log_set_console(0);
         prepare_search(&pos, &params, "");
-        search_thread.poll_interval = INT64_MAX;  // no input polls, no clock tests
+        SearchThread& main = main_thread();
+        main.poll_interval = INT64_MAX;  // no input polls, no clock tests
         int64_t start = now_ms();
-        iterative_deepening(&search_thread);
+        iterative_deepening(&main);
         int64_t ms = now_ms() - start;
         log_set_console(1);
         const SearchResults& r = search_control.results;
-        const uint64_t nodes = search_nodes(&search_thread);
+        const uint64_t nodes = search_nodes(&main);
         result.nodes += nodes;
         result.ms += ms;
         char best[8];
@@ -146,7 +135,7 @@ BenchResult run_bench(int depth, int lines, int threads) {
         std::fflush(stdout);
     }
     *options = saved;
-    if (threads > 1) helpers_resize(0, 0);
+    pool_set_threads(1);
     if (result.ms > 0) result.nps = result.nodes * 1000 / uint64_t(result.ms);
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "eval/evaluate.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/supervise.h"
@@ -38,7 +39,6 @@ int has_word(const char* text, const char* word) { return std::strstr(text, word
 }  // namespace
 
 SearchControl search_control;
-SearchThread search_thread;
 
 void parse_go_params(const char* text, GoParams* p) {
     p->infinite = has_word(text, "infinite");
@@ -153,7 +153,7 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     EvalContext eval;
     eval.draw_score[pos->side] = -options->contempt;
     eval.draw_score[pos->side ^ 1] = options->contempt;
-    start_thread(&search_thread, &control, pos, eval, POLL_INTERVAL);
+    start_thread(&main_thread(), &control, pos, eval, POLL_INTERVAL);
 }
 
 void go_command(Position* pos, const char* text) {
@@ -164,7 +164,7 @@ void go_command(Position* pos, const char* text) {
 }
 
 void search_and_report() {
-    iterative_deepening(&search_thread);
+    iterative_deepening(&main_thread());
     if (quit_requested) return;  // "quit" arrived during the search: no "bestmove"
 
     const SearchResults& r = search_control.results;

@@ -32,12 +32,12 @@ struct TimePlan {
 };
 TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer);
 
-// The engine's search: the record of its "go" and of its one search thread.
+// The engine's search: the record of its "go". The main thread that searches it is the pool's
+// thread 0 (main_thread() of search/pool.h).
 extern SearchControl search_control;
-extern SearchThread search_thread;
 
 // Everything "go" does before searching: sets the limits of search_control from the parameters
-// and the options (with the search moves and the status), and readies search_thread to search
+// and the options (with the search moves and the status), and readies the main thread to search
 // a copy of pos with cleared move-ordering data, the draw scores of the contempt and the usual
 // tick interval.
 void prepare_search(const Position* pos, const GoParams* params, const char* text);

@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "uci/go.h"
 
@@ -32,8 +33,9 @@ SearchOutcome search_with_limit(const Position* pos, int nodes, int depth) {
     params.depth = depth;
     prepare_search(pos, &params, "");
     search_control.poll_input = nullptr;  // no input is read: the position is searched alone
-    search_thread.poll_interval = NODE_BUDGET_POLL_INTERVAL;
-    iterative_deepening(&search_thread);
+    SearchThread& main = main_thread();
+    main.poll_interval = NODE_BUDGET_POLL_INTERVAL;
+    iterative_deepening(&main);
     const SearchResults& r = search_control.results;
     return {r.best_move, r.last_score};
 }

@@ -110,22 +110,16 @@ void uci_reply() {
     log_printf(LOG_CONSOLE | LOG_FILE, "uciok\n");
 }
 
-void clear_hash() { tt_clear(); }
+void clear_hash() { pool_new_game(); }
 
 // The size is taken as an unsigned 64-bit count of megabytes: a negative value is a size no
 // machine has, which the table reports while keeping the table it has.
-void set_hash_size(int megabytes) { tt_allocate(uint64_t(int64_t(megabytes))); }
+void set_hash_size(int megabytes) { pool_set_hash(uint64_t(int64_t(megabytes))); }
 
 int clamp_int(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // The "Pawn Hash" size, which every search thread's pawn table takes.
-int pawn_hash_mb = PAWN_HASH_DEFAULT_MB;
-
-void set_pawn_hash_size(int megabytes) {
-    pawn_hash_mb = megabytes;
-    pawn_table_alloc(&search_thread.eval_tables.pawns, megabytes);
-    helpers_set_pawn_hash(megabytes);
-}
+void set_pawn_hash_size(int megabytes) { pool_set_pawn_hash(megabytes); }
 
 // Search threads: the main one and count - 1 helpers, created now (the helpers there are stay
 // when their number does not change, as when a controller sends its options before every
@@ -136,7 +130,7 @@ void set_threads(const char* value) {
     if (clamped != count)
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Threads %d is outside 1..%d: using %d\n", count,
                    MAX_SEARCH_THREADS, clamped);
-    if (clamped - 1 != helpers_count()) helpers_resize(clamped - 1, pawn_hash_mb);
+    pool_set_threads(clamped);
 }
 
 void set_book_file(const char* name) { book_open(name); }
@@ -244,7 +238,7 @@ const CommandHandler command_handlers[] = {
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
     {"quit", [](const char*) { quit_requested = 1; }},
-    {"genfens", [](const char* l) { genfens_command(argument_after(l, 7), pawn_hash_mb); }},
+    {"genfens", [](const char* l) { genfens_command(argument_after(l, 7)); }},
     {nullptr, run_unknown},
 };
 
@@ -281,9 +275,7 @@ void build_static_tables() {
 void build_startup_tables() {
     build_static_tables();
     book_open(BOOK_FILE_DEFAULT);
-    pawn_table_alloc(&search_thread.eval_tables.pawns, PAWN_HASH_DEFAULT_MB);
-    tt_allocate(HASH_MB_DEFAULT);
-    eval_cache_alloc(&search_thread.eval_tables.cache);
+    pool_allocate_tables(HASH_MB_DEFAULT, PAWN_HASH_DEFAULT_MB);
 }
 
 void engine_startup() {
@@ -406,12 +398,9 @@ void command_loop() {
 }
 
 void engine_exit() {
-    helpers_resize(0, 0);  // the helper threads end first
+    pool_free();  // the helper threads end first
     log_close_files();
     book_close();
     tb_unload();
-    tt_free();
-    pawn_table_free(&search_thread.eval_tables.pawns);
-    eval_cache_free(&search_thread.eval_tables.cache);
     std::exit(0);
 }
