@@ -85,19 +85,17 @@ class GoSetup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); init_search_tables(); }
     void SetUp() override {
-        saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0, 1};
-        options = &opts_;
+        saved_options_ = engine_options;
+        set_option_defaults();
         ASSERT_TRUE(read_fen(&pos_, START_FEN));
     }
-    void TearDown() override { options = saved_options_; }
+    void TearDown() override { engine_options = saved_options_; }
     void prepare(const char* text) {
         GoParams p;
         parse_go_params(text, &p);
         prepare_search(&pos_, &p, text);
     }
-    EngineOptions* saved_options_ = nullptr;
-    EngineOptions opts_{};
+    EngineOptions saved_options_;
     Position pos_{};
 };
 
@@ -157,7 +155,7 @@ TEST_F(GoSetup, UsesTheClockOfTheSideToMove) {
 }
 
 TEST_F(GoSetup, DrawScoresFollowContemptAndTheSideToMove) {
-    opts_.contempt = 25;
+    engine_options.contempt = 25;
     prepare("depth 1");
     EXPECT_EQ(main_thread().eval.draw_score[WHITE], -25);
     EXPECT_EQ(main_thread().eval.draw_score[BLACK], 25);
@@ -165,6 +163,39 @@ TEST_F(GoSetup, DrawScoresFollowContemptAndTheSideToMove) {
     prepare("depth 1");
     EXPECT_EQ(main_thread().eval.draw_score[BLACK], -25);
     EXPECT_EQ(main_thread().eval.draw_score[WHITE], 25);
+}
+
+// The search reads the options as they stood at "go": a copy in its limits, which later
+// "setoption" lines do not reach.
+TEST_F(GoSetup, TheSearchReadsASnapshotOfTheOptionsTakenAtGo) {
+    setoption_command("name MultiPV value 3");
+    setoption_command("name OwnBook value true");
+    setoption_command("name Book Move Limit value 12");
+    setoption_command("name UCI_Chess960 value true");
+    setoption_command("name SyzygyProbeDepth value 5");
+    setoption_command("name SyzygyProbeLimit value 4");
+    setoption_command("name Syzygy50MoveRule value false");
+    setoption_command("name UCI_LimitStrength value true");
+    setoption_command("name UCI_Elo value 1800");
+    prepare("depth 2");
+    const SearchOptions taken = static_cast<const SearchOptions&>(engine_options);
+    const SearchOptions& snapshot = search_control.limits.options;
+    EXPECT_TRUE(snapshot == taken);
+    EXPECT_EQ(snapshot.multi_pv, 3);
+    EXPECT_TRUE(snapshot.own_book);
+    EXPECT_EQ(snapshot.book_move_limit, 12);
+    EXPECT_TRUE(snapshot.chess960);
+    EXPECT_EQ(snapshot.syzygy_probe_depth, 5);
+    EXPECT_EQ(snapshot.syzygy_probe_limit, 4);
+    EXPECT_FALSE(snapshot.syzygy_rule50);
+    EXPECT_TRUE(snapshot.limit_strength);
+    EXPECT_EQ(snapshot.elo, 1800);
+    EXPECT_EQ(search_control.limits.table_pieces, 0);  // no tables loaded
+
+    set_option_defaults();
+    EXPECT_TRUE(search_control.limits.options == taken) << "the options changed after \"go\" do not reach it";
+    prepare("depth 2");
+    EXPECT_TRUE(search_control.limits.options == static_cast<const SearchOptions&>(option_defaults()));
 }
 
 TEST_F(GoSetup, SearchMovesRestrictTheRootOnlyToLegalMoves) {

@@ -82,6 +82,21 @@ TEST_F(Protocol, MultiPvOutsideItsRangeIsRefusedAndTheValueKept) {
     expect_reply("setoption name MultiPV value 1000", {"info string MultiPV must be 1 to 256: it stays 4"});
 }
 
+// Option names and check values in any case, as GUIs send them.
+TEST_F(Protocol, OptionNamesAndCheckValuesInAnyCase) {
+    expect_reply("setoption name multipv value 3", {});
+    expect_reply("setoption name MULTIPV value 0", {"info string MultiPV must be 1 to 256: it stays 3"});
+    expect_reply("setoption name threads value 0", {"info string Threads 0 is outside 1..256: using 1"});
+    expect_reply("setoption name THREADS value 2", {});
+    expect_reply("setoption name hash value 0", {"info string Hash must be 1 or more: it stays 32"});
+    expect_reply("setoption name syzygypath value /nowhere",
+                 {"info string Syzygy folder /nowhere does not exist",
+                  "info string Syzygy tablebases: 0 WDL and 0 DTZ tables, largest 0 pieces"});
+    expect_reply("setoption name uci_elo value 9999", {"info string UCI_Elo 9999 is outside 1320..2850: using 2850"});
+    expect_reply("setoption name ownbook value TRUE", {});
+    expect_reply("setoption name OwnBook value maybe", {"info string OwnBook takes true or false, not \"maybe\""});
+}
+
 TEST_F(Protocol, IsreadyAndUnknownCommands) {
     expect_reply("isready", {"readyok"});
     for (const char* command : {"hello", "", "Uci", " uci", "ucx", "positio"})

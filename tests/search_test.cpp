@@ -32,13 +32,12 @@ protected:
         tt_allocate(16);
     }
     void SetUp() override {
-        saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0, 1};
-        options = &opts_;
+        saved_options_ = engine_options;
+        set_option_defaults();
         tt_allocate(16);
     }
     void TearDown() override {
-        options = saved_options_;
+        engine_options = saved_options_;
         log_set_console(1);
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
@@ -77,8 +76,7 @@ protected:
         main_thread().pos.ply = int16_t(ply);
         for (int i = 0; i < MAX_PLY; i++) main_thread().ordering.static_eval[i] = -SCORE_INF;
     }
-    EngineOptions* saved_options_ = nullptr;
-    EngineOptions opts_{};
+    EngineOptions saved_options_;
     Position pos_{};
 };
 
@@ -131,7 +129,7 @@ TEST_F(SearchTest, NoLegalMoveLeavesNoBestMove) {
 }
 
 TEST_F(SearchTest, FiftyMovesAndRepetitionsScoreTheDrawScore) {
-    opts_.contempt = 37;
+    engine_options.contempt = 37;
     // Every legal move is a quiet piece move that completes fifty moves.
     set("8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80");
     search("depth 3");
@@ -215,7 +213,7 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
         int option, root_moves, lines;
     } cases[] = {{1, 20, 1}, {3, 20, 3}, {5, 2, 2}, {4, 1, 1}, {0, 20, 1}, {-7, 20, 1}, {256, 218, 218}, {999, 256, 256}};
     for (const Case& c : cases) {
-        opts_.multi_pv = c.option;
+        engine_options.multi_pv = c.option;
         EXPECT_EQ(multi_pv_count(c.option, c.root_moves), c.lines) << c.option << " of " << c.root_moves;
     }
 }
@@ -223,7 +221,7 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
 // The queen on d5 falls to the pawn (best), the knight or the rook (each giving more back).
 TEST_F(SearchTest, SeveralLinesAreKeptBestFirstEachWithItsOwnMove) {
     set("6k1/pp3ppp/4p3/3q4/4P3/2N5/PP3PPP/3R2K1 w - - 0 1");
-    opts_.multi_pv = 3;
+    engine_options.multi_pv = 3;
     search("depth 8");
     ASSERT_EQ(main_thread().root_lines.count, 3);
     const char* expected[] = {"e4d5", "c3d5", "d1d5"};
@@ -243,7 +241,7 @@ TEST_F(SearchTest, SeveralLinesAreKeptBestFirstEachWithItsOwnMove) {
     EXPECT_EQ(search_control.results.last_score, main_thread().root_lines.lines[0].score);
 
     // The first line alone finds the same move.
-    opts_.multi_pv = 1;
+    engine_options.multi_pv = 1;
     search("depth 8");
     EXPECT_EQ(main_thread().root_lines.count, 1);
     EXPECT_EQ(search_control.results.best_move, legal("e4d5"));

@@ -84,19 +84,16 @@ protected:
         eval_cache_alloc(&main_thread().eval_tables.cache);
     }
     void SetUp() override {
-        saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0, 1};
-        options = &opts_;
+        saved_options_ = engine_options;
+        set_option_defaults();
         tt_allocate(16);
-        tb_settings_default();
         std::vector<std::string> notes = tb_load(TABLES);
         ASSERT_EQ(notes.size(), 1u);
         ASSERT_EQ("info string " + notes[0], TABLES_FOUND);
     }
     void TearDown() override {
         tb_unload();
-        tb_settings_default();
-        options = saved_options_;
+        engine_options = saved_options_;
         log_set_console(1);
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
@@ -107,8 +104,7 @@ protected:
         int score = search_control.results.last_score;
         return reports_table_score(&search_control, score) ? search_control.results.root_table_score : score;
     }
-    EngineOptions* saved_options_ = nullptr;
-    EngineOptions opts_{};
+    EngineOptions saved_options_;
     Position pos_{};
 };
 
@@ -116,7 +112,7 @@ TEST_F(TablebaseSearch, TheTablesGiveTheVerdictAndDistanceOfEachCase) {
     for (const VerdictCase& c : VERDICTS) {
         set(c.fen);
         TbRootProbe probe;
-        ASSERT_TRUE(tb_root_moves(&pos_, &probe)) << c.fen;
+        ASSERT_TRUE(tb_root_moves(&pos_, &probe, true)) << c.fen;
         EXPECT_EQ(probe.verdict, c.verdict) << c.fen;
         EXPECT_EQ(probe.dtz, c.dtz) << c.fen;
         EXPECT_TRUE(probe.has_dtz) << c.fen;
@@ -128,17 +124,17 @@ TEST_F(TablebaseSearch, TheTablesGiveTheVerdictAndDistanceOfEachCase) {
 
 TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
     for (const VerdictCase& c : VERDICTS) {
-        tb_settings.rule50 = c.rule50;
+        engine_options.syzygy_rule50 = c.rule50;
         set(c.fen);
         TbRootProbe probe;
-        ASSERT_TRUE(tb_root_moves(&pos_, &probe)) << c.fen;
+        ASSERT_TRUE(tb_root_moves(&pos_, &probe, c.rule50)) << c.fen;
         search("depth 6");
         EXPECT_TRUE(search_control.results.root_in_tables) << c.fen;
         EXPECT_GT(main_thread().tb_hits, 0u) << c.fen;
         EXPECT_EQ(shown_verdict(shown_score()), c.shown) << c.fen << " score " << shown_score();
         const TbMoveResult* played = tb_find_result(&probe, search_control.results.best_move);
         ASSERT_NE(played, nullptr) << c.fen;
-        EXPECT_EQ(tb_apply_rule50(played->verdict), tb_apply_rule50(c.verdict))
+        EXPECT_EQ(tb_apply_rule50(played->verdict, c.rule50), tb_apply_rule50(c.verdict, c.rule50))
             << c.fen << " " << move_to_text(search_control.results.best_move);
         if (c.verdict != TB_VERDICT_DRAW) {
             EXPECT_EQ(played->dtz, c.dtz) << c.fen;
@@ -161,12 +157,14 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
     Position child = pos_;
     play_move_list(&child, "a1a2");
     EXPECT_EQ(tb_wdl(&child), TB_VERDICT_LOSS);
-    EXPECT_TRUE(tb_node_probe_allowed(&child, 1));
-    tb_settings.probe_depth = 2;
-    EXPECT_FALSE(tb_node_probe_allowed(&child, 1));
-    tb_set_probe_limit(2);
-    EXPECT_FALSE(tb_node_probe_allowed(&child, 5));
-    EXPECT_EQ(tb_probe_pieces, 2);
+    const int pieces = tb_probe_pieces(TB_MAX_PIECES);
+    EXPECT_EQ(pieces, 4);  // the largest test tables
+    EXPECT_TRUE(tb_node_probe_allowed(&child, 1, pieces, 1));
+    EXPECT_FALSE(tb_node_probe_allowed(&child, 1, pieces, 2));  // SyzygyProbeDepth 2
+    EXPECT_EQ(tb_probe_pieces(2), 2);                            // SyzygyProbeLimit 2
+    EXPECT_FALSE(tb_node_probe_allowed(&child, 5, tb_probe_pieces(2), 1));
+    EXPECT_EQ(tb_probe_pieces(-3), 0);
+    EXPECT_EQ(tb_probe_pieces(99), 4);
 }
 
 // Plays the position out with the engine on both sides until no legal move is left.

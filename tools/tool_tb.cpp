@@ -25,7 +25,7 @@ int tool_tb(int argc, char** argv) {
     }
     for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "%s\n", note.c_str());
     static TbRootProbe probe;
-    int found = tb_root_moves(&pos, &probe);
+    int found = tb_root_moves(&pos, &probe, true);  // the FEN's fifty-move count counts
     tb_unload();
     if (!found) {
         std::printf("verdict none\n");

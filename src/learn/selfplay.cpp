@@ -23,8 +23,7 @@ struct Streak {
 }  // namespace
 
 void selfplay_init(int hash_mb) {
-    static EngineOptions selfplay_options = {0, 0, 0, 0, 1};
-    options = &selfplay_options;
+    set_option_defaults();
     build_static_tables();
     log_set_console(0);
     allocate_bench_tables(uint64_t(hash_mb));

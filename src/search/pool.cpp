@@ -58,7 +58,7 @@ void helper_deepening(Helper* h) {
     list->ordering = &t->ordering;
     t->pos.ply = 0;
     h->control.results.root_move_count = list->count;
-    start_root_lines(t, limits.multi_pv, list->count);
+    start_root_lines(t, limits.options.multi_pv, list->count);
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         if (helper_skips(h->number, depth)) continue;
         search_iteration(t, list, depth);

@@ -40,7 +40,7 @@ TransSlot* obtain(uint64_t entry_count) {
 // Largest power of two n with n * 16 <= megabytes * 2^20, or 0 when that is beyond any
 // 64-bit byte count.
 uint64_t entries_for(uint64_t megabytes) {
-    int exponent = 63 - __builtin_clzll(megabytes) + 16;  // megabytes >= 16 here
+    int exponent = 63 - __builtin_clzll(megabytes) + 16;  // megabytes >= TT_MIN_MB here
     if (exponent > 58) return 0;
     return uint64_t(1) << exponent;
 }
@@ -115,7 +115,7 @@ TransTable trans_table = {small_table, SMALL_TABLE_ENTRIES, SMALL_TABLE_ENTRIES 
                           {0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 1};
 
 bool tt_allocate(uint64_t megabytes) {
-    if (megabytes < 16) megabytes = 16;
+    if (megabytes < TT_MIN_MB) megabytes = TT_MIN_MB;
     uint64_t count = entries_for(megabytes);
     uint64_t memory = physical_memory();
 

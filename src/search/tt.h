@@ -40,6 +40,7 @@ constexpr uint32_t TT_MOVE_MASK = 0x1FFFFFF;
 constexpr uint32_t TT_RESERVED_BIT = 1u << 25;
 constexpr int TT_AGE_SHIFT = 26;
 constexpr int TT_BUCKET_SIZE = 4;
+constexpr uint64_t TT_MIN_MB = 16;  // the smallest table, in megabytes
 
 struct TransTable {
     // entry_count entries plus TT_BUCKET_SIZE - 1 spare ones behind the last index, so that
@@ -56,8 +57,8 @@ struct TransTable {
 extern TransTable trans_table;
 
 // Replaces the table by one sized from the "Hash" value in megabytes: the largest power of two
-// not above it, 16 at least. Returns false, with the message reported and the table in use kept,
-// when that size cannot be had.
+// not above it, TT_MIN_MB at least. Returns false, with the message reported and the table in
+// use kept, when that size cannot be had.
 bool tt_allocate(uint64_t megabytes);
 // Releases the heap table (at exit); the small static table takes its place.
 void tt_free();

@@ -92,12 +92,10 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
 }
 
 BenchResult run_bench(int depth, int lines, int threads) {
-    static EngineOptions bench_options = {0, 0, 1000, 0, 1};
-    if (!options) options = &bench_options;
-    EngineOptions saved = *options;
-    options->own_book = 0;
-    options->contempt = 0;
-    options->multi_pv = lines;
+    // The default options, whatever the engine's are, but for the lines.
+    const EngineOptions saved = engine_options;
+    set_option_defaults();
+    engine_options.multi_pv = lines;
 
     // Tables of fixed sizes, whatever the engine's defaults.
     allocate_bench_tables(BENCH_HASH_MB);
@@ -134,7 +132,7 @@ BenchResult run_bench(int depth, int lines, int threads) {
                     r.last_score, (unsigned long long)nodes, (long long)ms, fen);
         std::fflush(stdout);
     }
-    *options = saved;
+    engine_options = saved;
     pool_set_threads(1);
     if (result.ms > 0) result.nps = result.nodes * 1000 / uint64_t(result.ms);
     return result;

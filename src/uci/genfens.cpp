@@ -6,7 +6,6 @@
 
 #include "board/fen.h"
 #include "search/pool.h"
-#include "search/strength.h"
 #include "uci/opening.h"
 #include "uci/uci.h"
 #include "util/log.h"
@@ -53,19 +52,18 @@ void report(const std::string& message) {
 // is as it was once the object goes.
 class QuietSearchScope {
 public:
-    QuietSearchScope() : saved_options_(*options), threads_(pool_threads()), limited_(strength_search_wanted()) {
-        options->own_book = 0;
-        options->contempt = 0;
-        options->multi_pv = 1;
+    QuietSearchScope() : saved_options_(engine_options), threads_(pool_threads()) {
+        engine_options.own_book = false;
+        engine_options.contempt = 0;
+        engine_options.multi_pv = 1;
+        engine_options.limit_strength = false;
         pool_set_threads(1);
-        if (limited_) strength_set_limited(false);
         log_set_console(false);
     }
     ~QuietSearchScope() {
         log_set_console(true);
-        if (limited_) strength_set_limited(true);
         pool_set_threads(threads_);
-        *options = saved_options_;
+        engine_options = saved_options_;
     }
     QuietSearchScope(const QuietSearchScope&) = delete;
     QuietSearchScope& operator=(const QuietSearchScope&) = delete;
@@ -80,7 +78,6 @@ public:
 private:
     EngineOptions saved_options_;
     int threads_;
-    bool limited_;
 };
 
 // The book's usable FENs, or false with the reason reported.
@@ -157,7 +154,7 @@ void genfens_command(const char* text) {
         report(error);
         return;
     }
-    const bool chess960 = options->chess960 != 0;
+    const bool chess960 = engine_options.chess960;
     std::vector<std::string> book;
     if (!request.book.empty() && !load_book(request.book, chess960, &book)) return;
 

@@ -10,6 +10,8 @@
 #include "search/root.h"
 #include "search/state.h"
 #include "search/supervise.h"
+#include "tb/syzygy.h"
+#include "uci/options.h"
 #include "uci/search_input.h"
 #include "uci/uci.h"
 #include "util/clock.h"
@@ -125,7 +127,7 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     int32_t increment = pos->side == WHITE ? p->winc : p->binc;
     if (time > 0) {
         limits.time_limited = true;
-        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, options->time_buffer);
+        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, engine_options.time_buffer);
         log_printf(LOG_FILE, "info string Time is limited: ");
         log_printf(LOG_FILE, "max = %d, ", int(plan.target));
         log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));
@@ -133,10 +135,8 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
         limits.soft_limit = limits.start_time + plan.target;
         limits.abs_limit = limits.start_time + plan.hard;
     }
-    limits.own_book = options->own_book != 0;
-    limits.book_move_limit = options->book_move_limit;
-    limits.chess960 = options->chess960 != 0;
-    limits.multi_pv = options->multi_pv;
+    limits.options = static_cast<const SearchOptions&>(engine_options);
+    limits.table_pieces = tb_probe_pieces(limits.options.syzygy_probe_limit);
 
     if (p->infinite) {
         control.status = ANALYSING;
@@ -151,8 +151,8 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     reset_results(&control);
 
     EvalContext eval;
-    eval.draw_score[pos->side] = -options->contempt;
-    eval.draw_score[pos->side ^ 1] = options->contempt;
+    eval.draw_score[pos->side] = -engine_options.contempt;
+    eval.draw_score[pos->side ^ 1] = engine_options.contempt;
     start_thread(&main_thread(), &control, pos, eval, POLL_INTERVAL);
 }
 
