@@ -39,6 +39,14 @@ TEST(TimePlan, FollowsTheAllocationRules) {
         {1100, 5000, 0, 0, 1000, 45, 45},
         // No buffer.
         {3000, 100, 0, 0, 0, 80 + 95, 80 + 1140},
+        // The time is up: both deadlines a twentieth of the increment, 2 ms at least, whatever
+        // the moves to go, pondering and the buffer.
+        {0, 1000, 0, 0, 1000, 50, 50},
+        {-100, 1000, 0, 0, 1000, 50, 50},
+        {0, 1000, 5, 1, 0, 50, 50},
+        {0, 0, 0, 0, 1000, 2, 2},
+        {-5000, 30, 0, 0, 1000, 2, 2},
+        {0, -1000, 0, 0, 1000, 2, 2},
     };
     for (const PlanCase& c : cases) {
         TimePlan plan = plan_time(c.time, c.increment, c.movestogo, c.ponder, c.buffer);
@@ -63,6 +71,30 @@ TEST(GoParams, ReadsEveryWordAnywhereInTheLine) {
     EXPECT_EQ(p.nodes, 5000);
     EXPECT_EQ(p.mate, 3);
     EXPECT_EQ(p.movetime, 250);
+}
+
+// A clock is given when a number follows its word, 0 and negative numbers included.
+TEST(GoParams, ClocksAreGivenWhenANumberFollows) {
+    struct Case {
+        const char* text;
+        int has_wtime, has_btime;
+        int32_t wtime, btime;
+    } cases[] = {
+        {"", 0, 0, 0, 0},
+        {"wtime 0 btime -100", 1, 1, 0, -100},
+        {"wtime 60000", 1, 0, 60000, 0},
+        {"btime 5 wtime", 0, 1, 0, 5},
+        {"wtime x btime +7", 0, 1, 0, 7},
+        {"winc 1000 binc 1000", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GoParams p;
+        parse_go_params(c.text, &p);
+        EXPECT_EQ(p.has_wtime, c.has_wtime) << c.text;
+        EXPECT_EQ(p.has_btime, c.has_btime) << c.text;
+        EXPECT_EQ(p.wtime, c.wtime) << c.text;
+        EXPECT_EQ(p.btime, c.btime) << c.text;
+    }
 }
 
 TEST(GoParams, MissingOrUnreadableValuesAreZero) {
@@ -126,7 +158,10 @@ TEST_F(GoSetup, LimitsAndStatus) {
         {"mate 3", THINKING, 1, 5, 0, 0},
         {"nodes 1000", THINKING, 0, 128, 0, 1},
         {"movetime 300", THINKING, 0, 128, 1, 0},
-        {"wtime -5 btime 4000", THINKING, 0, 128, 0, 0},  // white to move: negative clock ignored
+        {"wtime -5 btime 4000", THINKING, 0, 128, 1, 0},  // white to move: the time is up
+        {"wtime 0", THINKING, 0, 128, 1, 0},
+        {"btime 0", THINKING, 0, 128, 0, 0},              // not the side to move's clock
+        {"wtime x btime 4000", THINKING, 0, 128, 0, 0},   // no number: no clock
     };
     for (const auto& c : cases) {
         prepare(c.text);

@@ -11,6 +11,8 @@
 struct GoParams {
     int32_t wtime;
     int32_t btime;
+    int32_t has_wtime;  // 1 when "wtime" is followed by a number (0 and below included)
+    int32_t has_btime;
     int32_t winc;
     int32_t binc;
     int32_t movestogo;
@@ -30,6 +32,12 @@ struct TimePlan {
     int64_t target;
     int64_t hard;
 };
+// The plan for the side to move's clock time (above 0): of 95 % of the time less the buffer
+// (the time available), a share for each of the moves to go (movestogo when 1..30, else 30) and
+// 4/5 of the increment, a quarter more when pondering; the hard limit 4/5 of the increment and
+// 2/5 of the time available; neither beyond the time available, nor below 2 ms. A time of 0 or
+// below is up: the move is due at once, both deadlines a twentieth of the increment, 2 ms at
+// least.
 TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer);
 
 // The engine's search: the record of its "go". The main thread that searches it is the pool's
