@@ -351,6 +351,7 @@ protected:
 
 TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
     const char* KING_TAKEN = "info string FEN Error: the side to move can take the king\n";
+    const char* SHORT_RANK = "info string FEN Error: fewer than 8 squares on a rank\n";
     struct Case {
         const char* command;
         const char* fen;
@@ -374,9 +375,12 @@ TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
         // A refused FEN keeps the previous position, and its moves are not played.
         {"fen rnbqkbnr/pppppppp/8/8/9/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4", START_FEN,
          "info string FEN Error 1!\n"},
-        // So does a position whose side to move could take the king (the first found by fuzzing:
-        // kings side by side, and stray bytes after the side to move).
-        {"fen 8/2p5/2p4/KP5r/1k/8/4P1P1/8 w\xff\xff\xff\xff\x04", START_FEN, KING_TAKEN},
+        // So does a board with a rank of fewer than eight squares (the first found by fuzzing, which
+        // also has its kings side by side and stray bytes after the side to move).
+        {"fen 8/2p5/2p4/KP5r/1k/8/4P1P1/8 w\xff\xff\xff\xff\x04", START_FEN, SHORT_RANK},
+        {"fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1 moves e2e4", START_FEN, SHORT_RANK},
+        // And a position whose side to move could take the king.
+        {"fen 8/2p5/2p5/KP5r/1k6/8/4P1P1/8 w\xff\xff\xff\xff\x04", START_FEN, KING_TAKEN},
         {"fen k7/8/1N6/8/8/8/8/K7 w - - 0 1 moves b6a8", START_FEN, KING_TAKEN},
         {"fen 8/8/8/3k4/8/8/8/3QK3 w - - 0 1", START_FEN, KING_TAKEN},
         {"fen 8/8/8/8/8/8/1p6/K1k5 b - - 0 1", START_FEN, KING_TAKEN},

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "board/fen.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tb/syzygy.h"
 #include "tools/tools.h"
@@ -17,10 +16,6 @@ int tool_tb(int argc, char** argv) {
     static Position pos;
     if (!read_fen_reported(&pos, tools_join(argc - 1, argv + 1))) {
         std::fprintf(stderr, "tb: the FEN was refused\n");
-        return 1;
-    }
-    if (is_attacked(&pos, pos.occupied, pos.king_sq[pos.side ^ 1], pos.side)) {
-        std::fprintf(stderr, "tb: the side to move can take the king\n");
         return 1;
     }
     for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "%s\n", note.c_str());

@@ -14,7 +14,6 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/regions.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/pool.h"
 #include "search/root.h"
@@ -159,7 +158,7 @@ void play_move_list(Position* pos, const char* text) {
 
 bool read_fen_reported(Position* pos, const char* text, bool chess960) {
     FenError error;
-    if (read_fen(pos, text, chess960, &error)) return true;
+    if (read_position(pos, text, chess960, &error)) return true;
     log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", error.text);
     return false;
 }
@@ -172,16 +171,7 @@ void position_command(Position* pos, const char* text) {
     } else if (starts_with(p, "fen")) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
-        static Position fresh;
-        if (!read_fen_reported(&fresh, p, engine_options.chess960)) return;
-        // A position whose side to move could take the king cannot come from a game; its first
-        // "move" would leave a side without a king.
-        const int other = fresh.side ^ 1;
-        if (is_attacked(&fresh, fresh.occupied, fresh.king_sq[other], fresh.side)) {
-            log_printf(LOG_CONSOLE | LOG_FILE, "info string FEN Error: the side to move can take the king\n");
-            return;
-        }
-        *pos = fresh;
+        if (!read_fen_reported(pos, p, engine_options.chess960)) return;
         const char* moves = std::strstr(p, "moves");
         p = moves ? moves : p + std::strlen(p);
     }

@@ -20,8 +20,10 @@ void engine_startup();
 [[noreturn]] void command_loop();
 [[noreturn]] void engine_exit();
 void position_command(Position* pos, const char* text);
-// read_fen that reports a refusal as "info string <reason>" on the console and the log file, as
-// "position fen" does; returns whether the position was accepted (a refused one leaves pos as it was).
+// The engine's test of a FEN (read_position of movegen/legal.h: read_fen, and no king the side
+// to move could take) that reports a refusal as "info string <reason>" on the console and the
+// log file, as "position fen" does and the tools do; returns whether the position was accepted
+// (a refused one leaves pos as it was).
 bool read_fen_reported(Position* pos, const char* text, bool chess960 = false);
 
 // Handles one command line (its line end removed). Returns 0 when the engine is to end
