@@ -81,10 +81,14 @@ void allocate_bench_tables(uint64_t hash_mb) { pool_allocate_tables(hash_mb, BEN
 int bench_depth_from_args(int argc, char** argv, int* depth) {
     *depth = BENCH_DEFAULT_DEPTH;
     if (argc == 0) return 1;
+    if (argc > 1) {
+        std::fprintf(stderr, "bench: unexpected argument '%s'\n", argv[1]);
+        return 0;
+    }
     char* end = nullptr;
-    const long value = argc == 1 ? std::strtol(argv[0], &end, 10) : 0;
-    if (argc > 1 || end == argv[0] || *end != '\0' || value < 1 || value > BENCH_MAX_DEPTH) {
-        std::fprintf(stderr, "bench: depth must be 1..%d\n", BENCH_MAX_DEPTH);
+    const long value = std::strtol(argv[0], &end, 10);
+    if (end == argv[0] || *end != '\0' || value < 1 || value > BENCH_MAX_DEPTH) {
+        std::fprintf(stderr, "bench: depth must be 1..%d, not '%s'\n", BENCH_MAX_DEPTH, argv[0]);
         return 0;
     }
     *depth = int(value);

@@ -23,7 +23,9 @@ struct BenchResult {
 void allocate_bench_tables(uint64_t hash_mb);
 
 // The bench depth from the arguments after "bench": none gives BENCH_DEFAULT_DEPTH, one must be
-// a depth 1..BENCH_MAX_DEPTH. Returns 0, with a message on standard error, for anything else.
+// a depth 1..BENCH_MAX_DEPTH. Returns 0 for anything else, with a message on standard error that
+// names the argument at fault: "bench: depth must be 1..127, not 'x'", or for a second argument
+// "bench: unexpected argument 'x'".
 int bench_depth_from_args(int argc, char** argv, int* depth);
 
 // Runs the bench at depth with lines principal variations (MultiPV) and prints one line per position on standard output
