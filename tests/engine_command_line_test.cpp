@@ -82,7 +82,9 @@ TEST(EngineCommandLine, BenchDepthArgument) {
         const std::string errors = testing::internal::GetCapturedStderr();
         const std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
         EXPECT_EQ(accepted, c.accepted) << label;
-        if (c.accepted) EXPECT_EQ(depth, c.depth) << label;
+        if (c.accepted) {
+            EXPECT_EQ(depth, c.depth) << label;
+        }
         EXPECT_EQ(errors, c.error) << label;
     }
 }

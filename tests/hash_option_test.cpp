@@ -40,8 +40,11 @@ void expect_replies(const std::vector<OptionCase>& cases) {
     ASSERT_TRUE(engine_send(&engine, "quit"));
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
     const std::string log = engine_read_file(&engine, "logfile.txt");
-    for (const OptionCase& c : cases)
-        if (c.reply) EXPECT_NE(log.find(std::string(c.reply) + "\n"), std::string::npos) << "logged too: " << c.reply;
+    for (const OptionCase& c : cases) {
+        if (c.reply) {
+            EXPECT_NE(log.find(std::string(c.reply) + "\n"), std::string::npos) << "logged too: " << c.reply;
+        }
+    }
     engine_stop(&engine);
 }
 
