@@ -207,9 +207,9 @@ TEST_F(GoSetup, TheSearchReadsASnapshotOfTheOptionsTakenAtGo) {
     setoption_command("name OwnBook value true");
     setoption_command("name Book Move Limit value 12");
     setoption_command("name UCI_Chess960 value true");
-    setoption_command("name SyzygyProbeDepth value 5");
-    setoption_command("name SyzygyProbeLimit value 4");
-    setoption_command("name Syzygy50MoveRule value false");
+    engine_options.syzygy_probe_depth = 5;  // set directly: builds without tables have no such options
+    engine_options.syzygy_probe_limit = 4;
+    engine_options.syzygy_rule50 = false;
     setoption_command("name UCI_LimitStrength value true");
     setoption_command("name UCI_Elo value 1800");
     prepare("depth 2");

@@ -12,6 +12,7 @@
 #include "eval/pawns.h"
 #include "search/pool.h"
 #include "search/tt.h"
+#include "tb/syzygy.h"
 #include "uci/go.h"
 #include "uci/uci.h"
 
@@ -160,6 +161,7 @@ TEST_F(SetOption, CheckValuesInAnyCase) {
         {"UCI_LimitStrength", &EngineOptions::limit_strength},
     };
     for (const auto& check : checks) {
+        if (!SYZYGY_IN_BUILD && std::strncmp(check.name, "Syzygy", 6) == 0) continue;
         for (const Value& v : values) {
             for (bool before : {false, true}) {
                 engine_options.*check.field = before;
@@ -201,10 +203,14 @@ TEST_F(SetOption, NamesInAnyCase) {
     EXPECT_EQ(run("name THREADS value 1"), "");
     EXPECT_EQ(pool_threads(), 1);
 
-    EXPECT_EQ(run("name syzygypath value <empty>"), "");
-    EXPECT_EQ(engine_options.syzygy_path, "<empty>");
+    EXPECT_EQ(run("name syzygypath value nowhere"), SYZYGY_IN_BUILD ? "info string Syzygy folder nowhere does not exist\n"
+                                                                      "info string Syzygy tablebases: 0 WDL and 0 "
+                                                                      "DTZ tables, largest 0 pieces\n"
+                                                                    : "");
+    EXPECT_EQ(engine_options.syzygy_path, SYZYGY_IN_BUILD ? "nowhere" : "<empty>");
     EXPECT_EQ(run("name SYZYGYPROBEDEPTH value 5"), "");
-    EXPECT_EQ(engine_options.syzygy_probe_depth, 5);
+    EXPECT_EQ(engine_options.syzygy_probe_depth, SYZYGY_IN_BUILD ? 5 : 1);  // a build without tables ignores it
+    EXPECT_EQ(run("name syzygypath value <empty>"), "");
 
     EXPECT_EQ(run("name contempt value 20"), "");
     EXPECT_EQ(engine_options.contempt, 20);
@@ -264,20 +270,23 @@ TEST_F(SetOption, EachOptionChangesOnlyItsOwnValue) {
     struct Case {
         const char* text;
         void (*expect)(EngineOptions* o);  // sets in o what the text should have changed
+        bool syzygy = false;               // an option of builds with tablebase support only
     };
     const Case cases[] = {
         {"name Hash value 64", [](EngineOptions* o) { o->hash_mb = 64; }},
         {"name Pawn Hash value 4", [](EngineOptions* o) { o->pawn_hash_mb = 4; }},
         {"name Clear Hash", [](EngineOptions*) {}},
         {"name Book File value other.bin", [](EngineOptions* o) { o->book_file = "other.bin"; }},
-        {"name SyzygyProbeLimit value 9", [](EngineOptions* o) { o->syzygy_probe_limit = 7; }},
-        {"name SyzygyProbeDepth value 0", [](EngineOptions* o) { o->syzygy_probe_depth = 1; }},
+        {"name SyzygyProbeLimit value 9", [](EngineOptions* o) { o->syzygy_probe_limit = 7; }, true},
+        {"name SyzygyProbeLimit value 3", [](EngineOptions* o) { o->syzygy_probe_limit = 3; }, true},
+        {"name SyzygyProbeDepth value 0", [](EngineOptions* o) { o->syzygy_probe_depth = 1; }, true},
+        {"name Syzygy50MoveRule value false", [](EngineOptions* o) { o->syzygy_rule50 = false; }, true},
         {"name UCI_Elo value 100", [](EngineOptions* o) { o->elo = 1320; }},
     };
     for (const Case& c : cases) {
         set_option_defaults();
         EngineOptions expected = engine_options;
-        c.expect(&expected);
+        if (SYZYGY_IN_BUILD || !c.syzygy) c.expect(&expected);
         run(c.text);
         EXPECT_TRUE(engine_options == expected) << c.text;
     }

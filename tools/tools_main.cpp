@@ -22,7 +22,9 @@ const ToolCommand commands[] = {
     {"eval", tool_eval, "eval <FEN>           static evaluation and board dump", false},
     {"bench", tool_bench, "bench [depth [lines [threads]]]  fixed-depth search over the bench positions", false},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off", false},
+#if CORVINET_SYZYGY  // the tool is built with tablebase support only (tb/syzygy.h)
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move", false},
+#endif
     {"datagen", tool_datagen, "datagen --out FILE [...]  self-play games for training data (--help for more)", true},
     {"data", tool_data, "data <count|validate|print|merge|shuffle|from-pgn> ...  training-data files (--help for more)",
      true},

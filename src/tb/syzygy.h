@@ -1,6 +1,7 @@
 // Syzygy endgame tablebases through the Fathom library (Debian's libfathom): loading the
 // tables of a folder list, win/draw/loss probes for the search, and the verdict with the
-// distance to zeroing of every root move.
+// distance to zeroing of every root move. A build without the library has the same functions,
+// which find no tables (SYZYGY_IN_BUILD).
 #pragma once
 
 #include <string>
@@ -18,8 +19,15 @@ constexpr int TB_VERDICT_CURSED_WIN = 3;
 constexpr int TB_VERDICT_WIN = 4;
 constexpr int TB_VERDICT_NONE = -1;  // not in the tables, or the probe failed
 
-// True when the engine is built with tablebase support.
+// True when the engine is built with tablebase support (the build's CORVINET_SYZYGY, on unless
+// configured off or the library is missing): tb/syzygy.cpp then probes through the Fathom
+// library. Without it tb/syzygy_absent.cpp stands in, holding no tables (so that the search never
+// probes), and the Syzygy options and the "tb" tool are left out.
+#if defined(CORVINET_SYZYGY) && CORVINET_SYZYGY == 0
+constexpr bool SYZYGY_IN_BUILD = false;
+#else
 constexpr bool SYZYGY_IN_BUILD = true;
+#endif
 
 constexpr int TB_MAX_PIECES = 7;      // the largest tables that exist
 constexpr int TB_ROOT_CAPACITY = 256;  // more than any position has legal moves
