@@ -7,7 +7,7 @@ int tool_perft(int argc, char** argv);
 int tool_eval(int argc, char** argv);
 int tool_bench(int argc, char** argv);
 int tool_evalbench(int argc, char** argv);
-int tool_tb(int argc, char** argv);
+int tool_tb(int argc, char** argv);  // in builds with tablebase support only
 int tool_datagen(int argc, char** argv);
 int tool_data(int argc, char** argv);
 int tool_train(int argc, char** argv);
