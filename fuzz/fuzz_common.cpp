@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "eval/pawns.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "uci/go.h"
@@ -40,8 +41,7 @@ void fuzz_engine_init() {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     set_option_defaults();
     build_startup_tables();
-    tt_allocate(FUZZ_HASH_CAP_MB);
-    pawn_table_alloc(&search_thread.eval_tables.pawns, 1);
+    pool_allocate_tables(FUZZ_HASH_CAP_MB, 1);
     command_input = nullptr;
 }
 
@@ -49,7 +49,7 @@ void fuzz_engine_reset() {
     fuzz_engine_init();
     set_option_defaults();
     book_close();
-    tt_clear();
+    pool_new_game();
     read_fen(&game_position, START_FEN);
     quit_requested = 0;
     command_input = nullptr;

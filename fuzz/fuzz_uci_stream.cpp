@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_common.h"
+#include "search/pool.h"
 #include "search/state.h"
 #include "uci/genfens.h"
 #include "uci/go.h"
@@ -37,7 +38,7 @@ void short_go(const char* text) {
         if (si.soft_limit > si.start_time + 50) si.soft_limit = si.start_time + 50;
         if (si.abs_limit > si.start_time + 50) si.abs_limit = si.start_time + 50;
     }
-    search_thread.poll_interval = 256;
+    main_thread().poll_interval = 256;
     search_and_report();
 }
 

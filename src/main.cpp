@@ -2,6 +2,7 @@
 // UCI options; "corvinet bench [depth]" runs the bench and ends with "<nodes> nodes <nps> nps",
 // the line testing frameworks read. Arguments that are commands run as command lines, in order,
 // and the engine then ends: `corvinet "genfens 10 seed 1 book None" quit`, as OpenBench runs it.
+// "corvinet --help" prints the usage.
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,11 @@
 namespace {
 
 constexpr int EXIT_USAGE = 2;
+
+const char* const USAGE =
+    "usage: corvinet [bench [depth]]   (no arguments: the UCI engine)\n"
+    "       corvinet \"<command>\"...    (UCI commands or genfens, run in order, then the end)\n"
+    "       corvinet --help            (this text)\n";
 
 int bench_command(int argc, char** argv) {
     int depth = 0;
@@ -47,9 +53,11 @@ int main(int argc, char** argv) {
         command_loop();
     }
     if (std::strcmp(argv[1], "bench") == 0) return bench_command(argc - 2, argv + 2);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (all_commands(argc - 1, argv + 1)) run_arguments(argc - 1, argv + 1);
-    std::fprintf(stderr,
-                 "usage: corvinet [bench [depth]]   (no arguments: the UCI engine)\n"
-                 "       corvinet \"<command>\"...    (UCI commands or genfens, run in order, then the end)\n");
+    std::fputs(USAGE, stderr);
     return EXIT_USAGE;
 }

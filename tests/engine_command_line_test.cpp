@@ -56,11 +56,21 @@ TEST(EngineCommandLine, BenchDepthArgument) {
         std::vector<std::string> arguments;
         int accepted;
         int depth;
+        const char* error;  // the message, naming the argument at fault
     };
     const Case cases[] = {
-        {{}, 1, BENCH_DEFAULT_DEPTH}, {{"1"}, 1, 1},   {{"6"}, 1, 6},  {{"127"}, 1, BENCH_MAX_DEPTH},
-        {{"0"}, 0, 0},                {{"128"}, 0, 0}, {{"-1"}, 0, 0}, {{""}, 0, 0},
-        {{"six"}, 0, 0},              {{"6 "}, 0, 0},  {{"6", "7"}, 0, 0},
+        {{}, 1, BENCH_DEFAULT_DEPTH, ""},
+        {{"1"}, 1, 1, ""},
+        {{"6"}, 1, 6, ""},
+        {{"127"}, 1, BENCH_MAX_DEPTH, ""},
+        {{"0"}, 0, 0, "bench: depth must be 1..127, not '0'\n"},
+        {{"128"}, 0, 0, "bench: depth must be 1..127, not '128'\n"},
+        {{"-1"}, 0, 0, "bench: depth must be 1..127, not '-1'\n"},
+        {{""}, 0, 0, "bench: depth must be 1..127, not ''\n"},
+        {{"six"}, 0, 0, "bench: depth must be 1..127, not 'six'\n"},
+        {{"6 "}, 0, 0, "bench: depth must be 1..127, not '6 '\n"},
+        {{"6", "7"}, 0, 0, "bench: unexpected argument '7'\n"},
+        {{"5", "extra"}, 0, 0, "bench: unexpected argument 'extra'\n"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv;
@@ -74,10 +84,8 @@ TEST(EngineCommandLine, BenchDepthArgument) {
         EXPECT_EQ(accepted, c.accepted) << label;
         if (c.accepted) {
             EXPECT_EQ(depth, c.depth) << label;
-            EXPECT_EQ(errors, "") << label;
-        } else {
-            EXPECT_NE(errors.find("depth must be 1..127"), std::string::npos) << label;
         }
+        EXPECT_EQ(errors, c.error) << label;
     }
 }
 
@@ -89,20 +97,31 @@ TEST(EngineCommandLine, AnythingElsePrintsTheUsageAndExitsWithTwo) {
         const char* message;
     };
     const Case cases[] = {
-        {"ucix", "usage: corvinet"},        {"--help", "usage: corvinet"},
+        {"ucix", "usage: corvinet"},        {"--helpme", "usage: corvinet"},
         {"perft 3", "usage: corvinet"},     {"'' bench", "usage: corvinet"},
         {"'bench 3'", "usage: corvinet"},   {"' isready'", "usage: corvinet"},
         {"isready bench", "usage: corvinet"}, {"'genfens 1 seed 1' perft", "usage: corvinet"},
         {"quit ''", "usage: corvinet"},     {"gone", "usage: corvinet"},
         {"bench 0", "bench: depth must"},   {"bench 128", "bench: depth must"},
         {"bench x", "bench: depth must"},   {"bench 3x", "bench: depth must"},
-        {"bench 3 4", "bench: depth must"}, {"bench -2", "bench: depth must"},
+        {"bench 3 4", "bench: unexpected argument '4'"}, {"bench -2", "bench: depth must"},
+        {"--help isready", "usage: corvinet"},
     };
     for (const Case& c : cases) {
         const ToolRun run = run_program(CORVINET_ENGINE_PATH, c.arguments);
         EXPECT_EQ(run.exit_code, 2) << c.arguments;
         EXPECT_EQ(run.output, "") << c.arguments;
         EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << c.arguments << ": " << run.errors;
+    }
+}
+
+// "--help" (or "-h") alone prints the usage on standard output and succeeds.
+TEST(EngineCommandLine, HelpPrintsTheUsageAndSucceeds) {
+    for (const char* help : {"--help", "-h"}) {
+        const ToolRun run = run_program(CORVINET_ENGINE_PATH, help);
+        EXPECT_EQ(run.exit_code, 0) << help;
+        EXPECT_EQ(run.errors, "") << help;
+        EXPECT_EQ(run.output.rfind("usage: corvinet [bench [depth]]", 0), 0u) << run.output;
     }
 }
 

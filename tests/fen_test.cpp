@@ -148,6 +148,7 @@ TEST_F(FenTest, RefusedFenKeepsThePreviousPosition) {
     const char* ONE_KING = "info string FEN Error: each side needs exactly one king\n";
     const char* TOO_MANY = "info string FEN Error: too many pieces for one side\n";
     const char* LONG_RANK = "info string FEN Error: more than 8 squares on a rank\n";
+    const char* SHORT_RANK = "info string FEN Error: fewer than 8 squares on a rank\n";
     const char* EDGE_PAWN = "info string FEN Error: pawn on the first or last rank\n";
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "info string FEN Error 1!\n"},
@@ -173,7 +174,13 @@ TEST_F(FenTest, RefusedFenKeepsThePreviousPosition) {
         {"k7/8/8p/8/8/8/8/K7 w - - 0 1", LONG_RANK},
         {"k7/8/8/8/8/8/8/K6pN w - - 0 1", LONG_RANK},
         {"k7/8/8/8/8/8/8/RNBQKBNRR w - - 0 1", LONG_RANK},
-        {"k7/8/7/44/8/8/8/K1111111P w - - 0 1", LONG_RANK},
+        {"k7/8/8/44/8/8/8/K1111111P w - - 0 1", LONG_RANK},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", SHORT_RANK},
+        {"k/8/8/8/8/8/8/K w - - 0 1", SHORT_RANK},
+        {"k7/8/7/8/8/8/8/K7 w - - 0 1", SHORT_RANK},
+        {"k7/8/8/8/8/8/8/K6 w - - 0 1", SHORT_RANK},
+        {"k7//8/8/8/8/8/K7 w - - 0 1", SHORT_RANK},
+        {"k7/8/7/44/8/8/8/K1111111P w - - 0 1", SHORT_RANK},  // the first fault found is reported
         {"k6P/8/8/8/8/8/8/K7 w - - 0 1", EDGE_PAWN},
         {"k7/8/8/8/8/8/8/K6p b - - 0 1", EDGE_PAWN},
         {"k7/8/8/8/8/8/8/K6P w - - 0 1", EDGE_PAWN},
@@ -209,6 +216,7 @@ TEST_F(FenTest, ReaderGivesTheReasonWithoutPrinting) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "FEN Error: no side to move"},
         {"4k3/8/8/8/8/8/8/8 w - - 0 1", "FEN Error: each side needs exactly one king"},
         {"k7/8/88/8/8/8/8/K7 w - - 0 1", "FEN Error: more than 8 squares on a rank"},
+        {"k7/8/8/8/8/8/8/K6 w - - 0 1", "FEN Error: fewer than 8 squares on a rank"},
     };
     for (const auto& c : cases) {
         Position pos = position_from(START_FEN);
@@ -228,11 +236,10 @@ TEST_F(FenTest, ReaderGivesTheReasonWithoutPrinting) {
 }
 
 TEST_F(FenTest, FullBoardsAtTheLimitsAreAccepted) {
-    // 16 men a side with 8 pawns, and short ranks (fewer than 8 squares) as written.
+    // 16 men a side with 8 pawns.
     const char* cases[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "qqqqkqqq/pppppppp/8/8/8/8/PPPPPPPP/QQQQKQQQ w - - 0 1",
-        "k/8/8/8/8/8/8/K w - - 0 1",
     };
     for (const char* fen : cases) {
         Position pos;

@@ -210,9 +210,9 @@ TEST(GenfensCommand, LeavesTheOptionsAndThreadsAsTheyWere) {
         "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500",
     };
     for (const char* line : settings) ASSERT_EQ(run_command(line), 1) << line;
-    const EngineOptions before = *options;
+    const EngineOptions before = engine_options;
     ASSERT_EQ(helpers_count(), 1);
-    ASSERT_TRUE(strength_search_wanted());
+    ASSERT_TRUE(strength_search_wanted(engine_options));
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(run_command("genfens 2 seed 5 book None"), 1);
@@ -223,11 +223,9 @@ TEST(GenfensCommand, LeavesTheOptionsAndThreadsAsTheyWere) {
     EXPECT_EQ(lines, 2u) << printed;
     EXPECT_EQ(printed.find("info depth"), std::string::npos) << "the searches printed: " << printed;
 
-    EXPECT_EQ(options->multi_pv, before.multi_pv);
-    EXPECT_EQ(options->contempt, before.contempt);
-    EXPECT_EQ(options->own_book, before.own_book);
+    EXPECT_TRUE(engine_options == before);
     EXPECT_EQ(helpers_count(), 1);
-    EXPECT_TRUE(strength_search_wanted());
+    EXPECT_TRUE(strength_search_wanted(engine_options));
     // The options as other tests in this process expect them, the helper ended.
     ASSERT_EQ(run_command("setoption name Threads value 1"), 1);
     ASSERT_EQ(run_command("setoption name MultiPV value 1"), 1);

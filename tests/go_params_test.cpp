@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
+#include "search/pool.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "uci/go.h"
@@ -38,6 +39,14 @@ TEST(TimePlan, FollowsTheAllocationRules) {
         {1100, 5000, 0, 0, 1000, 45, 45},
         // No buffer.
         {3000, 100, 0, 0, 0, 80 + 95, 80 + 1140},
+        // The time is up: both deadlines a twentieth of the increment, 2 ms at least, whatever
+        // the moves to go, pondering and the buffer.
+        {0, 1000, 0, 0, 1000, 50, 50},
+        {-100, 1000, 0, 0, 1000, 50, 50},
+        {0, 1000, 5, 1, 0, 50, 50},
+        {0, 0, 0, 0, 1000, 2, 2},
+        {-5000, 30, 0, 0, 1000, 2, 2},
+        {0, -1000, 0, 0, 1000, 2, 2},
     };
     for (const PlanCase& c : cases) {
         TimePlan plan = plan_time(c.time, c.increment, c.movestogo, c.ponder, c.buffer);
@@ -64,6 +73,30 @@ TEST(GoParams, ReadsEveryWordAnywhereInTheLine) {
     EXPECT_EQ(p.movetime, 250);
 }
 
+// A clock is given when a number follows its word, 0 and negative numbers included.
+TEST(GoParams, ClocksAreGivenWhenANumberFollows) {
+    struct Case {
+        const char* text;
+        int has_wtime, has_btime;
+        int32_t wtime, btime;
+    } cases[] = {
+        {"", 0, 0, 0, 0},
+        {"wtime 0 btime -100", 1, 1, 0, -100},
+        {"wtime 60000", 1, 0, 60000, 0},
+        {"btime 5 wtime", 0, 1, 0, 5},
+        {"wtime x btime +7", 0, 1, 0, 7},
+        {"winc 1000 binc 1000", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GoParams p;
+        parse_go_params(c.text, &p);
+        EXPECT_EQ(p.has_wtime, c.has_wtime) << c.text;
+        EXPECT_EQ(p.has_btime, c.has_btime) << c.text;
+        EXPECT_EQ(p.wtime, c.wtime) << c.text;
+        EXPECT_EQ(p.btime, c.btime) << c.text;
+    }
+}
+
 TEST(GoParams, MissingOrUnreadableValuesAreZero) {
     struct Case {
         const char* text;
@@ -84,35 +117,33 @@ class GoSetup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); init_search_tables(); }
     void SetUp() override {
-        saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0, 1};
-        options = &opts_;
+        saved_options_ = engine_options;
+        set_option_defaults();
         ASSERT_TRUE(read_fen(&pos_, START_FEN));
     }
-    void TearDown() override { options = saved_options_; }
+    void TearDown() override { engine_options = saved_options_; }
     void prepare(const char* text) {
         GoParams p;
         parse_go_params(text, &p);
         prepare_search(&pos_, &p, text);
     }
-    EngineOptions* saved_options_ = nullptr;
-    EngineOptions opts_{};
+    EngineOptions saved_options_;
     Position pos_{};
 };
 
 TEST_F(GoSetup, ResetsTheSearchRecordAndStatistics) {
-    search_thread.nodes = 123;
+    main_thread().nodes = 123;
     search_control.results.best_move = 77;
-    search_thread.ordering.history[0][10] = 5;
-    search_thread.ordering.first_killer[3] = 99;
+    main_thread().ordering.history[0][10] = 5;
+    main_thread().ordering.first_killer[3] = 99;
     prepare("depth 3");
-    EXPECT_EQ(search_thread.nodes, 0u);
+    EXPECT_EQ(main_thread().nodes, 0u);
     EXPECT_EQ(search_control.results.best_move, 0u);
-    EXPECT_EQ(search_thread.poll_interval, 8192);
+    EXPECT_EQ(main_thread().poll_interval, 8192);
     EXPECT_EQ(search_control.results.best_score, -SCORE_INF);
     EXPECT_EQ(search_control.results.last_score, -SCORE_INF);
-    EXPECT_EQ(search_thread.ordering.history[0][10], 0);
-    EXPECT_EQ(search_thread.ordering.first_killer[3], 0u);
+    EXPECT_EQ(main_thread().ordering.history[0][10], 0);
+    EXPECT_EQ(main_thread().ordering.first_killer[3], 0u);
 }
 
 TEST_F(GoSetup, LimitsAndStatus) {
@@ -127,7 +158,10 @@ TEST_F(GoSetup, LimitsAndStatus) {
         {"mate 3", THINKING, 1, 5, 0, 0},
         {"nodes 1000", THINKING, 0, 128, 0, 1},
         {"movetime 300", THINKING, 0, 128, 1, 0},
-        {"wtime -5 btime 4000", THINKING, 0, 128, 0, 0},  // white to move: negative clock ignored
+        {"wtime -5 btime 4000", THINKING, 0, 128, 1, 0},  // white to move: the time is up
+        {"wtime 0", THINKING, 0, 128, 1, 0},
+        {"btime 0", THINKING, 0, 128, 0, 0},              // not the side to move's clock
+        {"wtime x btime 4000", THINKING, 0, 128, 0, 0},   // no number: no clock
     };
     for (const auto& c : cases) {
         prepare(c.text);
@@ -156,14 +190,47 @@ TEST_F(GoSetup, UsesTheClockOfTheSideToMove) {
 }
 
 TEST_F(GoSetup, DrawScoresFollowContemptAndTheSideToMove) {
-    opts_.contempt = 25;
+    engine_options.contempt = 25;
     prepare("depth 1");
-    EXPECT_EQ(search_thread.eval.draw_score[WHITE], -25);
-    EXPECT_EQ(search_thread.eval.draw_score[BLACK], 25);
+    EXPECT_EQ(main_thread().eval.draw_score[WHITE], -25);
+    EXPECT_EQ(main_thread().eval.draw_score[BLACK], 25);
     ASSERT_TRUE(read_fen(&pos_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     prepare("depth 1");
-    EXPECT_EQ(search_thread.eval.draw_score[BLACK], -25);
-    EXPECT_EQ(search_thread.eval.draw_score[WHITE], 25);
+    EXPECT_EQ(main_thread().eval.draw_score[BLACK], -25);
+    EXPECT_EQ(main_thread().eval.draw_score[WHITE], 25);
+}
+
+// The search reads the options as they stood at "go": a copy in its limits, which later
+// "setoption" lines do not reach.
+TEST_F(GoSetup, TheSearchReadsASnapshotOfTheOptionsTakenAtGo) {
+    setoption_command("name MultiPV value 3");
+    setoption_command("name OwnBook value true");
+    setoption_command("name Book Move Limit value 12");
+    setoption_command("name UCI_Chess960 value true");
+    engine_options.syzygy_probe_depth = 5;  // set directly: builds without tables have no such options
+    engine_options.syzygy_probe_limit = 4;
+    engine_options.syzygy_rule50 = false;
+    setoption_command("name UCI_LimitStrength value true");
+    setoption_command("name UCI_Elo value 1800");
+    prepare("depth 2");
+    const SearchOptions taken = static_cast<const SearchOptions&>(engine_options);
+    const SearchOptions& snapshot = search_control.limits.options;
+    EXPECT_TRUE(snapshot == taken);
+    EXPECT_EQ(snapshot.multi_pv, 3);
+    EXPECT_TRUE(snapshot.own_book);
+    EXPECT_EQ(snapshot.book_move_limit, 12);
+    EXPECT_TRUE(snapshot.chess960);
+    EXPECT_EQ(snapshot.syzygy_probe_depth, 5);
+    EXPECT_EQ(snapshot.syzygy_probe_limit, 4);
+    EXPECT_FALSE(snapshot.syzygy_rule50);
+    EXPECT_TRUE(snapshot.limit_strength);
+    EXPECT_EQ(snapshot.elo, 1800);
+    EXPECT_EQ(search_control.limits.table_pieces, 0);  // no tables loaded
+
+    set_option_defaults();
+    EXPECT_TRUE(search_control.limits.options == taken) << "the options changed after \"go\" do not reach it";
+    prepare("depth 2");
+    EXPECT_TRUE(search_control.limits.options == static_cast<const SearchOptions&>(option_defaults()));
 }
 
 TEST_F(GoSetup, SearchMovesRestrictTheRootOnlyToLegalMoves) {

@@ -356,6 +356,36 @@ TEST_F(GoProtocol, StopAndTinyClocksStillAnswerALegalMove) {
     expect_legal_bestmove(until_bestmove().back(), kiwipete);
 }
 
+// The side to move's clock at 0 or below: the time is up and the move is due at once (both
+// deadlines a twentieth of the increment), never a search without a limit that waits for "stop".
+TEST_F(GoProtocol, AClockAtZeroOrBelowMovesAtOnce) {
+    const char* after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    struct Case {
+        const char* setup;
+        const char* go;
+        const char* fen;
+    } cases[] = {
+        {"position startpos", "go wtime 0 winc 1000 btime 60000 binc 1000", START_FEN},
+        {"position startpos", "go wtime -100 winc 1000 btime 60000 binc 1000", START_FEN},
+        {"position startpos moves e2e4", "go wtime 60000 winc 1000 btime 0 binc 1000", after_e4},
+        {"position startpos moves e2e4", "go wtime 60000 winc 1000 btime -100 binc 1000", after_e4},
+    };
+    for (const Case& c : cases) {
+        send(c.setup);
+        send(c.go);
+        const std::vector<std::string> seen = until_bestmove();
+        ASSERT_FALSE(seen.empty()) << c.go;
+        expect_legal_bestmove(seen.back(), c.fen);
+    }
+    const std::string log = engine_read_file(&engine, "logfile.txt");
+    size_t plans = 0;
+    for (size_t at = log.find("info string Time is limited: max = 50, abs = 50\n"); at != std::string::npos;
+         at = log.find("info string Time is limited: max = 50, abs = 50\n", at + 1))
+        plans++;
+    EXPECT_EQ(plans, std::size(cases));
+    EXPECT_EQ(log.find("Command: stop"), std::string::npos);
+}
+
 TEST_F(GoProtocol, NodesLimitTheSearch) {
     send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     send("go nodes 30000");

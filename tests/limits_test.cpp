@@ -25,6 +25,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/node.h"
+#include "search/pool.h"
 #include "search/state.h"
 #include "search/stats.h"
 #include "search/tt.h"
@@ -294,8 +295,8 @@ class DeepestPly : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&search_thread.eval_tables.pawns, 1);
-        eval_cache_alloc(&search_thread.eval_tables.cache);
+        pawn_table_alloc(&main_thread().eval_tables.pawns, 1);
+        eval_cache_alloc(&main_thread().eval_tables.cache);
         tt_allocate(16);
         log_set_console(0);
     }
@@ -305,10 +306,10 @@ protected:
         GoParams p{};
         p.depth = 5;
         prepare_search(pos, &p, "");
-        search_thread.poll_interval = INT64_MAX;
-        for (int i = 0; i < MAX_PLY; i++) search_thread.ordering.static_eval[i] = -SCORE_INF;
+        main_thread().poll_interval = INT64_MAX;
+        for (int i = 0; i < MAX_PLY; i++) main_thread().ordering.static_eval[i] = -SCORE_INF;
         pos->ply = int16_t(ply);
-        search_thread.pos.ply = int16_t(ply);
+        main_thread().pos.ply = int16_t(ply);
     }
 };
 
@@ -330,21 +331,21 @@ TEST_F(DeepestPly, EveryRoutineStopsAtThePlyLimit) {
                 prepare(&pos, ply);
                 Position before = pos;
                 PvLine line{};
-                int v = search_pv(&search_thread, -SCORE_INF, SCORE_INF, depth, check, &line);
+                int v = search_pv(&main_thread(), -SCORE_INF, SCORE_INF, depth, check, &line);
                 EXPECT_GT(v, -SCORE_INF - 1);
                 EXPECT_LT(v, SCORE_INF + 1);
                 EXPECT_GE(line.length, 0);
                 EXPECT_LE(line.length, MAX_PLY + 1);
-                v = search_zw(&search_thread, 1, depth, check, &line, 0);
+                v = search_zw(&main_thread(), 1, depth, check, &line, 0);
                 EXPECT_GT(v, -SCORE_INF - 1);
                 EXPECT_LT(v, SCORE_INF + 1);
-                v = check ? qsearch_check(&search_thread, -SCORE_INF, SCORE_INF, 0, &line, 1)
-                          : qsearch(&search_thread, -SCORE_INF, SCORE_INF, 0, &line, 1);
+                v = check ? qsearch_check(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 1)
+                          : qsearch(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 1);
                 EXPECT_GT(v, -SCORE_INF - 1);
                 EXPECT_LT(v, SCORE_INF + 1);
                 // Everything up to the live part of the key history is as before.
                 size_t live = offsetof(Position, key_history) + sizeof(uint64_t) * size_t(pos.key_count + 1);
-                EXPECT_EQ(std::memcmp(&before, &search_thread.pos, live), 0) << "the position changed";
+                EXPECT_EQ(std::memcmp(&before, &main_thread().pos, live), 0) << "the position changed";
             }
         }
     }

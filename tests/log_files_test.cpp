@@ -82,7 +82,7 @@ TEST(LogFiles, OffClosesTheFilesAndNothingMoreReachesTheDisk) {
     std::sort(sorted_all.begin(), sorted_all.end());
     EXPECT_EQ(open_log_files(engine.pid), sorted_all);
 
-    send_and_sync(&engine, "setoption name Log Files value false");
+    send_and_sync(&engine, "setoption name Log Files value FALSE");  // check values in any case
     EXPECT_EQ(open_log_files(engine.pid), std::vector<std::string>{});
     const std::map<std::string, std::string> before = folder_contents(engine.workdir);
     // Commands, a refused FEN, an unknown command and a search: each would be logged.
@@ -96,7 +96,7 @@ TEST(LogFiles, OffClosesTheFilesAndNothingMoreReachesTheDisk) {
     EXPECT_EQ(folder_contents(engine.workdir), before);
 
     // On again: the run log goes on after what it held.
-    send_and_sync(&engine, "setoption name Log Files value true");
+    send_and_sync(&engine, "setoption name log files value True");
     EXPECT_EQ(open_log_files(engine.pid), sorted_all);
     send_and_sync(&engine, "logged again");
     quit(&engine);
@@ -111,7 +111,7 @@ TEST(LogFiles, OffClosesTheFilesAndNothingMoreReachesTheDisk) {
 TEST(LogFiles, AValueOtherThanTrueOrFalseIsReportedAndChangesNothing) {
     EngineProcess engine;
     start(&engine);
-    for (const char* value : {"maybe", "False", "", "true false"}) {
+    for (const char* value : {"maybe", "fals", "", "true false", "t"}) {
         std::vector<std::string> seen;
         send_and_sync(&engine, std::string("setoption name Log Files value ") + value, &seen);
         EXPECT_EQ(seen, (std::vector<std::string>{"info string Log Files takes true or false, not \"" +

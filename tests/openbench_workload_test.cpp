@@ -39,6 +39,10 @@ std::string position_fields(const std::string& fen) {
 
 TEST(OpenBenchWorkload, GenfensOpeningsPlayedByFastchessBecomeValidData) {
     if (!std::filesystem::exists(FASTCHESS)) GTEST_SKIP() << FASTCHESS << " is not there";
+    // A fastchess built for another processor (one with AVX-512, say) dies on its first
+    // instruction here: the workload cannot be played on this machine.
+    const std::string version = "'" + FASTCHESS + "' -version >/dev/null 2>&1";
+    if (std::system(version.c_str()) != 0) GTEST_SKIP() << FASTCHESS << " does not run on this machine";
     ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
 

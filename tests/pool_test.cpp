@@ -19,7 +19,8 @@ TEST(HelperPoolDeathTest, ProgramExitsWithHelpersStillWaiting) {
     EXPECT_EXIT(
         {
             alarm(EXIT_ALARM_SECONDS);
-            helpers_resize(3, SMALL_PAWN_HASH_MB);
+            pool_set_pawn_hash(SMALL_PAWN_HASH_MB);
+            pool_set_threads(4);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

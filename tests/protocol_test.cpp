@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "tb/syzygy.h"
 
 namespace {
 
 constexpr int TIMEOUT_MS = 10000;
 
+// The reply of a build with tablebase support, line for line; a build without it leaves out the
+// Syzygy options' lines (uci_reply_of_build).
 const std::vector<std::string> UCI_REPLY = {
     "id name Corvinet 1.2",
     "id author Brenwick & Tamsory",
@@ -37,6 +40,13 @@ const std::vector<std::string> UCI_REPLY = {
     "option name UCI_Elo type spin min 1320 max 2850 default 2850",
     "uciok",
 };
+
+std::vector<std::string> uci_reply_of_build() {
+    std::vector<std::string> reply;
+    for (const std::string& line : UCI_REPLY)
+        if (SYZYGY_IN_BUILD || line.find("option name Syzygy") != 0) reply.push_back(line);
+    return reply;
+}
 
 class Protocol : public ::testing::Test {
 protected:
@@ -69,8 +79,8 @@ protected:
 };
 
 TEST_F(Protocol, UciAndUciokGetTheIdentificationAndOptionLines) {
-    expect_reply("uci", UCI_REPLY);
-    expect_reply("uciok", UCI_REPLY);
+    expect_reply("uci", uci_reply_of_build());
+    expect_reply("uciok", uci_reply_of_build());
 }
 
 TEST_F(Protocol, MultiPvOutsideItsRangeIsRefusedAndTheValueKept) {
@@ -80,6 +90,25 @@ TEST_F(Protocol, MultiPvOutsideItsRangeIsRefusedAndTheValueKept) {
     expect_reply("setoption name MultiPV value 256", {});
     expect_reply("setoption name MultiPV value 4", {});
     expect_reply("setoption name MultiPV value 1000", {"info string MultiPV must be 1 to 256: it stays 4"});
+}
+
+// Option names and check values in any case, as GUIs send them.
+TEST_F(Protocol, OptionNamesAndCheckValuesInAnyCase) {
+    expect_reply("setoption name multipv value 3", {});
+    expect_reply("setoption name MULTIPV value 0", {"info string MultiPV must be 1 to 256: it stays 3"});
+    expect_reply("setoption name threads value 0", {"info string Threads 0 is outside 1..256: using 1"});
+    expect_reply("setoption name THREADS value 2", {});
+    expect_reply("setoption name hash value 0", {"info string Hash must be 1 or more: it stays 32"});
+    if (SYZYGY_IN_BUILD) {
+        expect_reply("setoption name syzygypath value /nowhere",
+                     {"info string Syzygy folder /nowhere does not exist",
+                      "info string Syzygy tablebases: 0 WDL and 0 DTZ tables, largest 0 pieces"});
+    } else {
+        expect_reply("setoption name syzygypath value /nowhere", {});  // no such option: ignored
+    }
+    expect_reply("setoption name uci_elo value 9999", {"info string UCI_Elo 9999 is outside 1320..2850: using 2850"});
+    expect_reply("setoption name ownbook value TRUE", {});
+    expect_reply("setoption name OwnBook value maybe", {"info string OwnBook takes true or false, not \"maybe\""});
 }
 
 TEST_F(Protocol, IsreadyAndUnknownCommands) {
@@ -145,7 +174,7 @@ TEST_F(Protocol, FenErrorsAreReportedOnTheirOwnLineAndTheEngineGoesOn) {
     };
     for (const Case& c : cases) {
         expect_reply(c.command, {c.message});
-        expect_reply("uci", UCI_REPLY);
+        expect_reply("uci", uci_reply_of_build());
     }
 }
 
@@ -165,7 +194,7 @@ TEST_F(Protocol, OverlongMoveTokensAreIllegal) {
 }
 
 TEST_F(Protocol, QuitExitsCleanlyAndTheLogHoldsTheCommands) {
-    expect_reply("uci", UCI_REPLY);
+    expect_reply("uci", uci_reply_of_build());
     ASSERT_TRUE(engine_send(&engine, "quit"));
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
     std::string line;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "uci/go.h"
@@ -14,8 +15,8 @@ inline void run_quiet_search(Position* pos, const char* go_text) {
     GoParams p;
     parse_go_params(go_text, &p);
     prepare_search(pos, &p, go_text);
-    search_thread.poll_interval = INT64_MAX;
+    main_thread().poll_interval = INT64_MAX;
     log_set_console(0);
-    iterative_deepening(&search_thread);
+    iterative_deepening(&main_thread());
     log_set_console(1);
 }

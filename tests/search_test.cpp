@@ -11,6 +11,7 @@
 #include "movegen/legal.h"
 #include "board/draw.h"
 #include "search/node.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/stats.h"
@@ -26,18 +27,17 @@ class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
-        eval_cache_alloc(&search_thread.eval_tables.cache);
+        pawn_table_alloc(&main_thread().eval_tables.pawns, 32);
+        eval_cache_alloc(&main_thread().eval_tables.cache);
         tt_allocate(16);
     }
     void SetUp() override {
-        saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0, 1};
-        options = &opts_;
+        saved_options_ = engine_options;
+        set_option_defaults();
         tt_allocate(16);
     }
     void TearDown() override {
-        options = saved_options_;
+        engine_options = saved_options_;
         log_set_console(1);
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
@@ -72,12 +72,11 @@ protected:
         GoParams p{};
         p.depth = 1;
         prepare_search(&pos_, &p, "");
-        search_thread.poll_interval = INT64_MAX;
-        search_thread.pos.ply = int16_t(ply);
-        for (int i = 0; i < MAX_PLY; i++) search_thread.ordering.static_eval[i] = -SCORE_INF;
+        main_thread().poll_interval = INT64_MAX;
+        main_thread().pos.ply = int16_t(ply);
+        for (int i = 0; i < MAX_PLY; i++) main_thread().ordering.static_eval[i] = -SCORE_INF;
     }
-    EngineOptions* saved_options_ = nullptr;
-    EngineOptions opts_{};
+    EngineOptions saved_options_;
     Position pos_{};
 };
 
@@ -130,7 +129,7 @@ TEST_F(SearchTest, NoLegalMoveLeavesNoBestMove) {
 }
 
 TEST_F(SearchTest, FiftyMovesAndRepetitionsScoreTheDrawScore) {
-    opts_.contempt = 37;
+    engine_options.contempt = 37;
     // Every legal move is a quiet piece move that completes fifty moves.
     set("8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80");
     search("depth 3");
@@ -181,7 +180,7 @@ TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
     PvLine line;
     set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated at ply 5
     prepare_node(5);
-    EXPECT_EQ(qsearch_check(&search_thread, -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
+    EXPECT_EQ(qsearch_check(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
     EXPECT_EQ(line.length, 0);
 
     // King and pawns only, king on h1, every neighbour attacked: the draw score at once,
@@ -189,8 +188,8 @@ TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
     set("k5r1/8/8/8/8/5n2/P7/7K w - - 0 1");
     EXPECT_EQ(cornered_lone_king(&pos_), 1);
     prepare_node(3);
-    search_thread.eval.draw_score[WHITE] = -11;
-    EXPECT_EQ(qsearch(&search_thread, -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
+    main_thread().eval.draw_score[WHITE] = -11;
+    EXPECT_EQ(qsearch(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
     set("k5r1/8/8/8/8/8/P7/7K w - - 0 1");  // h2 is free
     EXPECT_EQ(cornered_lone_king(&pos_), 0);
 }
@@ -200,10 +199,10 @@ TEST_F(SearchTest, AStopBeforeTheFirstRootMoveStillLeavesALegalMove) {
     set("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     GoParams p{};
     prepare_search(&pos_, &p, "");
-    search_thread.poll_interval = INT64_MAX;
+    main_thread().poll_interval = INT64_MAX;
     search_control.status = ABORTED;
     log_set_console(0);
-    iterative_deepening(&search_thread);
+    iterative_deepening(&main_thread());
     log_set_console(1);
     EXPECT_EQ(search_control.results.best_move, legal("e4d5"));  // the move the root would search first
     EXPECT_EQ(search_control.results.ponder_move, 0u);
@@ -214,7 +213,7 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
         int option, root_moves, lines;
     } cases[] = {{1, 20, 1}, {3, 20, 3}, {5, 2, 2}, {4, 1, 1}, {0, 20, 1}, {-7, 20, 1}, {256, 218, 218}, {999, 256, 256}};
     for (const Case& c : cases) {
-        opts_.multi_pv = c.option;
+        engine_options.multi_pv = c.option;
         EXPECT_EQ(multi_pv_count(c.option, c.root_moves), c.lines) << c.option << " of " << c.root_moves;
     }
 }
@@ -222,40 +221,40 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
 // The queen on d5 falls to the pawn (best), the knight or the rook (each giving more back).
 TEST_F(SearchTest, SeveralLinesAreKeptBestFirstEachWithItsOwnMove) {
     set("6k1/pp3ppp/4p3/3q4/4P3/2N5/PP3PPP/3R2K1 w - - 0 1");
-    opts_.multi_pv = 3;
+    engine_options.multi_pv = 3;
     search("depth 8");
-    ASSERT_EQ(search_thread.root_lines.count, 3);
+    ASSERT_EQ(main_thread().root_lines.count, 3);
     const char* expected[] = {"e4d5", "c3d5", "d1d5"};
     for (int i = 0; i < 3; i++) {
-        const RootLine& line = search_thread.root_lines.lines[i];
+        const RootLine& line = main_thread().root_lines.lines[i];
         EXPECT_EQ(line.pv.moves[0], legal(expected[i])) << i;
         EXPECT_EQ(line.depth, 8);
         EXPECT_GT(line.score, line.alpha) << "an exact score, not a bound";
         EXPECT_LT(line.score, line.beta) << "an exact score, not a bound";
         if (i > 0) {
-            EXPECT_LE(line.score, search_thread.root_lines.lines[i - 1].score);
+            EXPECT_LE(line.score, main_thread().root_lines.lines[i - 1].score);
         }
     }
     // The search's own result is the first line's.
-    EXPECT_EQ(search_control.results.best_move, search_thread.root_lines.lines[0].pv.moves[0]);
-    EXPECT_EQ(search_control.results.ponder_move, search_thread.root_lines.lines[0].pv.moves[1]);
-    EXPECT_EQ(search_control.results.last_score, search_thread.root_lines.lines[0].score);
+    EXPECT_EQ(search_control.results.best_move, main_thread().root_lines.lines[0].pv.moves[0]);
+    EXPECT_EQ(search_control.results.ponder_move, main_thread().root_lines.lines[0].pv.moves[1]);
+    EXPECT_EQ(search_control.results.last_score, main_thread().root_lines.lines[0].score);
 
     // The first line alone finds the same move.
-    opts_.multi_pv = 1;
+    engine_options.multi_pv = 1;
     search("depth 8");
-    EXPECT_EQ(search_thread.root_lines.count, 1);
+    EXPECT_EQ(main_thread().root_lines.count, 1);
     EXPECT_EQ(search_control.results.best_move, legal("e4d5"));
 }
 
 TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     search("depth 6");
-    uint64_t first = search_thread.nodes;
+    uint64_t first = main_thread().nodes;
     Move best = search_control.results.best_move;
     tt_allocate(16);
     search("depth 6");
-    EXPECT_EQ(search_thread.nodes, first);
+    EXPECT_EQ(main_thread().nodes, first);
     EXPECT_EQ(search_control.results.best_move, best);
 }
 
@@ -265,7 +264,7 @@ TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
 TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     search("depth 6");
-    const uint64_t nodes = search_thread.nodes;
+    const uint64_t nodes = main_thread().nodes;
     const Move best = search_control.results.best_move;
 
     static SearchThread other;  // too large for the stack
@@ -275,22 +274,22 @@ TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
     GoParams p;
     parse_go_params("depth 6", &p);
     prepare_search(&pos_, &p, "depth 6");
-    start_thread(&other, &search_control, &pos_, search_thread.eval, INT64_MAX);
-    std::memset(&search_thread.ordering, 0x55, sizeof search_thread.ordering);
+    start_thread(&other, &search_control, &pos_, main_thread().eval, INT64_MAX);
+    std::memset(&main_thread().ordering, 0x55, sizeof main_thread().ordering);
     // The engine's evaluation caches keep the positions its search stored, with wrong scores:
     // a thread that read them would search another tree.
-    for (uint32_t i = 0; i < EVAL_CACHE_SIZE; i++) search_thread.eval_tables.cache.entries[i].score = 777;
-    for (uint64_t i = 0; i < pawn_table_entries(&search_thread.eval_tables.pawns); i++)
-        search_thread.eval_tables.pawns.entries[i].open_diff = 555;
-    search_thread.nodes = 12345;
+    for (uint32_t i = 0; i < EVAL_CACHE_SIZE; i++) main_thread().eval_tables.cache.entries[i].score = 777;
+    for (uint64_t i = 0; i < pawn_table_entries(&main_thread().eval_tables.pawns); i++)
+        main_thread().eval_tables.pawns.entries[i].open_diff = 555;
+    main_thread().nodes = 12345;
     log_set_console(0);
     iterative_deepening(&other);
     log_set_console(1);
     EXPECT_EQ(other.nodes, nodes);
     EXPECT_EQ(search_control.results.best_move, best);
-    EXPECT_EQ(search_thread.nodes, 12345u) << "the engine's record is left alone";
-    pawn_table_alloc(&search_thread.eval_tables.pawns, 32);  // emptied for the tests that follow
-    eval_cache_alloc(&search_thread.eval_tables.cache);
+    EXPECT_EQ(main_thread().nodes, 12345u) << "the engine's record is left alone";
+    pawn_table_alloc(&main_thread().eval_tables.pawns, 32);  // emptied for the tests that follow
+    eval_cache_alloc(&main_thread().eval_tables.cache);
 }
 
 // A helper thread adds what it has searched since its last report to the main thread's counts,
@@ -298,12 +297,12 @@ TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
 TEST_F(SearchTest, HelpersReportTheirNodesAndTablebaseHitsOnce) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     prepare_node(0);
-    search_thread.nodes = 100;
-    search_thread.tb_hits = 2;
+    main_thread().nodes = 100;
+    main_thread().tb_hits = 2;
 
     static SearchThread helper;  // too large for the stack
     static SearchControl helper_control;
-    start_thread(&helper, &helper_control, &pos_, search_thread.eval, INT64_MAX);
+    start_thread(&helper, &helper_control, &pos_, main_thread().eval, INT64_MAX);
     helper.helper = true;
     helper.report_to = &search_control;
     helper.nodes = 1000;
@@ -313,13 +312,13 @@ TEST_F(SearchTest, HelpersReportTheirNodesAndTablebaseHitsOnce) {
     helper.tb_hits = 9;
     report_helper_nodes(&helper);
     report_helper_nodes(&helper);
-    EXPECT_EQ(search_nodes(&search_thread), 100u + 1500u);
-    EXPECT_EQ(search_tb_hits(&search_thread), 2u + 9u);
+    EXPECT_EQ(search_nodes(&main_thread()), 100u + 1500u);
+    EXPECT_EQ(search_tb_hits(&main_thread()), 2u + 9u);
     EXPECT_EQ(search_nodes(&helper), 1500u) << "a helper sees its own nodes only";
 
     prepare_node(0);  // a new search starts the helpers' counts again
-    EXPECT_EQ(search_nodes(&search_thread), search_thread.nodes);
-    EXPECT_EQ(search_tb_hits(&search_thread), 0u);
+    EXPECT_EQ(search_nodes(&main_thread()), main_thread().nodes);
+    EXPECT_EQ(search_tb_hits(&main_thread()), 0u);
 }
 
 }  // namespace

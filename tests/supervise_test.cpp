@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "search/pool.h"
 #include "search/tt.h"
 #include "uci/input.h"
 #include "search/supervise.h"
@@ -38,11 +39,11 @@ protected:
         search_control.results = SearchResults{};
         search_control.results.node_stop = NO_NODE_LIMIT;
         search_control.poll_input = poll_input;
-        search_thread.control = &search_control;
-        search_thread.nodes = 0;
-        search_thread.poll_count = 0;
-        search_thread.tb_hits = 0;
-        search_thread.poll_interval = POLL_INTERVAL;
+        main_thread().control = &search_control;
+        main_thread().nodes = 0;
+        main_thread().poll_count = 0;
+        main_thread().tb_hits = 0;
+        main_thread().poll_interval = POLL_INTERVAL;
         search_control.status = THINKING;
         search_control.limits.start_time = search_control.results.last_info_time = now_ms();
         search_control.results.best_score = -SCORE_INF;
@@ -65,8 +66,8 @@ protected:
     }
     // Ticks once with the poll counter at its last step, so this tick polls.
     void polling_tick() {
-        search_thread.poll_count = search_thread.poll_interval - 1;
-        search_tick(&search_thread);
+        main_thread().poll_count = main_thread().poll_interval - 1;
+        search_tick(&main_thread());
     }
     // The same, returning what the tick printed; the once-a-second progress line is kept out.
     std::string polling_tick_output() {
@@ -221,24 +222,24 @@ TEST_F(SuperviseTest, PonderhitPastTheHardLimitStops) {
 // tick every POLL_INTERVAL nodes.
 TEST_F(SuperviseTest, InputIsPolledEveryInputIntervalNodes) {
     send("stop\n");
-    search_thread.poll_count = 0;
-    for (int i = 0; i < INPUT_POLL_INTERVAL - 1; i++) search_tick(&search_thread);
+    main_thread().poll_count = 0;
+    for (int i = 0; i < INPUT_POLL_INTERVAL - 1; i++) search_tick(&main_thread());
     EXPECT_EQ(search_control.status, THINKING);
     EXPECT_EQ(input_available(), 5);
-    search_tick(&search_thread);
+    search_tick(&main_thread());
     EXPECT_EQ(search_control.status, ABORTED);
-    EXPECT_EQ(search_thread.poll_count, INPUT_POLL_INTERVAL) << "no tick yet";
-    EXPECT_EQ(search_thread.nodes, uint64_t(INPUT_POLL_INTERVAL));
-    for (int i = INPUT_POLL_INTERVAL; i < POLL_INTERVAL; i++) search_tick(&search_thread);
-    EXPECT_EQ(search_thread.poll_count, 0) << "the tick came at POLL_INTERVAL nodes";
-    EXPECT_EQ(search_thread.nodes, uint64_t(POLL_INTERVAL));
+    EXPECT_EQ(main_thread().poll_count, INPUT_POLL_INTERVAL) << "no tick yet";
+    EXPECT_EQ(main_thread().nodes, uint64_t(INPUT_POLL_INTERVAL));
+    for (int i = INPUT_POLL_INTERVAL; i < POLL_INTERVAL; i++) search_tick(&main_thread());
+    EXPECT_EQ(main_thread().poll_count, 0) << "the tick came at POLL_INTERVAL nodes";
+    EXPECT_EQ(main_thread().nodes, uint64_t(POLL_INTERVAL));
 }
 
 // A search that never ticks (the bench, the search tests) never reads the input either.
 TEST_F(SuperviseTest, ASearchWithoutTicksLeavesTheInputAlone) {
     send("stop\n");
-    search_thread.poll_interval = INT64_MAX;
-    for (int i = 0; i < 2 * POLL_INTERVAL; i++) search_tick(&search_thread);
+    main_thread().poll_interval = INT64_MAX;
+    for (int i = 0; i < 2 * POLL_INTERVAL; i++) search_tick(&main_thread());
     EXPECT_EQ(search_control.status, THINKING);
     EXPECT_EQ(input_available(), 5);
 }
@@ -382,7 +383,7 @@ TEST_F(SuperviseTest, PlainProgressLineAtMostOnceASecond) {
     int64_t now = now_ms();
     search_control.limits.start_time = now - 3000;
     search_control.results.last_info_time = now - 900;
-    search_thread.nodes = 3000000;
+    main_thread().nodes = 3000000;
     testing::internal::CaptureStdout();
     polling_tick();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the last line is less than a second old";
@@ -408,7 +409,7 @@ TEST_F(SuperviseTest, PlainProgressLineAtMostOnceASecond) {
 
 std::string pv_info(const PvLine& line, int depth, int alpha, int beta, int score) {
     testing::internal::CaptureStdout();
-    print_pv_info(&search_thread, &line, depth, alpha, beta, score);
+    print_pv_info(&main_thread(), &line, depth, alpha, beta, score);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -450,7 +451,7 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     std::string pv = std::string("pv ") + "e2e4 e7e5 g1f3 \n";
 
     // Within 10 ms of the start no speed is given.
-    search_thread.nodes = 1234;
+    main_thread().nodes = 1234;
     search_control.limits.start_time = now_ms();
     search_control.results.last_info_time = 0;
     std::string out = pv_info(line, 7, -10, 10, 5);
@@ -462,7 +463,7 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     }
     EXPECT_GE(search_control.results.last_info_time, search_control.limits.start_time);
 
-    search_thread.nodes = 5000000;
+    main_thread().nodes = 5000000;
     search_control.limits.start_time = now_ms() - 2500;
     out = pv_info(line, 12, -10, 10, -30);
     ASSERT_TRUE(std::regex_match(out, m, std::regex(
@@ -481,7 +482,7 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     line.length = 3;
     for (int multipv : {0, 1, 2, 256}) {
         testing::internal::CaptureStdout();
-        print_pv_info(&search_thread, &line, 9, -10, 10, -30, multipv);
+        print_pv_info(&main_thread(), &line, 9, -10, 10, -30, multipv);
         out = testing::internal::GetCapturedStdout();
         std::string head = multipv > 0 ? "info depth 9 multipv " + std::to_string(multipv) + " score cp -30 upperbound time "
                                        : std::string("info depth 9 score cp -30 upperbound time ");

@@ -20,6 +20,7 @@
 #include "eval/pawns.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/tables.h"
@@ -81,23 +82,20 @@ class TablebaseSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
-        eval_cache_alloc(&search_thread.eval_tables.cache);
+        pawn_table_alloc(&main_thread().eval_tables.pawns, 32);
+        eval_cache_alloc(&main_thread().eval_tables.cache);
     }
     void SetUp() override {
-        saved_options_ = options;
-        opts_ = EngineOptions{0, 128, 1000, 0, 1};
-        options = &opts_;
+        saved_options_ = engine_options;
+        set_option_defaults();
         tt_allocate(16);
-        tb_settings_default();
         std::vector<std::string> notes = tb_load(TABLES);
         ASSERT_EQ(notes.size(), 1u);
         ASSERT_EQ("info string " + notes[0], TABLES_FOUND);
     }
     void TearDown() override {
         tb_unload();
-        tb_settings_default();
-        options = saved_options_;
+        engine_options = saved_options_;
         log_set_console(1);
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
@@ -108,8 +106,7 @@ protected:
         int score = search_control.results.last_score;
         return reports_table_score(&search_control, score) ? search_control.results.root_table_score : score;
     }
-    EngineOptions* saved_options_ = nullptr;
-    EngineOptions opts_{};
+    EngineOptions saved_options_;
     Position pos_{};
 };
 
@@ -118,7 +115,7 @@ TEST_F(TablebaseSearch, TheTablesGiveTheVerdictAndDistanceOfEachCase) {
         set(c.fen);
         TbRootProbe probe;
         TbRootWork work;
-        ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work)) << c.fen;
+        ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work, true)) << c.fen;
         EXPECT_EQ(probe.verdict, c.verdict) << c.fen;
         EXPECT_EQ(probe.dtz, c.dtz) << c.fen;
         EXPECT_TRUE(probe.has_dtz) << c.fen;
@@ -130,18 +127,18 @@ TEST_F(TablebaseSearch, TheTablesGiveTheVerdictAndDistanceOfEachCase) {
 
 TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
     for (const VerdictCase& c : VERDICTS) {
-        tb_settings.rule50 = c.rule50;
+        engine_options.syzygy_rule50 = c.rule50;
         set(c.fen);
         TbRootProbe probe;
         TbRootWork work;
-        ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work)) << c.fen;
+        ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work, c.rule50)) << c.fen;
         search("depth 6");
         EXPECT_TRUE(search_control.results.root_in_tables) << c.fen;
-        EXPECT_GT(search_thread.tb_hits, 0u) << c.fen;
+        EXPECT_GT(main_thread().tb_hits, 0u) << c.fen;
         EXPECT_EQ(shown_verdict(shown_score()), c.shown) << c.fen << " score " << shown_score();
         const TbMoveResult* played = tb_find_result(&probe, search_control.results.best_move);
         ASSERT_NE(played, nullptr) << c.fen;
-        EXPECT_EQ(tb_apply_rule50(played->verdict), tb_apply_rule50(c.verdict))
+        EXPECT_EQ(tb_apply_rule50(played->verdict, c.rule50), tb_apply_rule50(c.verdict, c.rule50))
             << c.fen << " " << move_text(search_control.results.best_move).text;
         if (c.verdict != TB_VERDICT_DRAW) {
             EXPECT_EQ(played->dtz, c.dtz) << c.fen;
@@ -155,7 +152,7 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
     set("r3k3/8/8/8/8/8/3n4/4K2R w - - 0 1");
     search("depth 6");
     EXPECT_FALSE(search_control.results.root_in_tables);
-    EXPECT_GT(search_thread.tb_hits, 0u);
+    EXPECT_GT(main_thread().tb_hits, 0u);
 
     set("4k3/8/8/8/8/8/r7/R3K3 w - - 0 1");
     search("depth 4");
@@ -164,12 +161,14 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
     Position child = pos_;
     play_move_list(&child, "a1a2");
     EXPECT_EQ(tb_wdl(&child), TB_VERDICT_LOSS);
-    EXPECT_TRUE(tb_node_probe_allowed(&child, 1));
-    tb_settings.probe_depth = 2;
-    EXPECT_FALSE(tb_node_probe_allowed(&child, 1));
-    tb_set_probe_limit(2);
-    EXPECT_FALSE(tb_node_probe_allowed(&child, 5));
-    EXPECT_EQ(tb_probe_pieces, 2);
+    const int pieces = tb_probe_pieces(TB_MAX_PIECES);
+    EXPECT_EQ(pieces, 4);  // the largest test tables
+    EXPECT_TRUE(tb_node_probe_allowed(&child, 1, pieces, 1));
+    EXPECT_FALSE(tb_node_probe_allowed(&child, 1, pieces, 2));  // SyzygyProbeDepth 2
+    EXPECT_EQ(tb_probe_pieces(2), 2);                            // SyzygyProbeLimit 2
+    EXPECT_FALSE(tb_node_probe_allowed(&child, 5, tb_probe_pieces(2), 1));
+    EXPECT_EQ(tb_probe_pieces(-3), 0);
+    EXPECT_EQ(tb_probe_pieces(99), 4);
 }
 
 // Plays the position out with the engine on both sides until no legal move is left.
@@ -456,11 +455,7 @@ TEST_F(TablebaseProtocol, UnusablePathsAndTablesAreReportedAndTheEngineKeepsPlay
 class TablebaseThreads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { build_static_tables(); }
-    void SetUp() override { tb_settings_default(); }
-    void TearDown() override {
-        tb_unload();
-        tb_settings_default();
-    }
+    void TearDown() override { tb_unload(); }
     // Loads the test tables: all of them, or the win/draw/loss files alone (copied to scratch).
     void load(bool with_dtz) {
         std::string path = TABLES;
@@ -500,7 +495,7 @@ TEST_F(TablebaseThreads, TwoRootProbesAtOnceKeepTheirOwnResults) {
         for (int i = 0; i < 2; i++) {
             ASSERT_TRUE(read_fen(&roots[i], THREAD_ROOTS[i])) << THREAD_ROOTS[i];
             TbRootWork work;
-            ASSERT_TRUE(tb_root_moves(&roots[i], &alone[i], &work)) << THREAD_ROOTS[i];
+            ASSERT_TRUE(tb_root_moves(&roots[i], &alone[i], &work, true)) << THREAD_ROOTS[i];
             EXPECT_EQ(alone[i].has_dtz, with_dtz ? 1 : 0) << THREAD_ROOTS[i];
         }
         ASSERT_NE(alone[0].count, alone[1].count);
@@ -510,7 +505,7 @@ TEST_F(TablebaseThreads, TwoRootProbesAtOnceKeepTheirOwnResults) {
             TbRootProbe probe;
             TbRootWork work;
             for (int n = 0; n < PROBES_PER_THREAD; n++)
-                if (!tb_root_moves(&roots[i], &probe, &work) || !same_results(probe, alone[i])) wrong[i]++;
+                if (!tb_root_moves(&roots[i], &probe, &work, true) || !same_results(probe, alone[i])) wrong[i]++;
         };
         std::thread first(prober, 0);
         std::thread second(prober, 1);
@@ -535,6 +530,8 @@ TEST_F(TablebaseThreads, TwoSearchThreadsRankTheirRootsAtOnce) {
         int score_alone[2];
         auto rank = [&](int i, MoveList* list) {
             SearchThread* t = &records[i];
+            controls[i].limits.options.syzygy_rule50 = true;
+            controls[i].limits.table_pieces = tb_probe_pieces(TB_MAX_PIECES);
             start_thread(t, &controls[i], &roots[i], EvalContext{}, INT64_MAX);
             gen_legal(&t->pos, list, 1);
             for (int k = 0; k < list->count; k++) list->items[k].score = k;

@@ -55,4 +55,33 @@ TEST(ToolPosition, BadFenIsReportedWithAFailingExitCode) {
     }
 }
 
+// Every tool that reads a FEN refuses what "position fen" refuses, with the same message and a
+// failing exit code: a side to move that could take the king, a rank of fewer than 8 squares.
+TEST(ToolPosition, ToolsRefuseWhatTheEngineRefuses) {
+    const char* KING_TAKEN = "info string FEN Error: the side to move can take the king";
+    const char* SHORT_RANK = "info string FEN Error: fewer than 8 squares on a rank";
+    struct Case {
+        const char* arguments;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {"fen 'R3k3/8/8/8/8/8/8/4K3 w - - 0 1'", KING_TAKEN},
+        {"fen R3k3/8/8/8/8/8/8/4K3 w - - 0 1", KING_TAKEN},
+        {"key 'R3k3/8/8/8/8/8/8/4K3 w - - 0 1'", KING_TAKEN},
+        {"eval 'R3k3/8/8/8/8/8/8/4K3 w - - 0 1'", KING_TAKEN},
+        {"perft 1 'R3k3/8/8/8/8/8/8/4K3 w - - 0 1'", KING_TAKEN},
+        {"perft --chess960 1 'R3k3/8/8/8/8/8/8/4K3 w - - 0 1'", KING_TAKEN},
+        {"fen 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1'", SHORT_RANK},
+        {"perft 1 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1'", SHORT_RANK},
+        {"key 'k/8/8/8/8/8/8/K w - - 0 1'", SHORT_RANK},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = run_tools(c.arguments);
+        EXPECT_EQ(run.exit_code, 1) << c.arguments;
+        ASSERT_FALSE(run.lines.empty()) << c.arguments;
+        EXPECT_EQ(run.lines[0], c.first_line) << c.arguments;
+        EXPECT_EQ(run.output.find("total"), std::string::npos) << c.arguments;
+    }
+}
+
 }  // namespace

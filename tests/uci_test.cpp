@@ -10,7 +10,9 @@
 #include "board/draw.h"
 #include "board/fen.h"
 #include "eval/pawns.h"
+#include "search/pool.h"
 #include "search/tt.h"
+#include "tb/syzygy.h"
 #include "uci/go.h"
 #include "uci/uci.h"
 
@@ -78,18 +80,41 @@ class SetOption : public ::testing::Test {
 protected:
     void SetUp() override { set_option_defaults(); }
     void TearDown() override {
-        // Leave the options and the table sizes as the engine starts with them.
+        // Leave the options, the threads and the table sizes as the engine starts with them.
         set_option_defaults();
-        tt_allocate(32);
-        pawn_table_alloc(&search_thread.eval_tables.pawns, 32);
+        pool_set_threads(1);
+        pool_set_hash(32);
+        pool_set_pawn_hash(32);
+    }
+
+    // Runs the "setoption" text and returns what it printed.
+    static std::string run(const char* text) {
+        testing::internal::CaptureStdout();
+        setoption_command(text);
+        return testing::internal::GetCapturedStdout();
     }
 };
 
 TEST_F(SetOption, DefaultsAreTheAnnouncedOnes) {
-    EXPECT_EQ(options->own_book, 0);
-    EXPECT_EQ(options->book_move_limit, 128);
-    EXPECT_EQ(options->time_buffer, 1000);
-    EXPECT_EQ(options->contempt, 0);
+    const EngineOptions& o = engine_options;
+    EXPECT_EQ(o.hash_mb, 32);
+    EXPECT_EQ(o.pawn_hash_mb, 32);
+    EXPECT_EQ(o.threads, 1);
+    EXPECT_FALSE(o.own_book);
+    EXPECT_EQ(o.book_file, "CorvinetBookSmall.bin");
+    EXPECT_EQ(o.book_move_limit, 128);
+    EXPECT_EQ(o.time_buffer, 1000);
+    EXPECT_EQ(o.contempt, 0);
+    EXPECT_TRUE(o.log_files);
+    EXPECT_EQ(o.syzygy_path, "<empty>");
+    EXPECT_EQ(o.syzygy_probe_depth, 1);
+    EXPECT_TRUE(o.syzygy_rule50);
+    EXPECT_EQ(o.syzygy_probe_limit, 7);
+    EXPECT_EQ(o.multi_pv, 1);
+    EXPECT_FALSE(o.chess960);
+    EXPECT_FALSE(o.limit_strength);
+    EXPECT_EQ(o.elo, 2850);
+    EXPECT_TRUE(option_defaults() == o);
 }
 
 TEST_F(SetOption, ValuedOptionsAreStoredWithoutRangeTests) {
@@ -99,10 +124,6 @@ TEST_F(SetOption, ValuedOptionsAreStoredWithoutRangeTests) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"name OwnBook value true", &EngineOptions::own_book, 1},
-        {"name OwnBook value false", &EngineOptions::own_book, 0},
-        {"name OwnBook value t", &EngineOptions::own_book, 1},
-        {"name OwnBook value True", &EngineOptions::own_book, 0},  // only a lower-case 't' means on
         {"name Contempt value 500", &EngineOptions::contempt, 500},
         {"name Contempt value -35", &EngineOptions::contempt, -35},
         {"name Contempt value   +12xyz", &EngineOptions::contempt, 12},
@@ -114,47 +135,160 @@ TEST_F(SetOption, ValuedOptionsAreStoredWithoutRangeTests) {
     };
     for (const Case& c : cases) {
         set_option_defaults();
-        if (c.field == &EngineOptions::own_book) options->own_book = c.expected ? 0 : 1;
-        setoption_command(c.text);
-        EXPECT_EQ(options->*c.field, c.expected) << c.text;
+        EXPECT_EQ(run(c.text), "") << c.text;
+        EXPECT_EQ(engine_options.*c.field, c.expected) << c.text;
     }
 }
 
+// Every check option takes "true" and "false" in any case; any other value is reported and the
+// option keeps its value.
+TEST_F(SetOption, CheckValuesInAnyCase) {
+    struct Value {
+        const char* text;
+        int expected;  // 1 on, 0 off, -1 refused
+    };
+    const Value values[] = {
+        {"true", 1}, {"True", 1}, {"TRUE", 1}, {"tRuE", 1}, {"  true  ", 1}, {"false", 0}, {"False", 0},
+        {"FALSE", 0}, {"t", -1},  {"yes", -1},  {"1", -1},       {"truer", -1}, {"", -1},
+    };
+    const struct {
+        const char* name;
+        bool EngineOptions::*field;
+    } checks[] = {
+        {"OwnBook", &EngineOptions::own_book},
+        {"Syzygy50MoveRule", &EngineOptions::syzygy_rule50},
+        {"UCI_Chess960", &EngineOptions::chess960},
+        {"UCI_LimitStrength", &EngineOptions::limit_strength},
+    };
+    for (const auto& check : checks) {
+        if (!SYZYGY_IN_BUILD && std::strncmp(check.name, "Syzygy", 6) == 0) continue;
+        for (const Value& v : values) {
+            for (bool before : {false, true}) {
+                engine_options.*check.field = before;
+                const std::string text = std::string("name ") + check.name + " value " + v.text;
+                const std::string printed = run(text.c_str());
+                if (v.expected < 0) {
+                    EXPECT_EQ(printed, std::string("info string ") + check.name + " takes true or false, not \"" +
+                                           v.text + "\"\n")
+                        << text;
+                    EXPECT_EQ(engine_options.*check.field, before) << text;
+                } else {
+                    EXPECT_EQ(printed, "") << text;
+                    EXPECT_EQ(engine_options.*check.field, v.expected == 1) << text;
+                }
+            }
+        }
+    }
+}
+
+// Names are compared without regard to case, as far as the option's name goes (the rest of the
+// line's name is not looked at).
+TEST_F(SetOption, NamesInAnyCase) {
+    EXPECT_EQ(run("name hash value 64"), "");
+    EXPECT_EQ(engine_options.hash_mb, 64);
+    const uint64_t entries64 = trans_table.entry_count;
+    EXPECT_EQ(run("name HASH value 16"), "");
+    EXPECT_EQ(engine_options.hash_mb, 16);
+    EXPECT_EQ(trans_table.entry_count, entries64 / 4);
+    EXPECT_EQ(run("name hAsH value 32"), "");
+    EXPECT_EQ(trans_table.entry_count, entries64 / 2);
+
+    EXPECT_EQ(run("name multipv value 3"), "");
+    EXPECT_EQ(engine_options.multi_pv, 3);
+    EXPECT_EQ(run("name MULTIPV value 0"), "info string MultiPV must be 1 to 256: it stays 3\n");
+
+    EXPECT_EQ(run("name threads value 2"), "");
+    EXPECT_EQ(engine_options.threads, 2);
+    EXPECT_EQ(pool_threads(), 2);
+    EXPECT_EQ(run("name THREADS value 1"), "");
+    EXPECT_EQ(pool_threads(), 1);
+
+    EXPECT_EQ(run("name syzygypath value nowhere"), SYZYGY_IN_BUILD ? "info string Syzygy folder nowhere does not exist\n"
+                                                                      "info string Syzygy tablebases: 0 WDL and 0 "
+                                                                      "DTZ tables, largest 0 pieces\n"
+                                                                    : "");
+    EXPECT_EQ(engine_options.syzygy_path, SYZYGY_IN_BUILD ? "nowhere" : "<empty>");
+    EXPECT_EQ(run("name SYZYGYPROBEDEPTH value 5"), "");
+    EXPECT_EQ(engine_options.syzygy_probe_depth, SYZYGY_IN_BUILD ? 5 : 1);  // a build without tables ignores it
+    EXPECT_EQ(run("name syzygypath value <empty>"), "");
+
+    EXPECT_EQ(run("name contempt value 20"), "");
+    EXPECT_EQ(engine_options.contempt, 20);
+    EXPECT_EQ(run("name book move limit value 9"), "");
+    EXPECT_EQ(engine_options.book_move_limit, 9);
+    EXPECT_EQ(run("name uci_elo value 2000"), "");
+    EXPECT_EQ(engine_options.elo, 2000);
+    EXPECT_EQ(run("name uci_chess960 value TRUE"), "");
+    EXPECT_TRUE(engine_options.chess960);
+
+    // The name only has to start with the option's: the rest of the name is not read.
+    EXPECT_EQ(run("name contemptuous value 7"), "");
+    EXPECT_EQ(engine_options.contempt, 7);
+}
+
 TEST_F(SetOption, Chess960IsACheckOffByDefault) {
-    EXPECT_EQ(options->chess960, 0);
+    EXPECT_FALSE(engine_options.chess960);
     setoption_command("name UCI_Chess960 value true");
-    EXPECT_EQ(options->chess960, 1);
+    EXPECT_TRUE(engine_options.chess960);
     setoption_command("name UCI_Chess960 value false");
-    EXPECT_EQ(options->chess960, 0);
+    EXPECT_FALSE(engine_options.chess960);
     setoption_command("name UCI_Chess960");  // no value: nothing changes
-    EXPECT_EQ(options->chess960, 0);
+    EXPECT_FALSE(engine_options.chess960);
 }
 
 TEST_F(SetOption, IgnoredLinesChangeNothing) {
     const char* ignored[] = {
         "name Ponder value true",
         "name Ponder value false",
+        "name ponder value TRUE",
         "name Unknown value 5",
         "",
         "name",
         "value 5",
         "name Contempt",
         "name OwnBook",
+        "name Hash",
+        "name Book File",
         "nameContempt value 5",
         "name Contempt valu 5",
-        "name Hash value 64",
-        "name Pawn Hash value 1",
-        "name Clear Hash",
-        "name Book File value other.bin",
+        "name Syzygy value 3",
+        "name MultiP value 3",
     };
-    options->own_book = 1;
-    options->book_move_limit = 9;
-    options->time_buffer = 77;
-    options->contempt = -4;
-    EngineOptions before = *options;
+    engine_options.own_book = true;
+    engine_options.book_move_limit = 9;
+    engine_options.time_buffer = 77;
+    engine_options.contempt = -4;
+    const EngineOptions before = engine_options;
     for (const char* text : ignored) {
-        setoption_command(text);
-        EXPECT_EQ(std::memcmp(&before, options, sizeof before), 0) << text;
+        EXPECT_EQ(run(text), "") << text;
+        EXPECT_TRUE(engine_options == before) << text;
+    }
+}
+
+// The options kept in the engine's state change only their own value.
+TEST_F(SetOption, EachOptionChangesOnlyItsOwnValue) {
+    struct Case {
+        const char* text;
+        void (*expect)(EngineOptions* o);  // sets in o what the text should have changed
+        bool syzygy = false;               // an option of builds with tablebase support only
+    };
+    const Case cases[] = {
+        {"name Hash value 64", [](EngineOptions* o) { o->hash_mb = 64; }},
+        {"name Pawn Hash value 4", [](EngineOptions* o) { o->pawn_hash_mb = 4; }},
+        {"name Clear Hash", [](EngineOptions*) {}},
+        {"name Book File value other.bin", [](EngineOptions* o) { o->book_file = "other.bin"; }},
+        {"name SyzygyProbeLimit value 9", [](EngineOptions* o) { o->syzygy_probe_limit = 7; }, true},
+        {"name SyzygyProbeLimit value 3", [](EngineOptions* o) { o->syzygy_probe_limit = 3; }, true},
+        {"name SyzygyProbeDepth value 0", [](EngineOptions* o) { o->syzygy_probe_depth = 1; }, true},
+        {"name Syzygy50MoveRule value false", [](EngineOptions* o) { o->syzygy_rule50 = false; }, true},
+        {"name UCI_Elo value 100", [](EngineOptions* o) { o->elo = 1320; }},
+    };
+    for (const Case& c : cases) {
+        set_option_defaults();
+        EngineOptions expected = engine_options;
+        if (SYZYGY_IN_BUILD || !c.syzygy) c.expect(&expected);
+        run(c.text);
+        EXPECT_TRUE(engine_options == expected) << c.text;
     }
 }
 
@@ -163,19 +297,30 @@ TEST_F(SetOption, TableOptionsResizeAndClearTheTables) {
     uint64_t entries16 = trans_table.entry_count;
     setoption_command("name Hash value 64");
     EXPECT_EQ(trans_table.entry_count, 4 * entries16);
-    setoption_command("name Hash value 0");  // below 16 counts as 16
-    EXPECT_EQ(trans_table.entry_count, entries16);
-    setoption_command("name Hash value 64");
-    testing::internal::CaptureStdout();
-    setoption_command("name Hash value -5");  // no such size: the table in use stays
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "info string Not enough memory to allocate transposition table.\n");
+    setoption_command("name Hash value 100");  // rounded down to a power of two
     EXPECT_EQ(trans_table.entry_count, 4 * entries16);
+    EXPECT_EQ(run("name Hash value 8"), "info string Hash 8 is below the smallest table: using 16 MB\n");
+    EXPECT_EQ(trans_table.entry_count, entries16);
+    EXPECT_EQ(engine_options.hash_mb, 8);
+    setoption_command("name Hash value 64");
+
+    // Values that are no size: reported, and the table in use stays.
+    for (const char* text : {"name Hash value 0", "name Hash value -5", "name Hash value abc", "name Hash value "}) {
+        TransSlot* before = trans_table.entries;
+        EXPECT_EQ(run(text), "info string Hash must be 1 or more: it stays 64\n") << text;
+        EXPECT_EQ(trans_table.entries, before) << text;
+        EXPECT_EQ(trans_table.entry_count, 4 * entries16) << text;
+        EXPECT_EQ(engine_options.hash_mb, 64) << text;
+    }
+    // A size the machine cannot provide: reported, and the table and the value in use stay.
+    EXPECT_EQ(run("name Hash value 2147483647"), "info string Not enough memory to allocate transposition table.\n");
+    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
+    EXPECT_EQ(engine_options.hash_mb, 64);
 
     setoption_command("name Pawn Hash value 4");
-    uint64_t pawn_entries4 = pawn_table_entries(&search_thread.eval_tables.pawns);
+    uint64_t pawn_entries4 = pawn_table_entries(&main_thread().eval_tables.pawns);
     setoption_command("name Pawn Hash value 16");
-    EXPECT_EQ(pawn_table_entries(&search_thread.eval_tables.pawns), 4 * pawn_entries4);
+    EXPECT_EQ(pawn_table_entries(&main_thread().eval_tables.pawns), 4 * pawn_entries4);
 
     tt_new_search();
     tt_store(0x123456789ABCDEF0ULL, 0, 5, -100, 100);
@@ -215,6 +360,7 @@ protected:
 
 TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
     const char* KING_TAKEN = "info string FEN Error: the side to move can take the king\n";
+    const char* SHORT_RANK = "info string FEN Error: fewer than 8 squares on a rank\n";
     struct Case {
         const char* command;
         const char* fen;
@@ -238,9 +384,12 @@ TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
         // A refused FEN keeps the previous position, and its moves are not played.
         {"fen rnbqkbnr/pppppppp/8/8/9/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4", START_FEN,
          "info string FEN Error 1!\n"},
-        // So does a position whose side to move could take the king (the first found by fuzzing:
-        // kings side by side, and stray bytes after the side to move).
-        {"fen 8/2p5/2p4/KP5r/1k/8/4P1P1/8 w\xff\xff\xff\xff\x04", START_FEN, KING_TAKEN},
+        // So does a board with a rank of fewer than eight squares (the first found by fuzzing, which
+        // also has its kings side by side and stray bytes after the side to move).
+        {"fen 8/2p5/2p4/KP5r/1k/8/4P1P1/8 w\xff\xff\xff\xff\x04", START_FEN, SHORT_RANK},
+        {"fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1 moves e2e4", START_FEN, SHORT_RANK},
+        // And a position whose side to move could take the king.
+        {"fen 8/2p5/2p5/KP5r/1k6/8/4P1P1/8 w\xff\xff\xff\xff\x04", START_FEN, KING_TAKEN},
         {"fen k7/8/1N6/8/8/8/8/K7 w - - 0 1 moves b6a8", START_FEN, KING_TAKEN},
         {"fen 8/8/8/3k4/8/8/8/3QK3 w - - 0 1", START_FEN, KING_TAKEN},
         {"fen 8/8/8/8/8/8/1p6/K1k5 b - - 0 1", START_FEN, KING_TAKEN},

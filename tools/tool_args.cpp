@@ -6,6 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 
+bool positional_count(const char* tool, const char* what, const char* text, int64_t low, int64_t high,
+                      int64_t* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || n < low || n > high) {
+        std::fprintf(stderr, "%s: %s must be %" PRId64 "..%" PRId64 ", not '%s'\n", tool, what, low, high, text);
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
+void unexpected_argument(const char* tool, const char* text) {
+    std::fprintf(stderr, "%s: unexpected argument '%s'\n", tool, text);
+}
+
 bool ArgReader::flag(const char* name) {
     if (std::strcmp(argv_[at_], name) != 0) return false;
     flag_ = name;

@@ -1,8 +1,16 @@
-// Reading a tool's "--flag value" arguments, with messages that name the argument at fault.
+// Reading a tool's arguments ("--flag value" and positional ones), with messages that name the
+// argument at fault.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// A positional argument that must be a whole number in [low, high]: true with *value set; false
+// for anything else, with "<tool>: <what> must be <low>..<high>, not '<text>'" on standard error.
+bool positional_count(const char* tool, const char* what, const char* text, int64_t low, int64_t high,
+                      int64_t* value);
+// Reports an argument the tool does not take: "<tool>: unexpected argument '<text>'".
+void unexpected_argument(const char* tool, const char* text);
 
 class ArgReader {
 public:

@@ -222,6 +222,10 @@ void print_summary(const RunTally& tally, const DatagenArgs& args, int64_t now) 
 }  // namespace
 
 int tool_datagen(int argc, char** argv) {
+    if (argc >= 1 && std::strcmp(argv[0], "--help") == 0) {
+        std::fputs(DATAGEN_USAGE, stdout);
+        return 0;
+    }
     DatagenArgs args;
     if (!parse_args(argc, argv, &args)) {
         std::fputs(DATAGEN_USAGE, stderr);

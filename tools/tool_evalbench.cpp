@@ -2,6 +2,7 @@
 // from random playouts of a fixed seed, with the evaluation cache switched off (the pawn table
 // stays on, as in a search). A benchmark, not a test; the checksum of the scores lets two
 // builds be compared for identical evaluations.
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -13,9 +14,24 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "movegen/legal.h"
+#include "tools/tool_args.h"
 #include "tools/tools.h"
 
 namespace {
+
+constexpr int64_t DEFAULT_POSITIONS = 4000;
+constexpr int64_t MAX_POSITIONS = 1000000;
+constexpr uint64_t DEFAULT_SEED = 20261215;
+
+// The whole of text as an unsigned decimal number of 64 bits: true with *value set, else false.
+bool whole_number(const char* text, uint64_t* value) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || text[0] == '-' || errno == ERANGE) return false;
+    *value = n;
+    return true;
+}
 
 uint64_t next_random(uint64_t* state) {
     uint64_t x = *state;
@@ -54,17 +70,20 @@ void collect_positions(std::vector<Position>* out, int count, uint64_t seed) {
 }  // namespace
 
 int tool_evalbench(int argc, char** argv) {
-    int count = 4000;
-    uint64_t seed = 20261215;
-    if (argc >= 1) count = std::atoi(argv[0]);
-    if (argc >= 2) seed = std::strtoull(argv[1], nullptr, 10);
-    if (count < 1 || count > 1000000) {
-        std::fprintf(stderr, "usage: corvinet-tools evalbench [positions 1..1000000] [seed]\n");
+    int64_t count = DEFAULT_POSITIONS;
+    uint64_t seed = DEFAULT_SEED;
+    if (argc > 2) {
+        unexpected_argument("evalbench", argv[2]);
+        return 2;
+    }
+    if (argc >= 1 && !positional_count("evalbench", "positions", argv[0], 1, MAX_POSITIONS, &count)) return 2;
+    if (argc >= 2 && !whole_number(argv[1], &seed)) {
+        std::fprintf(stderr, "evalbench: seed must be a whole number, not '%s'\n", argv[1]);
         return 2;
     }
     std::vector<Position> positions;
     positions.reserve(size_t(count));
-    collect_positions(&positions, count, seed);
+    collect_positions(&positions, int(count), seed);
 
     // Repeat the set until at least a second has passed (and at least three passes).
     using Clock = std::chrono::steady_clock;

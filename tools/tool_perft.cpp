@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "movegen/legal.h"
 #include "movegen/perft.h"
+#include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/uci.h"
 
@@ -28,12 +29,8 @@ int tool_perft(int argc, char** argv) {
         std::fprintf(stderr, "usage: corvinet-tools perft [--chess960] <depth> [FEN]\n");
         return 2;
     }
-    char* end = nullptr;
-    const long depth = std::strtol(argv[0], &end, 10);
-    if (end == argv[0] || *end || depth < 0 || depth > MAX_PERFT_DEPTH) {
-        std::fprintf(stderr, "perft: depth must be a number from 0 to %d\n", MAX_PERFT_DEPTH);
-        return 2;
-    }
+    int64_t depth = 0;
+    if (!positional_count("perft", "depth", argv[0], 0, MAX_PERFT_DEPTH, &depth)) return 2;
     static Position pos;
     const char* fen = argc > 1 ? tools_join(argc - 1, argv + 1) : START_FEN;
     if (!read_fen_reported(&pos, fen, chess960)) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "board/fen.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tb/syzygy.h"
 #include "tools/tools.h"
@@ -19,14 +18,10 @@ int tool_tb(int argc, char** argv) {
         std::fprintf(stderr, "tb: the FEN was refused\n");
         return 1;
     }
-    if (is_attacked(&pos, pos.occupied, pos.king_sq[pos.side ^ 1], pos.side)) {
-        std::fprintf(stderr, "tb: the side to move can take the king\n");
-        return 1;
-    }
     for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "%s\n", note.c_str());
     static TbRootProbe probe;
     static TbRootWork work;
-    int found = tb_root_moves(&pos, &probe, &work);
+    int found = tb_root_moves(&pos, &probe, &work, true);  // the FEN's fifty-move count counts
     tb_unload();
     if (!found) {
         std::printf("verdict none\n");

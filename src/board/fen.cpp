@@ -114,6 +114,7 @@ bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
     while (*s) {
         const char c = *s++;
         if (c == '/' || c == ' ') {
+            if (file < 8) return refuse(error, "FEN Error: fewer than 8 squares on a rank");
             rank_start -= 8;
             file = 0;
             if (rank_start < 0) break;

@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "uci/bench.h"
 #include "uci/uci.h"
 #include "util/log.h"
@@ -22,8 +23,7 @@ struct Streak {
 }  // namespace
 
 void selfplay_init(int hash_mb) {
-    static EngineOptions selfplay_options = {0, 0, 0, 0, 1};
-    options = &selfplay_options;
+    set_option_defaults();
     build_static_tables();
     log_set_console(0);
     allocate_bench_tables(uint64_t(hash_mb));
@@ -36,7 +36,7 @@ bool insufficient_material(const Position* pos) {
 
 GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) {
     GameRandom random(settings.seed, index);
-    clear_bench_tables();
+    pool_clear_tables();
 
     // The opening: random plies from the start position or a line of the opening file, drawn
     // again while the game would be over or decided before it began.

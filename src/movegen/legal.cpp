@@ -1,5 +1,7 @@
-// The legal move list and move lookup by text.
+// The legal move list, move lookup by text and the test of a position given as FEN.
 #include "movegen/legal.h"
+
+#include <cstdio>
 
 #include "board/bitboard.h"
 #include "movegen/attacks.h"
@@ -20,6 +22,17 @@ int square_of(char file, char rank) {
 }
 
 }  // namespace
+
+bool read_position(Position* pos, const char* text, bool chess960, FenError* error) {
+    Position fresh;
+    if (!read_fen(&fresh, text, chess960, error)) return false;
+    if (is_attacked(&fresh, fresh.occupied, fresh.king_sq[fresh.side ^ 1], fresh.side)) {
+        if (error) std::snprintf(error->text, sizeof error->text, "FEN Error: the side to move can take the king");
+        return false;
+    }
+    *pos = fresh;
+    return true;
+}
 
 void gen_legal(const Position* pos, MoveList* list, int underpromotions) {
     Bitboard pinned;

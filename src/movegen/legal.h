@@ -1,8 +1,16 @@
-// The legal move list for the protocol, move lookup by text, and move text.
+// The legal move list for the protocol, move lookup by text, move text, and the test of a
+// position given as FEN.
 #pragma once
 
+#include "board/fen.h"
 #include "board/move_text.h"  // the other way: the text of a move
 #include "board/types.h"
+
+// The engine's own test of a position it is given ("position fen", the tools, the openings of
+// self-play and genfens): read_fen (board/fen.h), which also refuses a position whose side to
+// move could take the other king, as no game reaches one. A refused text leaves pos as it was
+// and, when error is given, writes the reason there; nothing is printed.
+bool read_position(Position* pos, const char* text, bool chess960 = false, FenError* error = nullptr);
 
 // Fills list with exactly the legal moves. With underpromotions set, rook and bishop
 // promotions are included (a promoting pawn lists queen, rook, bishop, knight).

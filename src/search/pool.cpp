@@ -1,4 +1,4 @@
-// The helper threads of a search.
+// Every search thread's record, the helper threads of a search, and every table's sizing.
 #include "search/pool.h"
 
 #include <condition_variable>
@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "search/root.h"
+#include "search/tt.h"
 #include "util/log.h"
 
 namespace {
@@ -23,7 +25,9 @@ struct Helper {
     std::thread worker;
 };
 
+SearchThread main_record;  // thread 0
 std::vector<std::unique_ptr<Helper>> helpers;
+int pawn_hash_mb = PAWN_HASH_DEFAULT_MB;  // every record's pawn table size
 std::mutex pool_mutex;
 std::condition_variable start_signal;  // a new search, or the end of the helpers
 std::condition_variable done_signal;   // a helper has ended its search
@@ -54,14 +58,8 @@ void helper_deepening(Helper* h) {
     list->ordering = &t->ordering;
     t->pos.ply = 0;
     h->control.results.root_move_count = list->count;
-    RootLines& lines = t->root_lines;
-    lines.count = multi_pv_count(limits.multi_pv, list->count);
-    for (int i = 0; i < lines.count; i++) {
-        lines.lines[i].pv.length = 0;
-        lines.lines[i].score = -SCORE_INF;
-        lines.lines[i].depth = 0;
-    }
-    for (int depth = 1; depth < UNLIMITED_DEPTH; depth++) {
+    start_root_lines(t, limits.options.multi_pv, list->count);
+    for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         if (helper_skips(h->number, depth)) continue;
         search_iteration(t, list, depth);
         if (search_aborted(t)) break;
@@ -90,6 +88,24 @@ void abort_helper_searches() {
     for (auto& h : helpers) h->control.status.store(ABORTED, std::memory_order_relaxed);
 }
 
+// The thread's own tables: a pawn table of the pool's size and an evaluation cache.
+void allocate_own_tables(SearchThread* t) {
+    pawn_table_alloc(&t->eval_tables.pawns, pawn_hash_mb);
+    eval_cache_alloc(&t->eval_tables.cache);
+}
+
+void free_own_tables(SearchThread* t) {
+    pawn_table_free(&t->eval_tables.pawns);
+    eval_cache_free(&t->eval_tables.cache);
+}
+
+// Calls visit on every record, the main thread's first.
+template <typename Visit>
+void for_each_record(Visit visit) {
+    visit(&main_record);
+    for (auto& h : helpers) visit(&h->thread);
+}
+
 // Stops the helpers (a search they may be running too) and joins them.
 void end_helpers() {
     abort_helper_searches();
@@ -99,10 +115,7 @@ void end_helpers() {
     }
     start_signal.notify_all();
     for (auto& h : helpers) h->worker.join();
-    for (auto& h : helpers) {
-        pawn_table_free(&h->thread.eval_tables.pawns);
-        eval_cache_free(&h->thread.eval_tables.cache);
-    }
+    for (auto& h : helpers) free_own_tables(&h->thread);
     helpers.clear();
     running = 0;  // a helper ended before it took up its last search never counted itself off
     exiting = false;
@@ -117,29 +130,51 @@ struct HelpersEndAtExit {
 
 }  // namespace
 
-void helpers_resize(int count, int pawn_hash_mb) {
+SearchThread& main_thread() { return main_record; }
+
+void pool_set_threads(int count) {
+    if (count - 1 == helpers_count()) return;
     end_helpers();
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count - 1; i++) {
         auto h = std::make_unique<Helper>();
         h->number = i + 1;
-        pawn_table_alloc(&h->thread.eval_tables.pawns, pawn_hash_mb);
-        eval_cache_alloc(&h->thread.eval_tables.cache);
+        allocate_own_tables(&h->thread);
         helpers.push_back(std::move(h));
     }
     for (auto& h : helpers) h->worker = std::thread(helper_main, h.get(), search_generation);
 }
 
+int pool_threads() { return helpers_count() + 1; }
+
 int helpers_count() { return int(helpers.size()); }
 
-void helpers_set_pawn_hash(int mb) {
-    for (auto& h : helpers) pawn_table_alloc(&h->thread.eval_tables.pawns, mb);
+void pool_allocate_tables(uint64_t hash_mb, int pawn_mb) {
+    tt_allocate(hash_mb);
+    pawn_hash_mb = pawn_mb;
+    for_each_record(allocate_own_tables);
 }
 
-void helpers_clear_tables() {
-    for (auto& h : helpers) {
-        pawn_table_clear(&h->thread.eval_tables.pawns);
-        eval_cache_clear(&h->thread.eval_tables.cache);
-    }
+bool pool_set_hash(uint64_t mb) { return tt_allocate(mb); }
+
+void pool_set_pawn_hash(int mb) {
+    pawn_hash_mb = mb;
+    for_each_record([](SearchThread* t) { pawn_table_alloc(&t->eval_tables.pawns, pawn_hash_mb); });
+}
+
+void pool_new_game() { tt_clear(); }
+
+void pool_clear_tables() {
+    tt_erase();
+    for_each_record([](SearchThread* t) {
+        pawn_table_clear(&t->eval_tables.pawns);
+        eval_cache_clear(&t->eval_tables.cache);
+    });
+}
+
+void pool_free() {
+    end_helpers();
+    tt_free();
+    free_own_tables(&main_record);
 }
 
 void helpers_start(const SearchThread* main, const MoveList* root) {

@@ -429,6 +429,16 @@ int multi_pv_count(int wanted, int root_moves) {
     return wanted < 1 ? 1 : wanted;
 }
 
+void start_root_lines(SearchThread* t, int wanted, int root_moves) {
+    RootLines& lines = t->root_lines;
+    lines.count = multi_pv_count(wanted, root_moves);
+    for (int i = 0; i < lines.count; i++) {
+        lines.lines[i].pv.length = 0;
+        lines.lines[i].score = -SCORE_INF;
+        lines.lines[i].depth = 0;
+    }
+}
+
 void iterative_deepening(SearchThread* t) {
     SearchControl* control = t->control;
     const SearchLimits& limits = control->limits;
@@ -439,8 +449,8 @@ void iterative_deepening(SearchThread* t) {
 
     // A book move, when the game is still in the book, ends the search before it starts. The
     // book is for standard chess only.
-    if (control->status == THINKING && limits.own_book && !limits.chess960 &&
-        uint32_t(pos->key_count) <= uint32_t(limits.book_move_limit) && !is_draw_by_rule(pos)) {
+    if (control->status == THINKING && limits.options.own_book && !limits.options.chess960 &&
+        uint32_t(pos->key_count) <= uint32_t(limits.options.book_move_limit) && !is_draw_by_rule(pos)) {
         r.best_move = book_probe(pos, &list);
         if (r.best_move) return;
     }
@@ -477,20 +487,14 @@ void iterative_deepening(SearchThread* t) {
     rank_root_by_tables(t, &list);
     r.root_move_count = list.count;
     Move fallback = first_root_move(&list);
-    RootLines& lines = t->root_lines;
-    lines.count = multi_pv_count(limits.multi_pv, list.count);
-    for (int i = 0; i < lines.count; i++) {
-        lines.lines[i].pv.length = 0;
-        lines.lines[i].score = -SCORE_INF;
-        lines.lines[i].depth = 0;
-    }
+    start_root_lines(t, limits.options.multi_pv, list.count);
 
     // Limited play (UCI_LimitStrength) below full strength has its own iterations and chooses
     // its move itself, on this thread alone; any other search starts the helper threads.
-    const bool limited = strength_search_wanted();
+    const bool limited = strength_search_wanted(limits.options);
     if (!limited) helpers_start(t, &list);
     if (limited) strength_search(t, &list);
-    else for (int depth = 1; depth <= 127; depth++) {
+    else for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         search_iteration(t, &list, depth);
         if (search_aborted(t)) break;
     }

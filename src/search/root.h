@@ -17,6 +17,9 @@ void search_iteration(SearchThread* t, MoveList* list, int depth);
 
 // The number of lines a search shows: the MultiPV value wanted within 1..root_moves.
 int multi_pv_count(int wanted, int root_moves);
+// Readies the thread's root lines for a search of root_moves moves: multi_pv_count(wanted,
+// root_moves) lines, none with a result yet.
+void start_root_lines(SearchThread* t, int wanted, int root_moves);
 
 // Aspiration bounds: scores beyond 500 centipawns open the window completely on that side.
 int window_low(int score);

@@ -20,6 +20,23 @@ constexpr uint64_t NO_NODE_LIMIT = UINT64_MAX;
 // The depth limit of a search without one, and of "go infinite" (whose root also searches the
 // under-promotions).
 constexpr int32_t UNLIMITED_DEPTH = 128;
+// The deepest iteration of any search; a search without a depth limit ends there.
+constexpr int32_t MAX_ITERATION_DEPTH = UNLIMITED_DEPTH - 1;
+
+// The options a search reads, as they stood at its "go": the command layer keeps them with the
+// other options (uci/options.h) and copies them into the limits when it starts a search.
+struct SearchOptions {
+    bool own_book;               // OwnBook: play a move from the opening book while the game is in it
+    int32_t book_move_limit;     // Book Move Limit: the book is left after this many plies of the game
+    bool chess960;               // UCI_Chess960: Chess960 castling; the book (standard chess only) is not used
+    int32_t multi_pv;            // MultiPV: principal variations wanted
+    int32_t syzygy_probe_depth;  // SyzygyProbeDepth: search nodes are probed from this remaining depth on
+    int32_t syzygy_probe_limit;  // SyzygyProbeLimit: positions with more pieces are not probed
+    bool syzygy_rule50;          // Syzygy50MoveRule: cursed wins and blessed losses count as draws
+    bool limit_strength;         // UCI_LimitStrength: play at the rating of elo
+    int32_t elo;                 // UCI_Elo
+    bool operator==(const SearchOptions&) const = default;
+};
 
 // What one "go" asked for; set before the search starts and only read while it runs.
 struct SearchLimits {
@@ -34,11 +51,8 @@ struct SearchLimits {
     bool nodes_limited;
     int64_t node_limit;
     int64_t start_time;  // the clock time of "go"
-    // The options the root reads.
-    bool own_book;            // play a move from the opening book while the game is in it
-    int32_t book_move_limit;  // the book is left after this many plies of the game
-    bool chess960;            // Chess960 castling: the book (standard chess only) is not used
-    int32_t multi_pv;         // principal variations wanted (MultiPV)
+    SearchOptions options;  // the options at "go"
+    int32_t table_pieces;   // positions with up to this many pieces are probed (tb_probe_pieces)
 };
 
 // The root's results and the state of the stop rules, written by the searching thread and read

@@ -49,9 +49,6 @@ constexpr int64_t LIMITED_POLL_INTERVAL = 512;
 // Completed iterations with a mate score after which searching deeper changes nothing.
 constexpr int MATE_ITERATIONS_ENOUGH = 2;
 
-bool limited_play = false;
-int level_elo = STRENGTH_ELO_DEFAULT;
-
 std::mt19937_64& generator() {
     static std::mt19937_64 engine{std::random_device{}()};
     return engine;
@@ -111,12 +108,9 @@ bool enough_after_iteration(const SearchThread* t, int depth, int max_depth, int
 
 }  // namespace
 
-void strength_set_limited(bool limited) { limited_play = limited; }
-void strength_set_elo(int elo) { level_elo = elo; }
-
-bool strength_search_wanted() {
-    if (!limited_play) return false;
-    StrengthLevel level = strength_level(level_elo);
+bool strength_search_wanted(const SearchOptions& options) {
+    if (!options.limit_strength) return false;
+    StrengthLevel level = strength_level(options.elo);
     return level.spread_cp > 0 || level.max_depth < FULL_DEPTH || level.max_nodes < int64_t(FULL_NODES);
 }
 
@@ -163,7 +157,7 @@ void strength_search(SearchThread* t, MoveList* list) {
     Position* pos = &t->pos;
     RootScores& done = t->strength_done;
     RootScores& running = t->strength_running;
-    StrengthLevel level = strength_level(level_elo);
+    StrengthLevel level = strength_level(limits.options.elo);
     int max_depth = level.max_depth;
     if (limits.depth_limited && limits.max_depth < max_depth) max_depth = limits.max_depth;
     if (max_depth < 1) max_depth = 1;

@@ -19,13 +19,10 @@ struct StrengthLevel {
     int32_t spread_cp;   // the largest loss, in centipawns, that a random preference can outweigh
 };
 
-// Turns limited play on or off. Off (the default) leaves every search as it is.
-void strength_set_limited(bool limited);
-// Sets the rating; the caller has clamped it to STRENGTH_ELO_MIN..STRENGTH_ELO_MAX.
-void strength_set_elo(int elo);
-// True when limited play is on at a rating below full strength, where the search of "go" is
-// strength_search; at the top ratings the full search plays.
-bool strength_search_wanted();
+// True when the options ask for limited play (limit_strength) at a rating (elo) below full
+// strength, where the search of "go" is strength_search; at the top ratings, and with limited
+// play off, the full search plays.
+bool strength_search_wanted(const SearchOptions& options);
 
 // The search parameters of a rating (clamped to the range): depth and nodes grow and the spread
 // narrows with the rating.
@@ -41,9 +38,10 @@ int strength_choose(const int* scores, const int* exact, int count, int spread_c
                     uint64_t (*random_word)());
 
 // The limited search of "go" over the root list (legal moves, or the "searchmoves" ones) when
-// limited play is on: iterations up to the level's depth within the level's node budget and the
-// clock, every plausible root move scored, then one chosen by strength_choose. Leaves the played
-// move and its reply in the results' best_move / ponder_move, and prints the progress line of each
-// iteration and, last, that of the move played; the status is ABORTED when the limits ended the
+// limited play is on, at the level of the limits' rating (options.elo): iterations up to the
+// level's depth within the level's node budget and the clock, every plausible root move scored,
+// then one chosen by strength_choose. Leaves the played move and its reply in the results'
+// best_move / ponder_move, and prints the progress line of each iteration and, last, that of the
+// move played; the status is ABORTED when the limits ended the
 // search, and otherwise left for the caller to wait for "stop" or "ponderhit".
 void strength_search(SearchThread* t, MoveList* list);

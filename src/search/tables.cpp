@@ -12,8 +12,9 @@ constexpr int RANK_VERDICT_WEIGHT = 1 << 16;  // above any distance to zeroing
 
 // Order of the root moves: the verdict first, then the distance to zeroing, short in a win
 // (and a cursed win), long in a loss (and a blessed loss).
-int root_rank(const TbMoveResult& r) {
-    int verdict = tb_apply_rule50(r.verdict);
+// rule50: Syzygy50MoveRule.
+int root_rank(const TbMoveResult& r, bool rule50) {
+    int verdict = tb_apply_rule50(r.verdict, rule50);
     int distance = verdict >= TB_VERDICT_CURSED_WIN ? -r.dtz : (verdict <= TB_VERDICT_BLESSED_LOSS ? r.dtz : 0);
     return verdict * RANK_VERDICT_WEIGHT + distance;
 }
@@ -55,7 +56,7 @@ bool table_cut_probe(SearchThread* t, int depth, int alpha, int beta, int* score
     int verdict = tb_wdl(pos);
     if (verdict == TB_VERDICT_NONE) return false;
     t->tb_hits++;
-    verdict = tb_apply_rule50(verdict);
+    verdict = tb_apply_rule50(verdict, t->control->limits.options.syzygy_rule50);
     int ply = pos->ply;
     int draw = t->eval.draw_score[pos->side];
     int value, lower, upper;
@@ -76,10 +77,12 @@ bool table_cut_probe(SearchThread* t, int depth, int alpha, int beta, int* score
 bool rank_root_by_tables(SearchThread* t, MoveList* list) {
     const Position* pos = &t->pos;
     SearchResults& r = t->control->results;
+    const SearchLimits& limits = t->control->limits;
+    const bool rule50 = limits.options.syzygy_rule50;
     r.root_in_tables = false;
-    if (popcount(pos->occupied) > tb_probe_pieces) return false;  // SyzygyProbeLimit holds at the root too
+    if (popcount(pos->occupied) > limits.table_pieces) return false;  // SyzygyProbeLimit holds at the root too
     TbRootProbe& probe = t->table_probe;
-    if (!tb_root_moves(pos, &probe, &t->table_work)) return false;
+    if (!tb_root_moves(pos, &probe, &t->table_work, rule50)) return false;
     t->tb_hits += uint64_t(probe.count);
 
     int best = -RANK_VERDICT_WEIGHT;
@@ -87,7 +90,7 @@ bool rank_root_by_tables(SearchThread* t, MoveList* list) {
     int order;
     for (int i = 0; i < probe.count; i++) {
         if (!allowed_by_list(list, probe.moves[i].move, &order)) continue;
-        int rank = root_rank(probe.moves[i]);
+        int rank = root_rank(probe.moves[i], rule50);
         if (best_index < 0 || rank > best) {
             best = rank;
             best_index = i;
@@ -98,7 +101,7 @@ bool rank_root_by_tables(SearchThread* t, MoveList* list) {
     MoveList& kept = t->table_kept;
     kept.count = 0;
     for (int i = 0; i < probe.count; i++) {
-        if (!allowed_by_list(list, probe.moves[i].move, &order) || root_rank(probe.moves[i]) != best) continue;
+        if (!allowed_by_list(list, probe.moves[i].move, &order) || root_rank(probe.moves[i], rule50) != best) continue;
         kept.items[kept.count].move = probe.moves[i].move;
         kept.items[kept.count].score = order;
         kept.count++;
@@ -108,7 +111,7 @@ bool rank_root_by_tables(SearchThread* t, MoveList* list) {
 
     const TbMoveResult& chosen = probe.moves[best_index];
     r.root_in_tables = true;
-    r.root_table_score = root_score(tb_apply_rule50(chosen.verdict), chosen.dtz);
+    r.root_table_score = root_score(tb_apply_rule50(chosen.verdict, rule50), chosen.dtz);
     return true;
 }
 

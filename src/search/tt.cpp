@@ -1,5 +1,7 @@
 #include "search/tt.h"
 
+#include <cstring>
+
 #include "search/move_step.h"
 #include "util/log.h"
 #include "util/memory.h"
@@ -38,7 +40,7 @@ TransSlot* obtain(uint64_t entry_count) {
 // Largest power of two n with n * 16 <= megabytes * 2^20, or 0 when that is beyond any
 // 64-bit byte count.
 uint64_t entries_for(uint64_t megabytes) {
-    int exponent = 63 - __builtin_clzll(megabytes) + 16;  // megabytes >= 16 here
+    int exponent = 63 - __builtin_clzll(megabytes) + 16;  // megabytes >= TT_MIN_MB here
     if (exponent > 58) return 0;
     return uint64_t(1) << exponent;
 }
@@ -112,8 +114,8 @@ void report_no_memory() {
 TransTable trans_table = {small_table, SMALL_TABLE_ENTRIES, SMALL_TABLE_ENTRIES - 1, 0,
                           {0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 1};
 
-void tt_allocate(uint64_t megabytes) {
-    if (megabytes < 16) megabytes = 16;
+bool tt_allocate(uint64_t megabytes) {
+    if (megabytes < TT_MIN_MB) megabytes = TT_MIN_MB;
     uint64_t count = entries_for(megabytes);
     uint64_t memory = physical_memory();
 
@@ -125,7 +127,7 @@ void tt_allocate(uint64_t megabytes) {
             heap_table = entries;
             use_table(entries, count);
             tt_clear();
-            return;
+            return true;
         }
     }
 
@@ -144,6 +146,7 @@ void tt_allocate(uint64_t megabytes) {
         }
     }
     tt_clear();
+    return false;
 }
 
 void tt_free() { release_heap_table(); }
@@ -155,6 +158,11 @@ void tt_clear() {
     // The first entry loses its lock and data (its bounds stay, as the lock no longer matches).
     TransSlot* first = &trans_table.entries[0];
     store_word(first->lock_word, uint64_t(bounds_check(load_word(first->bounds))) << 32);
+}
+
+void tt_erase() {
+    std::memset(trans_table.entries, 0, table_bytes(trans_table.entry_count));
+    tt_clear();
 }
 
 void tt_new_search() {

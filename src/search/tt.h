@@ -40,6 +40,7 @@ constexpr uint32_t TT_MOVE_MASK = 0x1FFFFFF;
 constexpr uint32_t TT_RESERVED_BIT = 1u << 25;
 constexpr int TT_AGE_SHIFT = 26;
 constexpr int TT_BUCKET_SIZE = 4;
+constexpr uint64_t TT_MIN_MB = 16;  // the smallest table, in megabytes
 
 struct TransTable {
     // entry_count entries plus TT_BUCKET_SIZE - 1 spare ones behind the last index, so that
@@ -55,11 +56,16 @@ struct TransTable {
 
 extern TransTable trans_table;
 
-// Replaces the table by one sized from the "Hash" value in megabytes (below 16 counts as 16).
-void tt_allocate(uint64_t megabytes);
+// Replaces the table by one sized from the "Hash" value in megabytes: the largest power of two
+// not above it, TT_MIN_MB at least. Returns false, with the message reported and the table in
+// use kept, when that size cannot be had.
+bool tt_allocate(uint64_t megabytes);
 // Releases the heap table (at exit); the small static table takes its place.
 void tt_free();
 void tt_clear();
+// Empties every entry in place, the spare ones included, then tt_clear: the next search finds
+// the table as a new one, every page mapped. Not while threads search.
+void tt_erase();
 void tt_new_search();
 // The entry stored under key, copied into *out (its age refreshed in the table): out, or null
 // when there is none.

@@ -12,12 +12,7 @@
 #include "movegen/legal.h"
 #include "util/platform.h"
 
-TbSettings tb_settings = {1, TB_MAX_PIECES, 1};
-int tb_probe_pieces = 0;
-
 namespace {
-
-constexpr int DEFAULT_PROBE_DEPTH = 1;
 
 // Every Syzygy file starts with four magic bytes, one set for each kind of table, and is
 // padded so that its size is 16 more than a multiple of 64.
@@ -146,11 +141,6 @@ int make_link_folder(const Accepted& accepted) {
     return 1;
 }
 
-void update_probe_pieces() {
-    int limit = tb_settings.probe_limit;
-    tb_probe_pieces = largest_pieces < limit ? largest_pieces : limit;
-}
-
 // Library promotion codes to piece types.
 int promoted_piece(unsigned code) {
     switch (code) {
@@ -206,20 +196,8 @@ int probe_root_by_wdl(const Position* pos, TbRootWork* work, TbRootProbe* out) {
 
 }  // namespace
 
-void tb_settings_default() {
-    tb_settings.probe_depth = DEFAULT_PROBE_DEPTH;
-    tb_settings.rule50 = 1;
-    tb_set_probe_limit(TB_MAX_PIECES);
-}
-
-void tb_set_probe_limit(int pieces) {
-    tb_settings.probe_limit = pieces < 0 ? 0 : (pieces > TB_MAX_PIECES ? TB_MAX_PIECES : pieces);
-    update_probe_pieces();
-}
-
 void tb_unload() {
     largest_pieces = 0;
-    update_probe_pieces();
     remove_link_folder();
 }
 
@@ -249,7 +227,6 @@ std::vector<std::string> tb_load(const std::string& path) {
             largest_pieces = int(TB_LARGEST) < accepted.largest ? int(TB_LARGEST) : accepted.largest;
         }
     }
-    update_probe_pieces();
     notes.push_back("Syzygy tablebases: " + std::to_string(accepted.wdl_count) + " WDL and " +
                     std::to_string(accepted.dtz_count) + " DTZ tables, largest " + std::to_string(largest_pieces) +
                     " pieces");
@@ -258,11 +235,9 @@ std::vector<std::string> tb_load(const std::string& path) {
 
 int tb_largest() { return largest_pieces; }
 
-int tb_apply_rule50(int verdict) {
-    if (tb_settings.rule50) return verdict;
-    if (verdict == TB_VERDICT_CURSED_WIN) return TB_VERDICT_WIN;
-    if (verdict == TB_VERDICT_BLESSED_LOSS) return TB_VERDICT_LOSS;
-    return verdict;
+int tb_probe_pieces(int probe_limit) {
+    const int limit = probe_limit < 0 ? 0 : (probe_limit > TB_MAX_PIECES ? TB_MAX_PIECES : probe_limit);
+    return largest_pieces < limit ? largest_pieces : limit;
 }
 
 int tb_wdl(const Position* pos) {
@@ -271,7 +246,7 @@ int tb_wdl(const Position* pos) {
     return r == TB_RESULT_FAILED ? TB_VERDICT_NONE : int(r);
 }
 
-int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work) {
+int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work, bool rule50) {
     if (!in_reach(pos)) return 0;
     const MoveList& legal = work->legal;
     gen_legal(pos, &work->legal, 1);
@@ -279,7 +254,7 @@ int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work) {
 
     static_assert(TB_ROOT_RESULTS >= TB_MAX_MOVES, "the library fills TB_MAX_MOVES results");
     const unsigned* results = work->results;
-    unsigned fifty = tb_settings.rule50 && pos->fifty > 0 ? unsigned(pos->fifty) : 0;
+    unsigned fifty = rule50 && pos->fifty > 0 ? unsigned(pos->fifty) : 0;
     unsigned root = probe_root_raw(pos, fifty, work->results);
     if (root == TB_RESULT_FAILED) return probe_root_by_wdl(pos, work, out);
 

@@ -1,6 +1,7 @@
 // Syzygy endgame tablebases through the Fathom library (Debian's libfathom): loading the
 // tables of a folder list, win/draw/loss probes for the search, and the verdict with the
-// distance to zeroing of every root move.
+// distance to zeroing of every root move. A build without the library has the same functions,
+// which find no tables (SYZYGY_IN_BUILD).
 #pragma once
 
 #include <string>
@@ -18,24 +19,18 @@ constexpr int TB_VERDICT_CURSED_WIN = 3;
 constexpr int TB_VERDICT_WIN = 4;
 constexpr int TB_VERDICT_NONE = -1;  // not in the tables, or the probe failed
 
+// True when the engine is built with tablebase support (the build's CORVINET_SYZYGY, on unless
+// configured off or the library is missing): tb/syzygy.cpp then probes through the Fathom
+// library. Without it tb/syzygy_absent.cpp stands in, holding no tables (so that the search never
+// probes), and the Syzygy options and the "tb" tool are left out.
+#if defined(CORVINET_SYZYGY) && CORVINET_SYZYGY == 0
+constexpr bool SYZYGY_IN_BUILD = false;
+#else
+constexpr bool SYZYGY_IN_BUILD = true;
+#endif
+
 constexpr int TB_MAX_PIECES = 7;      // the largest tables that exist
 constexpr int TB_ROOT_CAPACITY = MOVE_LIST_CAPACITY;  // the results of every legal move
-
-// The four options, kept here so that the search reads them without reaching up to the UCI.
-struct TbSettings {
-    int probe_depth;   // SyzygyProbeDepth 1..100: search nodes probed from this depth on
-    int probe_limit;   // SyzygyProbeLimit 0..7: positions with more pieces are not probed
-    int rule50;        // Syzygy50MoveRule: 1 counts cursed wins and blessed losses as draws
-};
-extern TbSettings tb_settings;
-
-// Pieces up to which search nodes are probed: min(probe_limit, largest loaded table), 0 when
-// no tables are loaded. Kept up to date by tb_load and tb_set_probe_limit.
-extern int tb_probe_pieces;
-
-// Restores the option defaults (depth 1, limit 7, fifty-move rule on); the loaded tables stay.
-void tb_settings_default();
-void tb_set_probe_limit(int pieces);
 
 // Loads the tables of the folder list path (folders separated by ':', by ';' on Windows:
 // PLATFORM_PATH_LIST_SEPARATOR), after releasing the ones loaded
@@ -54,15 +49,27 @@ void tb_unload();
 // Largest piece count of the loaded win/draw/loss tables, 0 when none are loaded.
 int tb_largest();
 
-// The verdict with the Syzygy50MoveRule option applied: with the rule off, a cursed win
-// counts as a win and a blessed loss as a loss.
-int tb_apply_rule50(int verdict);
+// Pieces up to which a search probes when positions with more than probe_limit pieces
+// (SyzygyProbeLimit, taken within 0..TB_MAX_PIECES) are not to be probed: the smaller of the
+// limit and tb_largest(), 0 when no tables are loaded.
+int tb_probe_pieces(int probe_limit);
 
-// 1 when a search node may be probed: tables loaded, at most tb_probe_pieces pieces, no
-// castling rights, the fifty-move count at zero and depth at least SyzygyProbeDepth.
-inline int tb_node_probe_allowed(const Position* pos, int depth) {
-    return tb_probe_pieces > 0 && pos->fifty == 0 && pos->castle == 0 && depth >= tb_settings.probe_depth &&
-           popcount(pos->occupied) <= tb_probe_pieces;
+// The verdict with the Syzygy50MoveRule option applied: with the rule off (rule50 false), a
+// cursed win counts as a win and a blessed loss as a loss.
+inline int tb_apply_rule50(int verdict, bool rule50) {
+    if (rule50) return verdict;
+    if (verdict == TB_VERDICT_CURSED_WIN) return TB_VERDICT_WIN;
+    if (verdict == TB_VERDICT_BLESSED_LOSS) return TB_VERDICT_LOSS;
+    return verdict;
+}
+
+// 1 when a search node may be probed by a search that probes up to pieces pieces
+// (tb_probe_pieces) from the remaining depth probe_depth (SyzygyProbeDepth) on: at most that
+// many pieces (and some tables loaded), no castling rights, the fifty-move count at zero and
+// depth at least probe_depth.
+inline int tb_node_probe_allowed(const Position* pos, int depth, int pieces, int probe_depth) {
+    return pieces > 0 && pos->fifty == 0 && pos->castle == 0 && depth >= probe_depth &&
+           popcount(pos->occupied) <= pieces;
 }
 
 // Win/draw/loss of pos (a legal position with no castling rights and the fifty-move count
@@ -70,7 +77,7 @@ inline int tb_node_probe_allowed(const Position* pos, int depth) {
 int tb_wdl(const Position* pos);
 
 // One legal move of a root position with the verdict it keeps (side to move's view, the
-// fifty-move count of the position counted when Syzygy50MoveRule is on) and the distance to
+// fifty-move count of the position counted when the probe counts it) and the distance to
 // zeroing in plies (0 when only the win/draw/loss tables were available).
 struct TbMoveResult {
     Move move;
@@ -98,11 +105,12 @@ struct TbRootWork {
 };
 
 // Probes every legal move of pos: the distance tables when they hold the position, else the
-// win/draw/loss tables after each move. Returns 1 when out is filled; 0 when the position is
-// not in the tables (too many pieces, castling rights, no legal move, a table missing). Works
-// in the caller's work areas; the library's root probe, which is not safe for threads, is
-// made by one caller at a time. Not for use inside the search: it probes every move.
-int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work);
+// win/draw/loss tables after each move; the position's fifty-move count counts when rule50
+// (Syzygy50MoveRule) is set. Returns 1 when out is filled; 0 when the position is not in the
+// tables (too many pieces, castling rights, no legal move, a table missing). Works in the
+// caller's work areas; the library's root probe, which is not safe for threads, is made by one
+// caller at a time. Not for use inside the search: it probes every move.
+int tb_root_moves(const Position* pos, TbRootProbe* out, TbRootWork* work, bool rule50);
 
 // The result of a move among the probe's results, nullptr when it is not there.
 const TbMoveResult* tb_find_result(const TbRootProbe* probe, Move move);

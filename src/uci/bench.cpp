@@ -76,27 +76,19 @@ const char* const BENCH_FENS[] = {
 
 }  // namespace
 
-void allocate_bench_tables(uint64_t hash_mb) {
-    tt_allocate(hash_mb);
-    pawn_table_alloc(&search_thread.eval_tables.pawns, BENCH_PAWN_HASH_MB);
-    eval_cache_alloc(&search_thread.eval_tables.cache);
-}
-
-void clear_bench_tables() {
-    std::memset(trans_table.entries, 0, (trans_table.entry_count + TT_BUCKET_SIZE - 1) * sizeof(TransSlot));
-    tt_clear();
-    pawn_table_clear(&search_thread.eval_tables.pawns);
-    eval_cache_clear(&search_thread.eval_tables.cache);
-    helpers_clear_tables();
-}
+void allocate_bench_tables(uint64_t hash_mb) { pool_allocate_tables(hash_mb, BENCH_PAWN_HASH_MB); }
 
 int bench_depth_from_args(int argc, char** argv, int* depth) {
     *depth = BENCH_DEFAULT_DEPTH;
     if (argc == 0) return 1;
+    if (argc > 1) {
+        std::fprintf(stderr, "bench: unexpected argument '%s'\n", argv[1]);
+        return 0;
+    }
     char* end = nullptr;
-    const long value = argc == 1 ? std::strtol(argv[0], &end, 10) : 0;
-    if (argc > 1 || end == argv[0] || *end != '\0' || value < 1 || value > BENCH_MAX_DEPTH) {
-        std::fprintf(stderr, "bench: depth must be 1..%d\n", BENCH_MAX_DEPTH);
+    const long value = std::strtol(argv[0], &end, 10);
+    if (end == argv[0] || *end != '\0' || value < 1 || value > BENCH_MAX_DEPTH) {
+        std::fprintf(stderr, "bench: depth must be 1..%d, not '%s'\n", BENCH_MAX_DEPTH, argv[0]);
         return 0;
     }
     *depth = int(value);
@@ -104,16 +96,14 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
 }
 
 BenchResult run_bench(int depth, int lines, int threads) {
-    static EngineOptions bench_options = {0, 0, 1000, 0, 1};
-    if (!options) options = &bench_options;
-    EngineOptions saved = *options;
-    options->own_book = 0;
-    options->contempt = 0;
-    options->multi_pv = lines;
+    // The default options, whatever the engine's are, but for the lines.
+    const EngineOptions saved = engine_options;
+    set_option_defaults();
+    engine_options.multi_pv = lines;
 
     // Tables of fixed sizes, whatever the engine's defaults.
     allocate_bench_tables(BENCH_HASH_MB);
-    if (threads > 1) helpers_resize(threads - 1, BENCH_PAWN_HASH_MB);
+    pool_set_threads(threads);
 
     static Position pos;
     BenchResult result = {0, 0, 0};
@@ -124,19 +114,20 @@ BenchResult run_bench(int depth, int lines, int threads) {
             std::printf("%2d invalid position: %s\n", number, fen);
             continue;
         }
-        clear_bench_tables();  // every position is searched as if alone
+        pool_clear_tables();  // every position is searched as if alone
         GoParams params;
         std::memset(&params, 0, sizeof params);
         params.depth = depth;
         log_set_console(0);
         prepare_search(&pos, &params, "");
-        search_thread.poll_interval = INT64_MAX;  // no input polls, no clock tests
+        SearchThread& main = main_thread();
+        main.poll_interval = INT64_MAX;  // no input polls, no clock tests
         int64_t start = now_ms();
-        iterative_deepening(&search_thread);
+        iterative_deepening(&main);
         int64_t ms = now_ms() - start;
         log_set_console(1);
         const SearchResults& r = search_control.results;
-        const uint64_t nodes = search_nodes(&search_thread);
+        const uint64_t nodes = search_nodes(&main);
         result.nodes += nodes;
         result.ms += ms;
         char best[8];
@@ -145,8 +136,8 @@ BenchResult run_bench(int depth, int lines, int threads) {
                     r.last_score, (unsigned long long)nodes, (long long)ms, fen);
         std::fflush(stdout);
     }
-    *options = saved;
-    if (threads > 1) helpers_resize(0, 0);
+    engine_options = saved;
+    pool_set_threads(1);
     if (result.ms > 0) result.nps = result.nodes * 1000 / uint64_t(result.ms);
     return result;
 }

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "search/state.h"
+
 constexpr int BENCH_DEFAULT_DEPTH = 10;
-constexpr int BENCH_MAX_DEPTH = 127;
+constexpr int BENCH_MAX_DEPTH = MAX_ITERATION_DEPTH;
 
 // What a whole bench run counted.
 struct BenchResult {
@@ -15,16 +17,15 @@ struct BenchResult {
     uint64_t nps;    // nodes per second of that time, 0 when no time was measured
 };
 
-// Allocates the engine thread's tables at the bench's sizes (a transposition table of hash_mb
-// megabytes), as the bench and self-play searches use them.
+// Allocates every search thread's tables at the bench's sizes (a transposition table of hash_mb
+// megabytes), as the bench and self-play searches use them. pool_clear_tables (search/pool.h)
+// empties them before each search.
 void allocate_bench_tables(uint64_t hash_mb);
-// Empties the transposition table, the pawn tables and the evaluation caches of every thread in
-// place, so that the next search runs as if it were the first. Writing every entry also maps
-// every page, so that the searches do not pay for first touches.
-void clear_bench_tables();
 
 // The bench depth from the arguments after "bench": none gives BENCH_DEFAULT_DEPTH, one must be
-// a depth 1..BENCH_MAX_DEPTH. Returns 0, with a message on standard error, for anything else.
+// a depth 1..BENCH_MAX_DEPTH. Returns 0 for anything else, with a message on standard error that
+// names the argument at fault: "bench: depth must be 1..127, not 'x'", or for a second argument
+// "bench: unexpected argument 'x'".
 int bench_depth_from_args(int argc, char** argv, int* depth);
 
 // Runs the bench at depth with lines principal variations (MultiPV) and prints one line per position on standard output

@@ -6,8 +6,6 @@
 
 #include "board/fen.h"
 #include "search/pool.h"
-#include "search/strength.h"
-#include "uci/bench.h"
 #include "uci/opening.h"
 #include "uci/uci.h"
 #include "util/log.h"
@@ -54,21 +52,18 @@ void report(const std::string& message) {
 // is as it was once the object goes.
 class QuietSearchScope {
 public:
-    explicit QuietSearchScope(int pawn_hash_mb)
-        : saved_options_(*options), helpers_(helpers_count()), pawn_hash_mb_(pawn_hash_mb),
-          limited_(strength_search_wanted()) {
-        options->own_book = 0;
-        options->contempt = 0;
-        options->multi_pv = 1;
-        if (helpers_) helpers_resize(0, 0);
-        if (limited_) strength_set_limited(false);
+    QuietSearchScope() : saved_options_(engine_options), threads_(pool_threads()) {
+        engine_options.own_book = false;
+        engine_options.contempt = 0;
+        engine_options.multi_pv = 1;
+        engine_options.limit_strength = false;
+        pool_set_threads(1);
         log_set_console(false);
     }
     ~QuietSearchScope() {
         log_set_console(true);
-        if (limited_) strength_set_limited(true);
-        if (helpers_) helpers_resize(helpers_, pawn_hash_mb_);
-        *options = saved_options_;
+        pool_set_threads(threads_);
+        engine_options = saved_options_;
     }
     QuietSearchScope(const QuietSearchScope&) = delete;
     QuietSearchScope& operator=(const QuietSearchScope&) = delete;
@@ -82,9 +77,7 @@ public:
 
 private:
     EngineOptions saved_options_;
-    int helpers_;
-    int pawn_hash_mb_;
-    bool limited_;
+    int threads_;
 };
 
 // The book's usable FENs, or false with the reason reported.
@@ -154,14 +147,14 @@ std::string genfens_fen(const Position* pos, int plies) {
     return fen;
 }
 
-void genfens_command(const char* text, int pawn_hash_mb) {
+void genfens_command(const char* text) {
     GenfensRequest request;
     std::string error;
     if (!parse_genfens(text, &request, &error)) {
         report(error);
         return;
     }
-    const bool chess960 = options->chess960 != 0;
+    const bool chess960 = engine_options.chess960;
     std::vector<std::string> book;
     if (!request.book.empty() && !load_book(request.book, chess960, &book)) return;
 
@@ -170,8 +163,8 @@ void genfens_command(const char* text, int pawn_hash_mb) {
     recipe.chess960 = chess960;
     recipe.random_plies = book.empty() ? GENFENS_RANDOM_PLIES : GENFENS_BOOK_RANDOM_PLIES;
     recipe.check_nodes = GENFENS_CHECK_NODES;
-    QuietSearchScope scope(pawn_hash_mb);
-    clear_bench_tables();  // the same openings whatever was searched before
+    QuietSearchScope scope;
+    pool_clear_tables();  // the same openings whatever was searched before
     for (uint64_t i = 0; i < request.count; i++) {
         GameRandom random(request.seed, i);
         Opening opening;

@@ -43,5 +43,5 @@ std::string genfens_fen(const Position* pos, int plies);
 
 // Handles a genfens line (text: the words after "genfens"). Bad arguments, a book that cannot be
 // read or holds no usable position are reported as "info string genfens: ..." and nothing else
-// happens. pawn_hash_mb is the "Pawn Hash" size the helper threads are given back afterwards.
-void genfens_command(const char* text, int pawn_hash_mb);
+// happens.
+void genfens_command(const char* text);

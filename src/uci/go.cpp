@@ -6,9 +6,12 @@
 
 #include "eval/evaluate.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/supervise.h"
+#include "tb/syzygy.h"
+#include "uci/options.h"
 #include "uci/search_input.h"
 #include "uci/uci.h"
 #include "util/clock.h"
@@ -16,21 +19,46 @@
 
 namespace {
 
-constexpr int MAX_MOVES_TO_GO = 30;
+// The time plan's rules (plan_time).
+constexpr int MAX_MOVES_TO_GO = 30;  // moves to go when none (or more) are given
 
-// The decimal number that starts one character after the word, or 0 when the word is absent
-// or no number can be read there. Values beyond the 32-bit range are clamped.
-int32_t word_value(const char* text, const char* word) {
+// A share of a time: numerator / denominator, in 64-bit integers truncating toward zero.
+struct TimeShare {
+    int64_t numerator;
+    int64_t denominator;
+};
+constexpr int64_t share_of(int64_t time, TimeShare share) { return time * share.numerator / share.denominator; }
+
+constexpr TimeShare USABLE_CLOCK = {95, 100};  // of the clock time, what a plan may use (before the buffer)
+constexpr TimeShare INCREMENT_SPENT = {4, 5};  // of the increment, what both deadlines add
+constexpr TimeShare HARD_LIMIT = {2, 5};       // of the time available, what the hard limit adds
+constexpr TimeShare PONDER_EXTRA = {1, 4};     // of the target, what pondering adds
+constexpr TimeShare OVERDUE = {1, 20};         // of the increment, both deadlines once the time is up
+constexpr int64_t MIN_PLAN_MS = 2;             // the shortest deadline of any plan
+
+// The decimal number that starts one character after the word: true with *value set (values
+// beyond the 32-bit range clamped), false with *value 0 when the word is absent or no number
+// can be read there.
+bool word_number(const char* text, const char* word, int32_t* value) {
+    *value = 0;
     const char* at = std::strstr(text, word);
-    if (!at) return 0;
+    if (!at) return false;
     at += std::strlen(word);
-    if (*at == '\0') return 0;  // the word ends the line: nothing follows it
+    if (*at == '\0') return false;  // the word ends the line: nothing follows it
     at++;
     errno = 0;
-    long long v = std::strtoll(at, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return int32_t(v);
+    char* end = nullptr;
+    long long v = std::strtoll(at, &end, 10);
+    if (end == at) return false;
+    *value = v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+    return true;
+}
+
+// The number after the word, 0 when there is none (word_number).
+int32_t word_value(const char* text, const char* word) {
+    int32_t value;
+    word_number(text, word, &value);
+    return value;
 }
 
 int has_word(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
@@ -38,13 +66,12 @@ int has_word(const char* text, const char* word) { return std::strstr(text, word
 }  // namespace
 
 SearchControl search_control;
-SearchThread search_thread;
 
 void parse_go_params(const char* text, GoParams* p) {
     p->infinite = has_word(text, "infinite");
     p->ponder = has_word(text, "ponder");
-    p->wtime = word_value(text, "wtime");
-    p->btime = word_value(text, "btime");
+    p->has_wtime = word_number(text, "wtime", &p->wtime);
+    p->has_btime = word_number(text, "btime", &p->btime);
     p->winc = word_value(text, "winc");
     p->binc = word_value(text, "binc");
     p->movestogo = word_value(text, "movestogo");
@@ -56,17 +83,22 @@ void parse_go_params(const char* text, GoParams* p) {
 
 TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer) {
     TimePlan plan;
-    int64_t available = time * 95 / 100 - time_buffer;
+    if (time <= 0) {
+        const int64_t overdue = share_of(increment, OVERDUE);
+        plan.target = plan.hard = overdue > MIN_PLAN_MS ? overdue : MIN_PLAN_MS;
+        return plan;
+    }
+    int64_t available = share_of(time, USABLE_CLOCK) - time_buffer;
     if (available < 0) available = 0;
     int64_t moves = (movestogo >= 1 && movestogo <= MAX_MOVES_TO_GO) ? movestogo : MAX_MOVES_TO_GO;
-    int64_t target = increment * 4 / 5 + available / moves;
-    if (ponder) target += target / 4;
+    int64_t target = share_of(increment, INCREMENT_SPENT) + available / moves;
+    if (ponder) target += share_of(target, PONDER_EXTRA);
     if (target > available) target = available;
-    int64_t hard = increment * 4 / 5 + available * 2 / 5;
+    int64_t hard = share_of(increment, INCREMENT_SPENT) + share_of(available, HARD_LIMIT);
     if (hard < target) hard = target;
     if (hard > available) hard = available;
-    if (target < 2) target = 2;
-    if (hard < 2) hard = 2;
+    if (target < MIN_PLAN_MS) target = MIN_PLAN_MS;
+    if (hard < MIN_PLAN_MS) hard = MIN_PLAN_MS;
     plan.target = target;
     plan.hard = hard;
     return plan;
@@ -121,11 +153,13 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
         limits.soft_limit = limits.abs_limit = limits.start_time + p->movetime;
         log_printf(LOG_FILE, "info string Fixed time per move: %d ms\n", p->movetime);
     }
+    // The side to move's clock, when given, plans the time (over "movetime"); at 0 or below the
+    // time is up and the move is due at once.
     int32_t time = pos->side == WHITE ? p->wtime : p->btime;
     int32_t increment = pos->side == WHITE ? p->winc : p->binc;
-    if (time > 0) {
+    if (pos->side == WHITE ? p->has_wtime : p->has_btime) {
         limits.time_limited = true;
-        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, options->time_buffer);
+        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, engine_options.time_buffer);
         log_printf(LOG_FILE, "info string Time is limited: ");
         log_printf(LOG_FILE, "max = %d, ", int(plan.target));
         log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));
@@ -133,10 +167,8 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
         limits.soft_limit = limits.start_time + plan.target;
         limits.abs_limit = limits.start_time + plan.hard;
     }
-    limits.own_book = options->own_book != 0;
-    limits.book_move_limit = options->book_move_limit;
-    limits.chess960 = options->chess960 != 0;
-    limits.multi_pv = options->multi_pv;
+    limits.options = static_cast<const SearchOptions&>(engine_options);
+    limits.table_pieces = tb_probe_pieces(limits.options.syzygy_probe_limit);
 
     if (p->infinite) {
         control.status = ANALYSING;
@@ -151,9 +183,9 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     reset_results(&control);
 
     EvalContext eval;
-    eval.draw_score[pos->side] = -options->contempt;
-    eval.draw_score[pos->side ^ 1] = options->contempt;
-    start_thread(&search_thread, &control, pos, eval, POLL_INTERVAL);
+    eval.draw_score[pos->side] = -engine_options.contempt;
+    eval.draw_score[pos->side ^ 1] = engine_options.contempt;
+    start_thread(&main_thread(), &control, pos, eval, POLL_INTERVAL);
 }
 
 void go_command(Position* pos, const char* text) {
@@ -164,7 +196,7 @@ void go_command(Position* pos, const char* text) {
 }
 
 void search_and_report() {
-    iterative_deepening(&search_thread);
+    iterative_deepening(&main_thread());
     if (quit_requested) return;  // "quit" arrived during the search: no "bestmove"
 
     const SearchResults& r = search_control.results;

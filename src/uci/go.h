@@ -11,6 +11,8 @@
 struct GoParams {
     int32_t wtime;
     int32_t btime;
+    int32_t has_wtime;  // 1 when "wtime" is followed by a number (0 and below included)
+    int32_t has_btime;
     int32_t winc;
     int32_t binc;
     int32_t movestogo;
@@ -30,14 +32,20 @@ struct TimePlan {
     int64_t target;
     int64_t hard;
 };
+// The plan for the side to move's clock time (above 0): of 95 % of the time less the buffer
+// (the time available), a share for each of the moves to go (movestogo when 1..30, else 30) and
+// 4/5 of the increment, a quarter more when pondering; the hard limit 4/5 of the increment and
+// 2/5 of the time available; neither beyond the time available, nor below 2 ms. A time of 0 or
+// below is up: the move is due at once, both deadlines a twentieth of the increment, 2 ms at
+// least.
 TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer);
 
-// The engine's search: the record of its "go" and of its one search thread.
+// The engine's search: the record of its "go". The main thread that searches it is the pool's
+// thread 0 (main_thread() of search/pool.h).
 extern SearchControl search_control;
-extern SearchThread search_thread;
 
 // Everything "go" does before searching: sets the limits of search_control from the parameters
-// and the options (with the search moves and the status), and readies search_thread to search
+// and the options (with the search moves and the status), and readies the main thread to search
 // a copy of pos with cleared move-ordering data, the draw scores of the contempt and the usual
 // tick interval.
 void prepare_search(const Position* pos, const GoParams* params, const char* text);

@@ -8,8 +8,8 @@
 #include "board/draw.h"
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "uci/go.h"
 
@@ -32,8 +32,9 @@ SearchOutcome search_with_limit(const Position* pos, int nodes, int depth) {
     params.depth = depth;
     prepare_search(pos, &params, "");
     search_control.poll_input = nullptr;  // no input is read: the position is searched alone
-    search_thread.poll_interval = NODE_BUDGET_POLL_INTERVAL;
-    iterative_deepening(&search_thread);
+    SearchThread& main = main_thread();
+    main.poll_interval = NODE_BUDGET_POLL_INTERVAL;
+    iterative_deepening(&main);
     const SearchResults& r = search_control.results;
     return {r.best_move, r.last_score};
 }
@@ -50,16 +51,6 @@ bool play_random_plies(Position* pos, int plies, GameRandom* random) {
     MoveList list;
     gen_legal(pos, &list, 0);
     return list.count > 0 && !is_draw_by_rule(pos);
-}
-
-// Sets pos from text when opening_position_usable would accept it; pos is kept otherwise.
-bool read_opening_position(Position* pos, const char* text, bool chess960) {
-    Position fresh;
-    if (!read_fen(&fresh, text, chess960)) return false;
-    const int other = fresh.side ^ 1;
-    if (is_attacked(&fresh, fresh.occupied, fresh.king_sq[other], fresh.side)) return false;
-    *pos = fresh;
-    return true;
 }
 
 }  // namespace
@@ -97,7 +88,7 @@ bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* open
         const char* fen =
             from_book ? (*recipe.book)[random->below(uint32_t(recipe.book->size()))].c_str() : START_FEN;
         Position pos;
-        if (!read_opening_position(&pos, fen, recipe.chess960)) continue;
+        if (!read_position(&pos, fen, recipe.chess960)) continue;
         if (!play_random_plies(&pos, recipe.random_plies, random)) continue;
         const SearchOutcome check = search_at_node_budget(&pos, recipe.check_nodes);
         if (check.move == 0) continue;
@@ -111,7 +102,7 @@ bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* open
 
 bool opening_position_usable(const char* text, bool chess960) {
     Position pos;
-    return read_opening_position(&pos, text, chess960);
+    return read_position(&pos, text, chess960);
 }
 
 size_t keep_usable_openings(std::vector<std::string>* fens, bool chess960) {

@@ -37,7 +37,7 @@ struct SearchOutcome {
     int score;
 };
 
-// Searches pos on the engine's main search thread (search_thread of uci/go.h) at a budget of
+// Searches pos on the engine's main search thread (main_thread() of search/pool.h) at a budget of
 // nodes, reading no input and leaving the options as they are: the move and score of the last
 // iteration finished within the budget; when the budget ends even the first iteration, that first
 // iteration's, searched to its end. Move 0 when pos has no legal move. Prints what the search

@@ -1,19 +1,11 @@
-// The UCI command loop, options, "position" and "setoption".
+// The UCI command loop, "uci", "position" and the start-up and exit of the engine; the options
+// and "setoption" are uci/options.h.
 #pragma once
 
 #include "board/types.h"
 #include "uci/input.h"
+#include "uci/options.h"
 
-struct EngineOptions {
-    int32_t own_book;
-    int32_t book_move_limit;
-    int32_t time_buffer;
-    int32_t contempt;
-    int32_t multi_pv;  // principal variations a search shows, 1..MAX_MULTI_PV (search/thread.h)
-    int32_t chess960 = 0;  // UCI_Chess960: positions set up by the Chess960 rules, castling as king takes rook
-};
-
-extern EngineOptions* options;  // the command loop's instance
 extern Position game_position;
 
 // Set when "quit" (or the end of input) is read while a search runs: the search unwinds
@@ -28,10 +20,11 @@ void engine_startup();
 [[noreturn]] void command_loop();
 [[noreturn]] void engine_exit();
 void position_command(Position* pos, const char* text);
-// read_fen that reports a refusal as "info string <reason>" on the console and the log file, as
-// "position fen" does; returns whether the position was accepted (a refused one leaves pos as it was).
+// The engine's test of a FEN (read_position of movegen/legal.h: read_fen, and no king the side
+// to move could take) that reports a refusal as "info string <reason>" on the console and the
+// log file, as "position fen" does and the tools do; returns whether the position was accepted
+// (a refused one leaves pos as it was).
 bool read_fen_reported(Position* pos, const char* text, bool chess960 = false);
-void setoption_command(const char* text);
 
 // Handles one command line (its line end removed). Returns 0 when the engine is to end
 // ("quit", or a "quit" read during the search that the line started), else 1.
@@ -40,10 +33,10 @@ int run_command(const char* line);
 // ...), as a whole word: "go" is one, "gone" and "uciok" are not.
 bool is_command_name(const char* text);
 
-// Pieces of the start-up sequence, also used by the tools and the tests.
-void set_option_defaults();
+// Pieces of the start-up sequence (with set_option_defaults, uci/options.h), also used by the
+// tools and the tests.
 void build_static_tables();   // board, reduction and evaluation tables, the board dump; nothing allocated
-void build_startup_tables();  // the same, then the default book and the hash tables
+void build_startup_tables();  // the same, then the book and the hash tables of engine_options
 
 // Plays the whitespace-separated moves of text on pos, stopping at the first illegal one.
 void play_move_list(Position* pos, const char* text);
