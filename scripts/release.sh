@@ -57,6 +57,8 @@ mingw="$root/cmake/toolchain-mingw-w64-x86_64.cmake"
 arm64="$root/cmake/toolchain-aarch64-linux-gnu.cmake"
 arm64_run="qemu-aarch64 -L /usr/aarch64-linux-gnu"
 export WINEDEBUG=-all
+# No Mono or Gecko for a new Wine prefix: the engine needs neither, and their set-up would be asked for.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
 export WINEPREFIX=${WINEPREFIX:-$builds/wine}
 
 results=()   # "file|size|result" for the summary
@@ -67,10 +69,9 @@ note() { results+=("$1|$(stat -c %s "$out/$1" 2>/dev/null || echo -)|$2"); }
 host_levels() {
   local flags
   flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
-  local has_all
   has_all() { for f in "$@"; do [[ $flags == *" $f "* ]] || return 1; done; }
   echo x86-64
-  has_all cx16 lahf_lm popcnt sse3 ssse3 sse4_1 sse4_2 || return 0
+  has_all cx16 lahf_lm popcnt pni ssse3 sse4_1 sse4_2 || return 0  # pni: SSE3
   echo x86-64-v2
   has_all avx avx2 bmi1 bmi2 f16c fma abm movbe xsave || return 0
   echo x86-64-v3
