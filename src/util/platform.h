@@ -106,8 +106,8 @@ std::string platform_absolute_path(const std::string& path);
 // prefix followed by random characters. Returns its path, "" on failure.
 std::string platform_make_temp_folder(const char* prefix);
 // Makes link a name for the existing file target (an absolute path): a symbolic link, or on
-// Windows, where those may need a privilege, a hard link when target is on the same volume.
-// False on failure.
+// Windows, where those may need a privilege, a hard link when target is on the same volume and
+// a symbolic link otherwise. False on failure (the name taken, or no link possible).
 bool platform_link_file(const std::string& target, const std::string& link);
 // Removes a file or link (not what a link points to); false on failure.
 bool platform_remove_file(const std::string& path);

@@ -325,10 +325,16 @@ std::string platform_make_temp_folder(const char* prefix) {
     return "";
 }
 
-// A symbolic link where the system allows it without a privilege (developer mode), else a hard link.
+// A hard link where target is on the same volume (no privilege needed), else a symbolic link where
+// the system allows one without a privilege (developer mode); a symbolic link that does not lead
+// to the file (as Wine makes them) is taken away again.
 bool platform_link_file(const std::string& target, const std::string& link) {
-    if (CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) return true;
-    return CreateHardLinkA(link.c_str(), target.c_str(), nullptr);
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // the name is taken
+    if (CreateHardLinkA(link.c_str(), target.c_str(), nullptr)) return true;
+    if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) return false;
+    if (platform_path_kind(link, nullptr) == PathKind::REGULAR_FILE) return true;
+    DeleteFileA(link.c_str());
+    return false;
 }
 
 bool platform_remove_file(const std::string& path) { return DeleteFileA(path.c_str()); }
