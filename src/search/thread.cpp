@@ -16,5 +16,7 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->eval.tables = &t->eval_tables;
     t->pos = *pos;
     t->line.made = 0;
+    t->net = nullptr;
+    nnue_reset(&t->nnue);
     clear_move_ordering(&t->ordering);
 }
