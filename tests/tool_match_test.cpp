@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,6 +58,14 @@ protected:
 std::string file_text(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// True when the process runs (is neither gone nor a zombie left to its new parent).
+bool process_runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');  // the state follows the command name in brackets
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
 }
 
 // The numbers of "+W =D -L" in the summary line.
@@ -149,6 +158,35 @@ TEST_F(MatchTool, AnEngineAtFaultLosesEveryGameForItsFault) {
     }
     // The time forfeit is tagged as such in the PGN (the last case).
     EXPECT_NE(file_text(path("faults.pgn")).find("[Termination \"time forfeit\"]"), std::string::npos);
+
+    // A command that starts no engine loses every game as a crash.
+    const ToolRun absent = run_tools("match " + engine() + " --engine '" + path("absent-engine") +
+                                     "' --openings '" + path("openings.epd") + "' --games 2");
+    ASSERT_EQ(absent.exit_code, 0) << absent.errors;
+    EXPECT_NE(absent.output.find("2 games +2 =0 -0"), std::string::npos) << absent.output;
+    EXPECT_NE(absent.output.find("crashes 0/2"), std::string::npos) << absent.output;
+    EXPECT_NE(absent.errors.find("engine ended before uciok"), std::string::npos) << absent.errors;
+}
+
+// SIGTERM during a game: the engines are killed and the summary of the finished games (none)
+// is printed, with exit code 1.
+TEST_F(MatchTool, SigtermKillsTheEnginesAndPrintsTheSummary) {
+    write("silent.sh", "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 60\n");
+    const std::string pid_file = path("silent.pid");
+    const std::string match = std::string(CORVINET_TOOLS_PATH) + " match " + engine() + " --engine '" +
+                              path("silent.sh") + " " + pid_file + "' --openings '" + path("openings.epd") +
+                              "' --games 2";
+    // The signal is sent once the silent engine has started, so the runner is in its game.
+    const std::string script = match + " & runner=$!; while [ ! -s '" + pid_file +
+                               "' ]; do sleep 0.05; done; kill -TERM $runner; wait $runner";
+    std::ofstream(path("run.sh")) << script << "\n";
+    const ToolRun run = run_program("/bin/sh", "'" + path("run.sh") + "'");
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_NE(run.output.find("match: corvinet vs silent.sh: no games"), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find("stopped"), std::string::npos) << run.errors;
+    const pid_t engine_pid = pid_t(std::atoi(file_text(pid_file).c_str()));
+    ASSERT_GT(engine_pid, 0);
+    EXPECT_FALSE(process_runs(engine_pid)) << "the engine still runs";
 }
 
 TEST_F(MatchTool, BadArgumentsAreNamed) {

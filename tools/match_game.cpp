@@ -163,16 +163,15 @@ std::string game_pgn(const GameOutcome& game, const std::string& white, const st
     auto tag = [&](const char* name, const std::string& value) {
         pgn += std::string("[") + name + " \"" + value + "\"]\n";
     };
-    const std::string fen = opening_fen;
     Position pos;
-    read_position(&pos, fen.c_str());
+    read_position(&pos, opening_fen.c_str());
     tag("Event", "corvinet-tools match");
     tag("Round", std::to_string(round));
     tag("White", white);
     tag("Black", black);
     tag("Result", result_text(game.result));
     tag("SetUp", "1");
-    tag("FEN", fen);
+    tag("FEN", opening_fen);
     tag("PlyCount", std::to_string(game.moves.size()));
     tag("Termination", game.termination);
     pgn += "\n";
