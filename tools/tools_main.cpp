@@ -28,6 +28,8 @@ const ToolCommand commands[] = {
     {"datagen", tool_datagen, "datagen --out FILE [...]  self-play games for training data (--help for more)", true},
     {"data", tool_data, "data <count|validate|print|merge|shuffle|from-pgn> ...  training-data files (--help for more)",
      true},
+    {"match", tool_match, "match --engine CMD --engine CMD --openings EPD --games N [...]  engine against engine (--help for more)",
+     true},
     {"train", tool_train, "train --data FILE --out NET [...]  trains the learned evaluation's net (--help for more)",
      true},
 };
