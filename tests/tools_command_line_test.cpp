@@ -14,7 +14,7 @@ TEST(ToolsCommandLine, HelpListsEveryCommandAndSucceeds) {
         EXPECT_EQ(run.exit_code, 0) << help;
         EXPECT_EQ(run.errors, "") << help;
         EXPECT_EQ(run.output.rfind("usage: corvinet-tools <command> [arguments]\n", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]]  "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]] [--nnue]  "), std::string::npos) << run.output;
         for (const char* command : {"key", "fen", "perft", "eval", "evalbench", "datagen", "data", "train", "match"})
             EXPECT_NE(run.output.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }
@@ -36,7 +36,7 @@ TEST(ToolsCommandLine, EachCommandAnswersHelp) {
         {"perft --help", "usage: corvinet-tools perft [--chess960] <depth> [FEN]"},
         {"key --help", "usage: corvinet-tools key <FEN>"},
         {"fen --help", "usage: corvinet-tools fen <FEN>"},
-        {"eval --help", "usage: corvinet-tools eval <FEN>"},
+        {"eval --help", "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>"},
         {"evalbench --help", "usage: corvinet-tools evalbench"},
         {"datagen --help", "usage: corvinet-tools datagen --out FILE"},
         {"data --help", "usage: corvinet-tools data"},
