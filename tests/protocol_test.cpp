@@ -38,6 +38,8 @@ const std::vector<std::string> UCI_REPLY = {
     "option name UCI_Chess960 type check default false",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin min 1320 max 2850 default 2850",
+    "option name Use NNUE type check default false",
+    "option name EvalFile type string default <built-in>",
     "uciok",
 };
 

@@ -14,8 +14,8 @@ TEST(ToolsCommandLine, HelpListsEveryCommandAndSucceeds) {
         EXPECT_EQ(run.exit_code, 0) << help;
         EXPECT_EQ(run.errors, "") << help;
         EXPECT_EQ(run.output.rfind("usage: corvinet-tools <command> [arguments]\n", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]]  "), std::string::npos) << run.output;
-        for (const char* command : {"key", "fen", "perft", "eval", "evalbench", "datagen", "data", "train"})
+        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]] [--nnue]  "), std::string::npos) << run.output;
+        for (const char* command : {"key", "fen", "perft", "eval", "evalbench", "datagen", "data", "train", "match"})
             EXPECT_NE(run.output.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }
     // Without a command the same list goes to standard error, as a usage fault.
@@ -25,7 +25,7 @@ TEST(ToolsCommandLine, HelpListsEveryCommandAndSucceeds) {
     EXPECT_EQ(none.errors.rfind("usage: corvinet-tools <command> [arguments]\n", 0), 0u);
 }
 
-// Every command answers "--help": with its usage line, or (datagen, data, train) its own text.
+// Every command answers "--help": with its usage line, or (datagen, data, train, match) its own text.
 TEST(ToolsCommandLine, EachCommandAnswersHelp) {
     struct Case {
         const char* arguments;
@@ -36,11 +36,12 @@ TEST(ToolsCommandLine, EachCommandAnswersHelp) {
         {"perft --help", "usage: corvinet-tools perft [--chess960] <depth> [FEN]"},
         {"key --help", "usage: corvinet-tools key <FEN>"},
         {"fen --help", "usage: corvinet-tools fen <FEN>"},
-        {"eval --help", "usage: corvinet-tools eval <FEN>"},
+        {"eval --help", "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>"},
         {"evalbench --help", "usage: corvinet-tools evalbench"},
         {"datagen --help", "usage: corvinet-tools datagen --out FILE"},
         {"data --help", "usage: corvinet-tools data"},
         {"train --help", "usage: corvinet-tools train"},
+        {"match --help", "usage: corvinet-tools match --engine CMD"},
     };
     for (const Case& c : cases) {
         const ToolRun run = run_tools(c.arguments);

@@ -20,6 +20,7 @@
 
 #include "learn/game_record.h"
 #include "learn/selfplay.h"
+#include "nnue/active_net.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/opening.h"
@@ -37,12 +38,14 @@ struct DatagenArgs {
     int workers = 1;
     int hash_mb = DEFAULT_HASH_MB;
     std::string book;
+    bool nnue = false;  // the games are played with the learned evaluation (--nnue, --net FILE)
+    std::string net;    // its net file; empty: the built-in net
     SelfPlaySettings play;
 };
 
 const char* const DATAGEN_USAGE =
     "usage: corvinet-tools datagen --out FILE [--games N] [--nodes N] [--concurrency N] [--seed S]\n"
-    "         [--random-plies N] [--book EPD] [--chess960] [--hash MB]\n";
+    "         [--random-plies N] [--book EPD] [--chess960] [--hash MB] [--nnue | --net FILE]\n";
 
 bool parse_args(int argc, char** argv, DatagenArgs* args) {
     ArgReader reader("datagen", argc, argv);
@@ -56,6 +59,11 @@ bool parse_args(int argc, char** argv, DatagenArgs* args) {
         else if (reader.flag("--book")) args->book = reader.text();
         else if (reader.flag("--hash")) args->hash_mb = int(reader.count(1, 4096));
         else if (reader.flag("--chess960")) args->play.chess960 = true;
+        else if (reader.flag("--nnue")) args->nnue = true;
+        else if (reader.flag("--net")) {
+            args->nnue = true;
+            args->net = reader.text();
+        }
         else reader.unknown();
     }
     if (reader.failed()) return false;
@@ -63,8 +71,12 @@ bool parse_args(int argc, char** argv, DatagenArgs* args) {
         std::fprintf(stderr, "datagen: --out FILE is needed\n");
         return false;
     }
-    if (args->book.empty()) return true;
     std::string error;
+    if (!args->net.empty() && !nnue_load_net_file(args->net, &error)) {
+        std::fprintf(stderr, "datagen: the net %s was refused (%s)\n", args->net.c_str(), error.c_str());
+        return false;
+    }
+    if (args->book.empty()) return true;
     if (!read_opening_file(args->book.c_str(), &args->play.openings, &error)) {
         std::fprintf(stderr, "datagen: %s\n", error.c_str());
         return false;
@@ -84,6 +96,8 @@ std::string settings_line(const DatagenArgs& args) {
     std::snprintf(line, sizeof line, "seed %" PRIu64 " nodes %d random-plies %d book %s chess960 %d",
                   args.play.seed, args.play.nodes, args.play.random_plies,
                   args.book.empty() ? "-" : args.book.c_str(), args.play.chess960 ? 1 : 0);
+    // The hand-tuned evaluation's runs keep the line they always had.
+    if (args.nnue) return std::string(line) + " eval net " + nnue_net_id(nnue_active_net());
     return line;
 }
 
@@ -151,7 +165,7 @@ bool write_all(int fd, const void* data, size_t size) {
 [[noreturn]] void run_worker(const DatagenArgs& args, uint64_t first, uint64_t step, int fd) {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    selfplay_init(args.hash_mb);
+    selfplay_init(args.hash_mb, args.nnue);
     for (uint64_t index = first; args.games == 0 || index < args.games; index += step) {
         const GameRecord game = play_selfplay_game(args.play, index);
         std::string message(12, '\0');

@@ -1,16 +1,41 @@
-// corvinet-tools eval <FEN>: the static evaluation from the side to move's view, then the
-// board dump.
+// corvinet-tools eval [--nnue | --net FILE] <FEN>: the static evaluation from the side to move's
+// view, then the board dump. With --nnue (the built-in net) or --net FILE the learned
+// evaluation's score follows, and the dump shows it too.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "eval/evaluate.h"
+#include "nnue/active_net.h"
+#include "nnue/reference.h"
 #include "tools/tools.h"
 #include "uci/dump.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 
 int tool_eval(int argc, char** argv) {
+    bool nnue = false;
+    while (argc > 0 && (std::strcmp(argv[0], "--nnue") == 0 || std::strcmp(argv[0], "--net") == 0)) {
+        nnue = true;
+        if (std::strcmp(argv[0], "--net") == 0) {
+            if (argc < 2) {
+                std::fprintf(stderr, "eval: --net needs a net file\n");
+                return 2;
+            }
+            std::string error;
+            if (!nnue_load_net_file(argv[1], &error)) {
+                std::fprintf(stderr, "eval: the net %s was refused (%s)\n", argv[1], error.c_str());
+                return 1;
+            }
+            argc--;
+            argv++;
+        }
+        argc--;
+        argv++;
+    }
     if (argc < 1) {
-        std::fprintf(stderr, "usage: corvinet-tools eval <FEN>\n");
+        std::fprintf(stderr, "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
     }
     static Position pos;
@@ -19,6 +44,10 @@ int tool_eval(int argc, char** argv) {
         return 1;
     }
     std::printf("eval %d\n", evaluate(&pos));
+    if (nnue) {
+        engine_options.use_nnue = true;  // the dump shows the net's score too
+        std::printf("nnue %d (%s)\n", nnue_reference_evaluate(nnue_active_net(), &pos), nnue_active_net_name().c_str());
+    }
     std::fputs(dump_text(&pos), stdout);
     return 0;
 }

@@ -19,8 +19,8 @@ const ToolCommand commands[] = {
     {"key", tool_key, "key <FEN>            position key and pawn key", false},
     {"fen", tool_fen, "fen <FEN>            the position written back as FEN", false},
     {"perft", tool_perft, "perft [--chess960] <depth> [FEN]  legal move tree counts", false},
-    {"eval", tool_eval, "eval <FEN>           static evaluation and board dump", false},
-    {"bench", tool_bench, "bench [depth [lines [threads]]]  fixed-depth search over the bench positions", false},
+    {"eval", tool_eval, "eval [--nnue | --net FILE] <FEN>  static evaluation (and the net's) and board dump", false},
+    {"bench", tool_bench, "bench [depth [lines [threads]]] [--nnue]  fixed-depth search over the bench positions", false},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off", false},
 #if CORVINET_SYZYGY  // the tool is built with tablebase support only (tb/syzygy.h)
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move", false},
@@ -29,6 +29,8 @@ const ToolCommand commands[] = {
     {"datagen", tool_datagen, "datagen --out FILE [...]  self-play games for training data (--help for more)", true},
 #endif
     {"data", tool_data, "data <count|validate|print|merge|shuffle|from-pgn> ...  training-data files (--help for more)",
+     true},
+    {"match", tool_match, "match --engine CMD --engine CMD --openings EPD --games N [...]  engine against engine (--help for more)",
      true},
     {"train", tool_train, "train --data FILE --out NET [...]  trains the learned evaluation's net (--help for more)",
      true},

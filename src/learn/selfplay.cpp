@@ -22,8 +22,9 @@ struct Streak {
 
 }  // namespace
 
-void selfplay_init(int hash_mb) {
+void selfplay_init(int hash_mb, bool use_nnue) {
     set_option_defaults();
+    engine_options.use_nnue = use_nnue;
     build_static_tables();
     log_set_console(0);
     allocate_bench_tables(uint64_t(hash_mb));

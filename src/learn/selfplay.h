@@ -32,8 +32,9 @@ constexpr int DRAW_ADJUDICATION_PLIES = 12;
 constexpr int SELFPLAY_MAX_PLIES = 400;
 
 // Readies this process to play: the fixed tables built, the hash tables allocated at hash_mb,
-// the console silenced (the search prints nothing).
-void selfplay_init(int hash_mb);
+// the console silenced (the search prints nothing); with use_nnue the games are searched with the
+// learned evaluation's net in use (nnue/active_net.h).
+void selfplay_init(int hash_mb, bool use_nnue = false);
 
 // Plays game number `index` of the run the settings describe: its opening is drawn (uci/opening.h)
 // with the GameRandom of the run's seed and the game's number as its stream.

@@ -32,15 +32,32 @@ inline int32_t nnue_lane_sum(__m512i v) {
 #endif
 
 // dest = src + the columns of added - the columns of removed, over NNUE_HIDDEN values. The loops
-// are plain: the compiler turns them into the widest vectors the build allows.
+// are plain: the compiler turns them into the widest vectors the build allows. The shapes of the
+// usual moves (a quiet move: one column in, one out; a capture: one in, two out; castling: two
+// and two) each have a loop of their own, which the compiler vectorises whole.
 inline void nnue_update(int16_t* dest, const int16_t* src, const int16_t* const* added,
                         int added_count, const int16_t* const* removed, int removed_count) {
-    for (int i = 0; i < NNUE_HIDDEN; i++) {
-        int16_t v = src[i];
-        for (int a = 0; a < added_count; a++) v = int16_t(v + added[a][i]);
-        for (int r = 0; r < removed_count; r++) v = int16_t(v - removed[r][i]);
-        dest[i] = v;
+    if (added_count == 1 && removed_count == 1) {
+        const int16_t *a = added[0], *r = removed[0];
+        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(src[i] + a[i] - r[i]);
+        return;
     }
+    if (added_count == 1 && removed_count == 2) {
+        const int16_t *a = added[0], *r0 = removed[0], *r1 = removed[1];
+        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(src[i] + a[i] - r0[i] - r1[i]);
+        return;
+    }
+    if (added_count == 2 && removed_count == 2) {
+        const int16_t *a0 = added[0], *a1 = added[1], *r0 = removed[0], *r1 = removed[1];
+        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(src[i] + a0[i] + a1[i] - r0[i] - r1[i]);
+        return;
+    }
+    if (dest != src)
+        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = src[i];
+    for (int a = 0; a < added_count; a++)
+        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(dest[i] + added[a][i]);
+    for (int r = 0; r < removed_count; r++)
+        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(dest[i] - removed[r][i]);
 }
 
 static_assert(int64_t(NNUE_QA) * NNUE_QA * NNUE_OUTPUT_WEIGHT_MAX * NNUE_HIDDEN <= INT32_MAX,

@@ -5,16 +5,17 @@
 //  - the child's table bucket and evaluation-cache slot start loading before the move is made
 //    (at once, or earlier through prefetch_move_child / prefetch_null_child);
 //  - the undo record is kept in the thread's line (SearchThread::line);
-//  - the learned evaluation's accumulators (nnue/accumulator.h) are to follow here: do_move
-//    pushes an entry before the board changes (nnue_push_move reads the board before the move),
-//    do_null_move pushes nnue_push_null, and undo_move / undo_null_move pop it (nnue_pop) once
-//    the board is back. The places are marked below.
+//  - when the search evaluates with the learned evaluation (SearchThread::net), its accumulators
+//    (nnue/accumulator.h) follow the line: do_move records the move's changes before the board
+//    changes (nnue_push_move reads the board before the move), do_null_move pushes an entry that
+//    changes nothing, and undo_move / undo_null_move pop the entry once the board is back.
 #pragma once
 
 #include "board/draw.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/types.h"
+#include "nnue/accumulator.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -38,28 +39,28 @@ enum class ChildPrefetch { NOW, ALREADY };
 // principal variation's length.
 [[gnu::always_inline]] inline void do_move(SearchThread* t, Move move, ChildPrefetch prefetch = ChildPrefetch::NOW) {
     if (prefetch == ChildPrefetch::NOW) prefetch_move_child(t, move);
-    // The learned evaluation's hook: nnue_push_move(its stack, &t->pos, move), here, before the move.
+    if (t->net) nnue_push_move(&t->nnue, &t->pos, move);
     make_move(&t->pos, &t->line.steps[t->line.made++].undo, move);
 }
 
 // Takes back move, the last step do_move made on t->pos.
 inline void undo_move(SearchThread* t, [[maybe_unused]] Move move) {
     unmake_move(&t->pos, &t->line.steps[--t->line.made].undo);
-    // The learned evaluation's hook: nnue_pop(its stack), here, once the board is back.
+    if (t->net) nnue_pop(&t->nnue);
 }
 
 // Passes the turn on t->pos (the null move), after loading the child's bucket unless the site
 // has done so.
 [[gnu::always_inline]] inline void do_null_move(SearchThread* t, ChildPrefetch prefetch = ChildPrefetch::NOW) {
     if (prefetch == ChildPrefetch::NOW) prefetch_null_child(t);
-    // The learned evaluation's hook: nnue_push_null(its stack), here.
+    if (t->net) nnue_push_null(&t->nnue);
     make_null_move(&t->pos, &t->line.steps[t->line.made++].null_undo);
 }
 
 // Takes back the null move that do_null_move made last.
 inline void undo_null_move(SearchThread* t) {
     unmake_null_move(&t->pos, &t->line.steps[--t->line.made].null_undo);
-    // The learned evaluation's hook: nnue_pop(its stack), here.
+    if (t->net) nnue_pop(&t->nnue);
 }
 
 // A move that would repeat a position or complete fifty moves (move_repeats) is not made: it

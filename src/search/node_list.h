@@ -3,6 +3,7 @@
 
 #include "board/types.h"
 #include "movegen/picker.h"
+#include "search/static_eval.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -35,7 +36,7 @@ struct StoredNode {
     int value;
 };
 
-inline void read_stored_node(const TransEntry* entry, const SearchThread* t, StoredNode* node) {
+inline void read_stored_node(const TransEntry* entry, SearchThread* t, StoredNode* node) {
     node->hash_move = tt_entry_move(entry);
     node->move_depth = entry->move_depth;
     if (entry->lower != -SCORE_INF) {
@@ -43,7 +44,7 @@ inline void read_stored_node(const TransEntry* entry, const SearchThread* t, Sto
     } else if (entry->upper != SCORE_INF) {
         node->value = entry->upper;
     } else {
-        node->value = evaluate(&t->pos, t->eval);
+        node->value = static_eval(t);
         node->move_depth = 0;
     }
 }

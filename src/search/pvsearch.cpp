@@ -9,6 +9,7 @@
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
+#include "search/static_eval.h"
 #include "search/stats.h"
 #include "search/supervise.h"
 #include "search/tables.h"
@@ -39,7 +40,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
     } else {
         node.hash_move = 0;
         node.move_depth = 0;
-        node.value = evaluate(pos, t->eval);
+        node.value = static_eval(t);
     }
     Move hash_move = node.hash_move;
     int move_depth = node.move_depth;

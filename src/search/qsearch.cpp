@@ -6,6 +6,7 @@
 #include "search/move_step.h"
 #include "search/node.h"
 #include "search/node_list.h"
+#include "search/static_eval.h"
 #include "search/stats.h"
 #include "search/supervise.h"
 #include "search/tt.h"
@@ -48,7 +49,7 @@ inline bool enter_quiescence(SearchThread* t, int alpha, int beta, bool is_pv, P
     }
     if (probe_quiescence(&t->pos, alpha, beta, is_pv, hash_move, result)) return true;
     if (t->pos.ply >= MAX_PLY - 1) {
-        *result = evaluate(&t->pos, t->eval);
+        *result = static_eval(t);
         return true;
     }
     return false;
@@ -119,7 +120,7 @@ int qsearch(SearchThread* t, int alpha, int beta, int q, PvLine* line, bool is_p
     if (enter_quiescence(t, alpha, beta, is_pv, line, &hash_move, &cut)) return cut;
     if (cornered_lone_king(pos)) return t->eval.draw_score[pos->side];
 
-    int eval = evaluate(pos, t->eval);
+    int eval = static_eval(t);
     t->ordering.static_eval[pos->ply] = eval;
     gain_update(&t->ordering, pos);
 

@@ -35,6 +35,7 @@ struct SearchOptions {
     bool syzygy_rule50;          // Syzygy50MoveRule: cursed wins and blessed losses count as draws
     bool limit_strength;         // UCI_LimitStrength: play at the rating of elo
     int32_t elo;                 // UCI_Elo
+    bool use_nnue;               // Use NNUE: evaluate with the learned evaluation's net (EvalFile)
     bool operator==(const SearchOptions&) const = default;
 };
 

@@ -1,6 +1,8 @@
 // The search thread's record.
 #include "search/thread.h"
 
+#include "nnue/active_net.h"
+
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval) {
     t->control = control;
@@ -16,5 +18,7 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->eval.tables = &t->eval_tables;
     t->pos = *pos;
     t->line.made = 0;
+    t->net = control->limits.options.use_nnue ? &nnue_active_net() : nullptr;
+    nnue_reset(&t->nnue);
     clear_move_ordering(&t->ordering);
 }

@@ -10,6 +10,7 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "movegen/ordering.h"
+#include "nnue/accumulator.h"
 #include "search/state.h"
 #include "tb/syzygy.h"
 
@@ -62,6 +63,7 @@ struct SearchThread {
     int64_t poll_interval;   // nodes between two ticks (clock, limits, input)
     uint64_t tb_hits;        // tablebase probes that answered, root moves included
     EvalContext eval;        // the draw scores and the caches the evaluation and the search use
+    const NetParameters* net;  // the learned evaluation's net the search evaluates with; null: the hand-tuned evaluation
     Position pos;            // the position searched, moves made and unmade on it
     LineSteps line;          // the moves made on pos, to take them back (search/move_step.h)
     MoveOrdering ordering;   // history, gain, killers and per-ply evaluations
@@ -81,6 +83,8 @@ struct SearchThread {
     SearchControl* report_to;
     uint64_t nodes_reported;    // of nodes, the part already reported
     uint64_t tb_hits_reported;  // of tb_hits, the part already reported
+    // The learned evaluation's accumulators along the line on pos (used only with a net).
+    NnueStack nnue;
 };
 
 // The nodes and tablebase hits of the whole search as the thread sees them: its own and those

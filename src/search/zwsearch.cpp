@@ -11,6 +11,7 @@
 #include "search/node.h"
 #include "search/node_list.h"
 #include "search/params.h"
+#include "search/static_eval.h"
 #include "search/stats.h"
 #include "search/supervise.h"
 #include "search/tables.h"
@@ -26,7 +27,7 @@ bool probe_zero_window(SearchThread* t, int beta, int depth, StoredNode* node, i
     if (!entry) {
         node->hash_move = 0;
         node->move_depth = 0;
-        node->value = evaluate(&t->pos, t->eval);
+        node->value = static_eval(t);
         return false;
     }
     if (entry->lower_depth >= depth && entry->lower >= beta && beta < SCORE_EVAL_LIMIT) {

@@ -95,11 +95,25 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
     return 1;
 }
 
-BenchResult run_bench(int depth, int lines, int threads) {
-    // The default options, whatever the engine's are, but for the lines.
+bool take_nnue_flag(int* argc, char** argv) {
+    bool found = false;
+    int kept = 0;
+    for (int i = 0; i < *argc; i++) {
+        if (std::strcmp(argv[i], "--nnue") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    *argc = kept;
+    return found;
+}
+
+BenchResult run_bench(int depth, int lines, int threads, bool use_nnue) {
+    // The default options, whatever the engine's are, but for the lines and the evaluation.
     const EngineOptions saved = engine_options;
     set_option_defaults();
     engine_options.multi_pv = lines;
+    engine_options.use_nnue = use_nnue;
 
     // Tables of fixed sizes, whatever the engine's defaults.
     allocate_bench_tables(BENCH_HASH_MB);

@@ -7,6 +7,9 @@
 #include "board/move_text.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
+#include "nnue/active_net.h"
+#include "nnue/reference.h"
+#include "uci/options.h"
 #include "util/text_buffer.h"
 
 namespace {
@@ -47,6 +50,7 @@ const char* dump_text(const Position* pos) {
     text_append(&buf, "Ep = %d, ", pos->ep);
     text_append(&buf, "Fifty = %d, ", pos->fifty);
     text_append(&buf, "Ev = %d, ", evaluate(pos));
+    if (engine_options.use_nnue) text_append(&buf, "Nnue = %d, ", nnue_reference_evaluate(nnue_active_net(), pos));
     text_append(&buf, "Ch = %s,\n", in_check(pos) ? "T" : "F");
     text_append(&buf, "H = %s, ", key_hex(pos->key));
     text_append(&buf, "PH = %s\n", key_hex(pos->pawn_key));

@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "eval/pawns.h"
+#include "nnue/active_net.h"
 #include "search/pool.h"
 #include "search/strength.h"
 #include "search/thread.h"
@@ -154,6 +155,31 @@ bool apply_syzygy_path() {
     return true;
 }
 
+// Turning the learned evaluation on says which net it uses.
+bool apply_use_nnue() {
+    if (engine_options.use_nnue)
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string Learned evaluation on: %s\n", nnue_active_net_name().c_str());
+    return true;
+}
+
+// Reads the net file named (or, for "" and "<built-in>", takes the built-in net again). A file
+// that is missing or not a net is refused with the reason, and the net in use stays.
+bool apply_eval_file() {
+    const std::string& path = engine_options.eval_file;
+    if (path.empty() || path == NNUE_BUILT_IN_NAME) {
+        nnue_use_built_in_net();
+    } else {
+        std::string error;
+        if (!nnue_load_net_file(path, &error)) {
+            log_printf(LOG_CONSOLE | LOG_FILE, "info string EvalFile %s refused (%s): using %s\n", path.c_str(),
+                       error.c_str(), nnue_active_net_name().c_str());
+            return false;
+        }
+    }
+    log_printf(LOG_CONSOLE | LOG_FILE, "info string EvalFile: %s\n", nnue_active_net_name().c_str());
+    return true;
+}
+
 // The options in the order the "uci" reply gives them; "setoption" tries them in this order too.
 constexpr UciOption OPTIONS[] = {
     spin("Hash", HASH_MB_MIN, HASH_MB_MAX, HASH_MB_DEFAULT, &EngineOptions::hash_mb, OutOfRange::REFUSED_BELOW,
@@ -184,6 +210,8 @@ constexpr UciOption OPTIONS[] = {
     check("UCI_LimitStrength", false, &EngineOptions::limit_strength),
     spin("UCI_Elo", STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT, &EngineOptions::elo,
          OutOfRange::CLAMPED_REPORTED),
+    check("Use NNUE", false, &EngineOptions::use_nnue, apply_use_nnue),
+    string("EvalFile", NNUE_BUILT_IN_NAME, &EngineOptions::eval_file, apply_eval_file),
 };
 
 // True when the option exists in this build.

@@ -20,6 +20,7 @@ struct EngineOptions : SearchOptions {
     bool log_files;           // Log Files: the three text files are written
     std::string book_file;    // Book File: the Polyglot book
     std::string syzygy_path;  // SyzygyPath: the folders of the Syzygy tables
+    std::string eval_file;    // EvalFile: the learned evaluation's net, a file or the built-in one
     bool operator==(const EngineOptions&) const = default;
 };
 

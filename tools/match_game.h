@@ -1,0 +1,50 @@
+// One game of the match runner: two engines (fresh processes) from an opening position at a time
+// control, the clocks kept by the runner, the game ended by the rules of chess or by a side's fault.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An engine of the match: how to start it and what to set.
+struct MatchEngineSpec {
+    std::string command;               // run by /bin/sh -c
+    std::string name;                  // for the PGN and the summary
+    std::vector<std::string> options;  // "Name=Value", sent as "setoption name Name value Value"
+};
+
+// The time control and the limits of every game.
+struct MatchRules {
+    int64_t base_ms = 5000;       // each side's time for the game
+    int64_t increment_ms = 50;    // added after each of its moves
+    int64_t margin_ms = 100;      // lateness forgiven before a side loses on time
+    int max_plies = 400;          // a game this long is a draw
+};
+
+// A side's fault that ends the game, or none.
+enum class Fault { NONE, TIME, ILLEGAL, CRASH };
+
+// How a game ended. result: +1 White won, 0 drawn, -1 Black won.
+struct GameOutcome {
+    int result = 0;
+    std::string termination;       // the PGN Termination tag ("normal", "time forfeit", ...)
+    std::string reason;            // what happened, in words ("checkmate", "White plays e2e5, illegal", ...)
+    Fault fault = Fault::NONE;     // the loser's fault, when a fault ended the game
+    std::vector<std::string> moves;  // long algebraic, as played
+    bool stopped = false;          // the stop flag ended the game before its end: no result
+};
+
+// Plays opening_fen (a position the engine reads, legal and with a legal move) with white and
+// black; looks at stop while waiting and returns with stopped set when it is raised, both engines
+// killed. Every process it starts has ended when it returns.
+GameOutcome play_match_game(const MatchEngineSpec& white, const MatchEngineSpec& black, const std::string& opening_fen,
+                            const MatchRules& rules, const std::atomic<bool>& stop);
+
+// A game's record in PGN, the moves in long algebraic form, with the tags Event, Round, White,
+// Black, Result, SetUp, FEN, PlyCount and Termination, and the reason as a closing comment.
+std::string game_pgn(const GameOutcome& game, const std::string& white, const std::string& black,
+                     const std::string& opening_fen, int round);
+
+// "1-0", "1/2-1/2" or "0-1".
+const char* result_text(int result);
