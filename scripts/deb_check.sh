@@ -11,7 +11,7 @@ set -uo pipefail
 ENGINE_BENCH_TOTAL=3827875
 install_check=1
 if [ "${1:-}" = --no-install ]; then install_check=0; shift; fi
-[ $# -eq 1 ] || { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 1 ] || { awk 'NR > 1 && /^#/ {sub(/^# ?/, ""); print; next} NR > 1 {exit}' "$0" >&2; exit 2; }
 deb=$(realpath "$1")
 
 passed=0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks one build of the engine where it runs: natively, under Wine (a Windows build) or under
 # qemu-user (an ARM64 build). The checks:
-#   - `<engine> bench` ends with the node total 3827875 and `<tools> bench 8` with 987171;
+#   - `<engine> bench` ends with the node total 3827875 and `<tools> bench 8` with 987171, and
+#     `<tools> bench 8 --nnue` (the learned evaluation) with the reference tools' total;
 #   - perft of six positions (standard and Chess960, castling, en passant, promotions) gives the
 #     counts of the reference tools (the Linux build of this machine), move by move;
 #   - a UCI session: uci, isready, setoption (Hash), position ... moves ..., go depth (the same best
@@ -41,7 +42,7 @@ PERFTS=(
 )
 
 usage() {
-  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
+  awk 'NR > 1 && /^#/ {sub(/^# ?/, ""); print; next} NR > 1 {exit}' "$0" >&2
   exit 2
 }
 
@@ -111,6 +112,16 @@ total=$(run_program "$engine" bench | bench_total)
 if [ "$total" = "$ENGINE_BENCH_TOTAL" ]; then pass "bench: $total nodes"; else fail "bench: '$total' nodes, not $ENGINE_BENCH_TOTAL"; fi
 total=$(run_program "$tools" bench "$TOOLS_BENCH_DEPTH" | bench_total)
 if [ "$total" = "$TOOLS_BENCH_TOTAL" ]; then pass "tools bench $TOOLS_BENCH_DEPTH: $total nodes"; else fail "tools bench $TOOLS_BENCH_DEPTH: '$total' nodes, not $TOOLS_BENCH_TOTAL"; fi
+
+# The learned evaluation, vectorised as each level allows (AVX-512, AVX2, SSE2 or plain loops),
+# must search the same tree as the reference's.
+expected=$(timeout "$COMMAND_TIMEOUT" "$reference_tools" bench "$TOOLS_BENCH_DEPTH" --nnue 2>/dev/null | tr -d '\r' | bench_total)
+total=$(run_program "$tools" bench "$TOOLS_BENCH_DEPTH" --nnue | bench_total)
+if [ -n "$expected" ] && [ "$total" = "$expected" ]; then
+  pass "tools bench $TOOLS_BENCH_DEPTH --nnue: $total nodes, as the reference"
+else
+  fail "tools bench $TOOLS_BENCH_DEPTH --nnue: '$total' nodes, the reference '$expected'"
+fi
 
 # ---- perft, move by move, against the reference
 perft_ok=1
