@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The figures of the processor levels, from one run on a quiet machine: the engine is built for
-# `native` and each x86-64 level this processor has (in build-figures/, Release, as release.sh
-# builds them), the bench speed of each is measured against `native` with scripts/bench_builds.py
-# (processor time per run, the order of the builds reversed every other round, the node totals
-# compared), and the size of each program is printed, with those of dist/ when a release was built.
+# The figures of the processor levels, from one run on a quiet machine: the engine and the tools are
+# built for `native` and each x86-64 level (in build-figures/, Release, as release.sh builds them),
+# the bench speed of each level this processor has is measured against `native` with
+# scripts/bench_builds.py (processor time per run, the order of the builds reversed every other
+# round, the node totals compared): the engine's bench (the hand-tuned evaluation), then the tools'
+# bench with the learned evaluation, whose vectors differ by level. Then the size of each program,
+# with those of dist/ when a release was built (scripts/release.sh).
 #
 #   scripts/level_figures.sh [--depth D] [--rounds N] [--jobs N]
 #
@@ -31,24 +33,29 @@ for level in "${levels[@]}"; do
   echo "== build $level"
   cmake -S "$root" -B "$builds/$level" -DCMAKE_BUILD_TYPE=Release -DCORVINET_TESTS=OFF -DCORVINET_ARCH="$level" \
     -DCMAKE_EXE_LINKER_FLAGS="-static-libstdc++ -static-libgcc" >"$builds/$level.log" 2>&1
-  cmake --build "$builds/$level" -j "$jobs" --target corvinet >>"$builds/$level.log" 2>&1
+  cmake --build "$builds/$level" -j "$jobs" --target corvinet corvinet-tools >>"$builds/$level.log" 2>&1
   cp "$builds/$level/corvinet" "$builds/corvinet-$level"
   strip "$builds/corvinet-$level"
 done
 
 # A build runs here unless it refuses this processor (one line and exit code 1, util/cpu.h).
 runnable=()
+runnable_tools=()
 for level in "${levels[@]}"; do
   if (cd "$builds" && echo quit | "./corvinet-$level" >/dev/null 2>&1); then
     runnable+=("$level=$builds/corvinet-$level")
+    runnable_tools+=("$level=$builds/$level/corvinet-tools")
   else
     echo "$level: not measured, this processor lacks the level"
   fi
 done
 
 echo
-echo "== bench $depth, $rounds rounds, nodes per second of processor time against native"
+echo "== bench $depth (hand-tuned evaluation), $rounds rounds, nodes per second of processor time against native"
 (cd "$builds" && python3 "$root/scripts/bench_builds.py" --depth "$depth" --rounds "$rounds" "${runnable[@]}")
+echo
+echo "== tools bench $depth --nnue (learned evaluation), $rounds rounds, against native"
+(cd "$builds" && python3 "$root/scripts/bench_builds.py" --depth "$depth" --rounds "$rounds" --nnue "${runnable_tools[@]}")
 
 echo
 echo "== sizes in bytes (stripped)"
