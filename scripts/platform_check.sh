@@ -7,9 +7,12 @@
 #     counts of the reference tools (the Linux build of this machine), move by move;
 #   - a UCI session: uci, isready, setoption (Hash), position ... moves ..., go depth (the same best
 #     move as the reference engine), go movetime, go infinite and stop, then quit, which ends the
-#     engine with exit code 0; the session's logfile.txt is written.
+#     engine with exit code 0; the session's logfile.txt is written;
+#   - with --syzygy yes, that the build has the Syzygy options, loads the test tables
+#     (tests/data/syzygy) and gives the reference's verdicts for every move of two positions
+#     (`<tools> tb`); with --syzygy no, that the "uci" reply has no Syzygy option.
 #
-#   scripts/platform_check.sh [--run "<runner>"] [--name NAME] ENGINE TOOLS REFERENCE_ENGINE REFERENCE_TOOLS
+#   scripts/platform_check.sh [--run "<runner>"] [--name NAME] [--syzygy yes|no] ENGINE TOOLS REFERENCE_ENGINE REFERENCE_TOOLS
 #   scripts/platform_check.sh --refusal LEVEL [--run "<runner>"] ENGINE
 #
 # --run is the command that runs the programs ("wine", "qemu-aarch64 -L /usr/aarch64-linux-gnu",
@@ -31,6 +34,9 @@ COMMAND_TIMEOUT=300   # seconds for one program run (a first Wine start sets up 
 REPLY_TIMEOUT=60      # seconds for one reply of the UCI session
 SESSION_MOVES="e2e4 e7e5 g1f3"
 SESSION_FEN="rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"
+TABLES="$(cd "$(dirname "$0")/.." && pwd)/tests/data/syzygy"
+TABLES_LOADED="info string Syzygy tablebases: 7 WDL and 7 DTZ tables, largest 4 pieces"
+TABLE_FENS=("8/8/8/8/8/2k5/8/KQ6 w - - 0 1" "8/8/3k4/8/3r4/8/3RK3/8 w - - 0 1")
 # FEN, depth and Chess960 flag of each perft: short, but every special move is in them.
 PERFTS=(
   "startpos|4|"
@@ -49,9 +55,11 @@ usage() {
 runner=()
 name=""
 refusal_level=""
+syzygy=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --run) read -r -a runner <<<"$2"; shift 2 ;;
+    --syzygy) syzygy=$2; shift 2 ;;
     --name) name=$2; shift 2 ;;
     --refusal) refusal_level=$2; shift 2 ;;
     -h|--help) usage ;;
@@ -139,6 +147,27 @@ for entry in "${PERFTS[@]}"; do
   fi
 done
 [ "$perft_ok" -eq 1 ] && pass "perft: ${#PERFTS[@]} positions, every move's count as the reference's"
+
+# ---- tablebases: in the build or not, as expected
+if [ -n "$syzygy" ]; then
+  options=$(run_program "$engine" uci quit | grep -c '^option name Syzygy')
+  if [ "$syzygy" = no ]; then
+    if [ "$options" -eq 0 ]; then pass "no Syzygy options (a build without tablebases)"; else fail "$options Syzygy options in a build without tablebases"; fi
+  else
+    loaded=$(run_program "$engine" "setoption name SyzygyPath value $TABLES" quit | grep -c -x -- "$TABLES_LOADED")
+    tables_ok=1
+    for fen in "${TABLE_FENS[@]}"; do
+      expected=$(timeout "$COMMAND_TIMEOUT" "$reference_tools" tb "$TABLES" "$fen" 2>/dev/null | sort)
+      got=$(run_program "$tools" tb "$TABLES" "$fen" | sort)
+      [ -n "$expected" ] && [ "$got" = "$expected" ] || tables_ok=0
+    done
+    if [ "$options" -eq 4 ] && [ "$loaded" -eq 1 ] && [ "$tables_ok" -eq 1 ]; then
+      pass "Syzygy: 4 options, the test tables loaded, the reference's verdicts for ${#TABLE_FENS[@]} positions"
+    else
+      fail "Syzygy: $options options, tables loaded: $loaded, verdicts as the reference's: $tables_ok"
+    fi
+  fi
+fi
 
 # ---- the UCI session
 # Runs the session with the given command in the folder $1, leaving in session_notes what went

@@ -10,7 +10,8 @@
 #   SHA256SUMS                                     the SHA-256 checksum of each
 #
 # Each program is checked with scripts/platform_check.sh: natively, under Wine or under
-# qemu-aarch64, the bench totals, perft and a UCI session against the Linux x86-64 build; a build
+# qemu-aarch64, the bench totals, perft, the tablebases (in the Linux x86-64 programs, not in the
+# others) and a UCI session against the Linux x86-64 build; a build
 # for a level this processor lacks must refuse it in one line instead (and each Linux level must
 # refuse a processor one level down, emulated by qemu-x86_64). The package is installed with dpkg,
 # its `corvinet bench` run and its manual page read, and removed again (as root only, and not where
@@ -124,7 +125,7 @@ for level in x86-64 x86-64-v2 x86-64-v3 x86-64-v4; do
   file="corvinet-$version-linux-$level"
   dir="$builds/linux-$level"
   if has_level "$level"; then
-    run_check "$file" --name "$file" "$out/$file" "$dir/corvinet-tools" "$ref_engine" "$ref_tools"
+    run_check "$file" --name "$file" --syzygy yes "$out/$file" "$dir/corvinet-tools" "$ref_engine" "$ref_tools"
   else
     run_check "$file" --name "$file" --refusal "$level" "$out/$file"
   fi
@@ -141,7 +142,7 @@ for level in x86-64-v2 x86-64-v3 x86-64-v4; do
   ship "windows-$level" corvinet.exe "$file" x86_64-w64-mingw32-strip
   dir="$builds/windows-$level"
   if has_level "$level"; then
-    run_check "$file" --name "$file" --run wine "$out/$file" "$dir/corvinet-tools.exe" "$ref_engine" "$ref_tools"
+    run_check "$file" --name "$file" --syzygy no --run wine "$out/$file" "$dir/corvinet-tools.exe" "$ref_engine" "$ref_tools"
   else
     run_check "$file" --name "$file" --refusal "$level" --run wine "$out/$file"
   fi
@@ -152,7 +153,7 @@ build linux-armv8-a -DCMAKE_TOOLCHAIN_FILE="$arm64" -DCORVINET_ARCH=armv8-a -DCO
   -DCMAKE_EXE_LINKER_FLAGS="$linux_static"
 file="corvinet-$version-linux-armv8-a"
 ship linux-armv8-a corvinet "$file" aarch64-linux-gnu-strip
-run_check "$file" --name "$file" --run "$arm64_run" "$out/$file" \
+run_check "$file" --name "$file" --syzygy no --run "$arm64_run" "$out/$file" \
   "$builds/linux-armv8-a/corvinet-tools" "$ref_engine" "$ref_tools"
 
 # ---- The Debian package
