@@ -6,7 +6,8 @@
 # (default ./corvinet). This is how OpenBench builds engines. CMake does the work, in a folder
 # of its own per compiler and level under build-make/, apart from the README's build/ and its test
 # set-up. ARCH is the processor level (CMake's CORVINET_ARCH): native (the default: this machine's
-# own), x86-64, x86-64-v2, x86-64-v3 or x86-64-v4, armv8-a with an ARM64 compiler.
+# own), x86-64, x86-64-v2, x86-64-v3 or x86-64-v4, or armv8-a on an ARM64 machine (cross builds go
+# through CMake and the toolchain files in cmake/).
 # PGO=1 builds it with a profile trained on the bench (g++ only; CMake's CORVINET_PGO), in a
 # folder of its own beside the plain build's.
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
