@@ -1,10 +1,13 @@
 # The engine for testing frameworks and for building without reading CMake:
 #
-#   make [-j] [EXE=<path>] [CXX=<compiler>] [PGO=1]
+#   make [-j] [EXE=<path>] [CXX=<compiler>] [ARCH=<level>] [PGO=1]
 #
 # builds the Release engine (no tests, no tools, no GoogleTest needed) and copies it to EXE
 # (default ./corvinet). This is how OpenBench builds engines. CMake does the work, in a folder
-# of its own per compiler under build-make/, apart from the README's build/ and its test set-up.
+# of its own per compiler and level under build-make/, apart from the README's build/ and its test
+# set-up. ARCH is the processor level (CMake's CORVINET_ARCH): native (the default: this machine's
+# own), x86-64, x86-64-v2, x86-64-v3 or x86-64-v4, or armv8-a on an ARM64 machine (cross builds go
+# through CMake and the toolchain files in cmake/).
 # PGO=1 builds it with a profile trained on the bench (g++ only; CMake's CORVINET_PGO), in a
 # folder of its own beside the plain build's.
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
@@ -16,12 +19,13 @@ endif
 empty :=
 space := $(empty) $(empty)
 BUILD_ROOT := $(ROOT)/build-make
+ARCH ?= native
 PGO ?= 0
 ifeq ($(PGO),1)
 PGO_SUFFIX := -pgo
 PGO_FLAGS := -DCORVINET_PGO=ON
 endif
-BUILD ?= $(BUILD_ROOT)/$(subst /,_,$(subst $(space),_,$(CXX)))$(PGO_SUFFIX)
+BUILD ?= $(BUILD_ROOT)/$(subst /,_,$(subst $(space),_,$(CXX)))-$(ARCH)$(PGO_SUFFIX)
 # The compile jobs of CMake's own build, whatever -j this make was given: the build below runs
 # without this make's flags and variables, so a bare "make -j" starts no unbounded compiles.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -35,7 +39,7 @@ all: $(BUILD)/CMakeCache.txt
 # leaves no cache behind, so the next make tries afresh.
 $(BUILD)/CMakeCache.txt:
 	cmake -S "$(ROOT)" -B "$(BUILD)" -DCMAKE_BUILD_TYPE=Release -DCORVINET_TESTS=OFF \
-	    -DCMAKE_CXX_COMPILER="$(CXX)" $(PGO_FLAGS) || { rm -f "$@"; exit 1; }
+	    -DCMAKE_CXX_COMPILER="$(CXX)" -DCORVINET_ARCH="$(ARCH)" $(PGO_FLAGS) || { rm -f "$@"; exit 1; }
 
 clean:
 	rm -rf "$(BUILD_ROOT)"

@@ -7,11 +7,12 @@ when other programs share the machine; the "cpu" column (the run's share of one 
 how loaded it was. Every build must search the same tree: a build whose node total differs from
 the first's is reported. Prints figures only.
 
-    scripts/bench_builds.py [--depth D] [--rounds N] LABEL=PATH LABEL=PATH ...
+    scripts/bench_builds.py [--depth D] [--rounds N] [--nnue] LABEL=PATH LABEL=PATH ...
 
 For example, the profile-guided build against the plain one:
     scripts/bench_builds.py plain=build/corvinet pgo=build-pgo/corvinet
-Defaults: depth 8, 6 rounds. PATH is the engine (`corvinet`) or the tools (`corvinet-tools`).
+Defaults: depth 8, 6 rounds. PATH is the engine (`corvinet`) or the tools (`corvinet-tools`);
+--nnue runs the tools' bench with the learned evaluation (`corvinet-tools bench D --nnue`).
 """
 import argparse
 import os
@@ -22,11 +23,11 @@ import sys
 import time
 
 
-def bench(path, depth):
+def bench(path, depth, extra=()):
     """(nodes, processor seconds, wall seconds) of one bench run; nodes is None on failure."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
-    run = subprocess.run([path, "bench", str(depth)], capture_output=True, text=True)
+    run = subprocess.run([path, "bench", str(depth), *extra], capture_output=True, text=True)
     wall = time.monotonic() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
@@ -45,6 +46,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--depth", type=int, default=8)
     parser.add_argument("--rounds", type=int, default=6)
+    parser.add_argument("--nnue", action="store_true", help="the tools' bench with the learned evaluation")
     parser.add_argument("builds", nargs="+", metavar="LABEL=PATH")
     args = parser.parse_args()
     builds = []
@@ -60,7 +62,7 @@ def main():
     for round_number in range(args.rounds):
         order = builds if round_number % 2 == 0 else builds[::-1]
         for label, path in order:
-            nodes, cpu, wall = bench(path, args.depth)
+            nodes, cpu, wall = bench(path, args.depth, ["--nnue"] if args.nnue else [])
             if nodes is None or cpu <= 0:
                 print(f"{label:12s} bench failed")
                 continue

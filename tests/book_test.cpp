@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "search/stats.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -125,6 +127,45 @@ TEST_F(BookTest, ProbePlaysLegalBookMoveAndRejectsIllegalOnes) {
     path = write_book("other.bin", {{START_KEY + 1, book_move("e2e4"), 1, 0}});
     ASSERT_TRUE(book_open(path.c_str()));
     EXPECT_EQ(book_probe(&pos, &list), 0u);
+}
+
+// A book beyond 4 GB (a sparse file: its first entries are zeros, key 0, which sort first) is
+// searched whole: the position's entry at its end is found, where offsets cut to 32 bits or to a
+// 2 GB long would read the zeros at the start.
+TEST_F(BookTest, BooksBeyondFourGigabytesAreSearchedToTheirEnd) {
+    constexpr int64_t ZERO_ENTRIES = (int64_t(5) << 30) / BOOK_ENTRY_SIZE;  // 5 GB of key 0
+    ASSERT_TRUE(read_fen(&pos, START_FEN));
+    // The entry as the file holds it.
+    const std::string tail = write_book("large-tail.bin", {{START_KEY, book_move("d2d4"), 1, 0}});
+    std::string entry;
+    {
+        FILE* f = std::fopen(tail.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        entry.resize(size_t(BOOK_ENTRY_SIZE));
+        ASSERT_EQ(std::fread(entry.data(), 1, entry.size(), f), entry.size());
+        std::fclose(f);
+    }
+    const std::string path = ::testing::TempDir() + "large.bin";
+    std::error_code error;
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    std::filesystem::resize_file(path, uintmax_t(ZERO_ENTRIES * BOOK_ENTRY_SIZE), error);
+    if (error) GTEST_SKIP() << "no sparse 5 GB file here: " << error.message();
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(platform_seek(f, ZERO_ENTRIES * BOOK_ENTRY_SIZE));
+    ASSERT_EQ(std::fwrite(entry.data(), 1, entry.size(), f), entry.size());
+    std::fclose(f);
+
+    ASSERT_TRUE(book_open(path.c_str()));
+    EXPECT_EQ(book_entry_count(), ZERO_ENTRIES + 1);
+    const Move m = book_probe(&pos, &list);
+    EXPECT_STREQ(move_text(m).text, "d2d4");
+    book_close();
+    std::filesystem::remove(path, error);
 }
 
 TEST_F(BookTest, CastlingStoredAsKingTakesRookIsPlayedAsKingMove) {

@@ -207,3 +207,36 @@ TEST(MakefileBuild, BuildsTheEngineToExeWhoseBenchOpenBenchCanRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// "make ARCH=<level>" configures CMake for that level, in a build folder of its own per level, so
+// that builds for several levels stand side by side. A dry run: nothing is built.
+TEST(MakefileBuild, ArchNamesTheLevelAndItsOwnBuildFolder) {
+    struct Case {
+        const char* arguments;
+        const char* level;
+        const char* folder_suffix;
+    };
+    const Case cases[] = {
+        {"", "native", "-native"},
+        {"ARCH=x86-64-v3", "x86-64-v3", "-x86-64-v3"},
+        {"ARCH=x86-64 PGO=1", "x86-64", "-x86-64-pgo"},
+    };
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    for (const Case& c : cases) {
+        const std::string log = scratch.path + "/make-n.log";
+        // A compiler name of its own keeps the dry run apart from any real build folder.
+        const std::string command = std::string("make -n -C '") + CORVINET_SOURCE_DIR +
+                                    "' CXX=corvinet-dry-run-g++ " + c.arguments + " >'" + log + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << file_text(log);
+        const std::string text = file_text(log);
+        EXPECT_NE(text.find(std::string("-DCORVINET_ARCH=\"") + c.level + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("build-make/corvinet-dry-run-g++") + c.folder_suffix + "\""),
+                  std::string::npos)
+            << text;
+    }
+}
+
+}  // namespace

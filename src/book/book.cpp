@@ -1,11 +1,10 @@
 #include "book/book.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "movegen/legal.h"
 #include "util/clock.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ int read_be(FILE* file, int bytes, uint64_t* value) {
     return 1;
 }
 
-int seek_entry(FILE* file, int64_t index) {
-    return std::fseek(file, long(index * 16), SEEK_SET) == 0;
-}
+int seek_entry(FILE* file, int64_t index) { return platform_seek(file, index * BOOK_ENTRY_SIZE); }
 
 }  // namespace
 
@@ -31,14 +28,14 @@ int book_open(const char* file_name) {
     book_close();
     FILE* file = std::fopen(file_name, "rb");
     if (!file) return 0;
-    struct stat st;
     // Only a regular file can be a book: a directory or a device would fail or never end.
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int64_t size = platform_regular_file_size(file);
+    if (size < 0) {
         std::fclose(file);
         return 0;
     }
     book_file = file;
-    book_entries = int64_t(st.st_size) / 16;
+    book_entries = size / BOOK_ENTRY_SIZE;
     return 1;
 }
 

@@ -13,10 +13,12 @@ struct BookEntry {
 };
 
 constexpr const char* DEFAULT_BOOK_FILE = "CorvinetBookSmall.bin";
+constexpr int64_t BOOK_ENTRY_SIZE = 16;  // bytes of an entry in the file
 constexpr int BOOK_MAX_CANDIDATES = 255;
 
 // Closes any open book, then opens the named file read-only. A file that cannot be opened
 // (or is not a regular file) leaves the engine without a book, silently. Returns 1 when open.
+// Books beyond 2 GB are read whole on every system.
 int book_open(const char* file_name);
 void book_close();
 int64_t book_entry_count();

@@ -1,9 +1,5 @@
 #include "tb/syzygy.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +10,7 @@
 
 #include "board/makemove.h"
 #include "movegen/legal.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -28,6 +25,7 @@ constexpr long long SMALLEST_TABLE = 80;  // the smallest files that exist (KBvK
 constexpr const char* WDL_SUFFIX = ".rtbw";
 constexpr const char* DTZ_SUFFIX = ".rtbz";
 constexpr const char* EMPTY_PATH = "<empty>";
+constexpr const char* LINK_FOLDER_PREFIX = "corvinet-syzygy-";
 
 // The folder of links to the accepted files that the library is given, "" when none.
 std::string link_folder;
@@ -61,9 +59,9 @@ int table_name_pieces(const std::string& stem) {
 // Why the table file cannot be used, or "" when its size and header are those of a table of
 // its kind. The contents past the header are not checked.
 std::string table_file_fault(const std::string& file, int dtz) {
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
-    long long size = (long long)st.st_size;
+    int64_t file_size = 0;
+    if (platform_path_kind(file, &file_size) != PathKind::REGULAR_FILE) return "not a regular file";
+    long long size = (long long)file_size;
     if (size < SMALLEST_TABLE || size % TABLE_SIZE_STEP != TABLE_SIZE_REMAINDER)
         return "truncated or not a table (" + std::to_string(size) + " bytes)";
     FILE* f = std::fopen(file.c_str(), "rb");
@@ -78,14 +76,10 @@ std::string table_file_fault(const std::string& file, int dtz) {
 
 void remove_link_folder() {
     if (link_folder.empty()) return;
-    if (DIR* d = opendir(link_folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..") unlink((link_folder + "/" + name).c_str());
-        }
-        closedir(d);
-    }
-    rmdir(link_folder.c_str());
+    std::vector<std::string> names;
+    platform_list_folder(link_folder, &names);
+    for (const std::string& name : names) platform_remove_file(platform_join_path(link_folder, name));
+    platform_remove_folder(link_folder);
     link_folder.clear();
 }
 
@@ -99,31 +93,28 @@ struct Accepted {
 // Looks through one folder of the path, adding its usable tables to accepted and a line to
 // notes for everything that is not as it should be.
 void scan_folder(const std::string& folder, Accepted* accepted, std::vector<std::string>* notes) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0) {
+    const PathKind kind = platform_path_kind(folder, nullptr);
+    if (kind == PathKind::MISSING) {
         notes->push_back("Syzygy folder " + folder + " does not exist");
         return;
     }
-    if (!S_ISDIR(st.st_mode)) {
+    if (kind != PathKind::FOLDER) {
         notes->push_back("Syzygy path " + folder + " is a file, not a folder");
         return;
     }
-    DIR* d = opendir(folder.c_str());
-    if (!d) {
+    std::vector<std::string> names;
+    if (!platform_list_folder(folder, &names)) {
         notes->push_back("Syzygy folder " + folder + " cannot be read");
         return;
     }
     int found = 0;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) names.push_back(e->d_name);
-    closedir(d);
     for (const std::string& name : names) {
         int dtz = ends_with(name, DTZ_SUFFIX);
         if (!dtz && !ends_with(name, WDL_SUFFIX)) continue;
         int pieces = table_name_pieces(name.substr(0, name.size() - std::strlen(WDL_SUFFIX)));
         if (pieces == 0) continue;
         found++;
-        std::string full = folder + "/" + name;
+        std::string full = platform_join_path(folder, name);
         std::string fault = table_file_fault(full, dtz);
         if (!fault.empty()) {
             notes->push_back("Syzygy table " + full + " skipped: " + fault);
@@ -143,20 +134,10 @@ void scan_folder(const std::string& folder, Accepted* accepted, std::vector<std:
 // Links the accepted files into a fresh temporary folder, so that the library sees those and
 // no others. Returns 1 on success.
 int make_link_folder(const Accepted& accepted) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvinet-syzygy-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return 0;
-    link_folder = buffer.data();
-    for (const auto& [name, full] : accepted.files) {
-        std::string target = full;
-        if (target[0] != '/') {
-            char cwd[4096];
-            if (getcwd(cwd, sizeof cwd)) target = std::string(cwd) + "/" + full;
-        }
-        if (symlink(target.c_str(), (link_folder + "/" + name).c_str()) != 0) return 0;
-    }
+    link_folder = platform_make_temp_folder(LINK_FOLDER_PREFIX);
+    if (link_folder.empty()) return 0;
+    for (const auto& [name, full] : accepted.files)
+        if (!platform_link_file(platform_absolute_path(full), platform_join_path(link_folder, name))) return 0;
     return 1;
 }
 
@@ -228,7 +209,7 @@ std::vector<std::string> tb_load(const std::string& path) {
     Accepted accepted;
     size_t start = 0;
     while (start <= path.size()) {
-        size_t end = path.find(':', start);
+        size_t end = path.find(PLATFORM_PATH_LIST_SEPARATOR, start);
         if (end == std::string::npos) end = path.size();
         std::string folder = path.substr(start, end - start);
         if (!folder.empty()) scan_folder(folder, &accepted, &notes);

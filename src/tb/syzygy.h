@@ -32,7 +32,8 @@ constexpr bool SYZYGY_IN_BUILD = true;
 constexpr int TB_MAX_PIECES = 7;      // the largest tables that exist
 constexpr int TB_ROOT_CAPACITY = MOVE_LIST_CAPACITY;  // the results of every legal move
 
-// Loads the tables of the ':'-separated folder list path, after releasing the ones loaded
+// Loads the tables of the folder list path (folders separated by ':', by ';' on Windows:
+// PLATFORM_PATH_LIST_SEPARATOR), after releasing the ones loaded
 // before; "" and "<empty>" only release them. Table files are checked before the library
 // sees them (name, size, header): unusable ones are left out. Returns the lines to report,
 // each one thing found (a missing folder, a file where a folder should be, a folder without

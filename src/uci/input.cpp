@@ -1,33 +1,29 @@
 // Command lines from standard input through the engine's own buffer, or from a given stream.
 #include "uci/input.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "util/platform.h"
 
 FILE* command_input = stdin;
 
 namespace {
 
-constexpr int INPUT_FD = 0;
-constexpr int WAIT_FOREVER = -1;  // poll(2) timeout: until something happens
+constexpr int WAIT_FOREVER = PLATFORM_WAIT_FOREVER;
 constexpr int NO_WAIT = 0;
 
-// Bytes read from descriptor 0 and not yet taken are data[start, end).
+// Bytes read from standard input and not yet taken are data[start, end).
 struct InputBuffer {
     char data[INPUT_BUFFER_SIZE];
     int start;
     int end;
-    int ended;     // read(2) met the end of input or an error: nothing more will come
+    int ended;     // the read met the end of input or an error: nothing more will come
     int dropping;  // the rest of a line taken by its start is being dropped
 };
 
 InputBuffer input;
 
-// Waits up to timeout_ms (WAIT_FOREVER, NO_WAIT) for descriptor 0 and reads once what is
+// Waits up to timeout_ms (WAIT_FOREVER, NO_WAIT) for standard input and reads once what is
 // there into the free space. Nothing happens when the buffer is full or the input has ended.
 void fill(int timeout_ms) {
     if (input.ended) return;
@@ -39,21 +35,11 @@ void fill(int timeout_ms) {
         input.start = 0;
     }
     if (input.end == INPUT_BUFFER_SIZE) return;
-    pollfd p = {INPUT_FD, POLLIN, 0};
-    int ready = poll(&p, 1, timeout_ms);
-    if (ready == 0) return;
-    if (ready < 0) {
-        if (errno != EINTR) input.ended = 1;
-        return;
-    }
-    // Readable, hung up, failed or not open: the read returns bytes, or meets the end or
-    // the error, which ends the input.
-    ssize_t n = read(INPUT_FD, input.data + input.end, size_t(INPUT_BUFFER_SIZE - input.end));
-    if (n > 0) {
-        input.end += int(n);
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    const int n = platform_read_input(input.data + input.end, INPUT_BUFFER_SIZE - input.end, timeout_ms);
+    if (n > 0)
+        input.end += n;
+    else if (n == PLATFORM_INPUT_ENDED)
         input.ended = 1;
-    }
 }
 
 // The next byte of the buffer, waiting for one when wait is set; EOF at the end of input, and
@@ -155,18 +141,11 @@ int input_available() {
     if (!standard_input_is_read()) return 1;  // a stream of text: a line or its end is always there
     int buffered = input.end - input.start;
     if (input.ended) return buffered > 0 ? buffered : 1;
-    pollfd p = {INPUT_FD, POLLIN, 0};
-    int ready = poll(&p, 1, NO_WAIT);
-    if (ready == 0) return buffered;
-    if (ready < 0) return errno == EINTR ? buffered : buffered + 1;
-    // Readable, hung up, failed or not open: a count of waiting bytes, or else 1 for the end
-    // of input (or the error) that the next read meets.
-    int waiting = 0;
-    if (ioctl(INPUT_FD, FIONREAD, &waiting) < 0 || waiting <= 0) return buffered + 1;
-    return buffered + waiting;
+    return buffered + platform_input_waiting();
 }
 
 void input_reset() {
+    platform_input_reset();
     input.start = input.end = 0;
     input.ended = 0;
     input.dropping = 0;

@@ -1,7 +1,7 @@
 // Command input: whole lines, read by the command loop and, while a search runs, by the
-// search's input polls. Standard input is read through the engine's own line buffer, filled by
-// read(2) on descriptor 0 only when poll(2) says bytes are there, so a search never waits for
-// a line and never depends on how the C library buffers its streams. A tool or a test harness
+// search's input polls. Standard input is read through the engine's own line buffer, filled
+// from the system only when bytes are there (util/platform.h), so a search never waits for a
+// line and never depends on how the C library buffers its streams. A tool or a test harness
 // may give a stream of its own instead.
 #pragma once
 

@@ -1,9 +1,9 @@
 #include "util/clock.h"
 
-#include <time.h>
+#include <chrono>
 
+// The library's steady clock: CLOCK_MONOTONIC on Linux, the performance counter on Windows.
 int64_t now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

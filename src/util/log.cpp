@@ -1,29 +1,26 @@
 #include "util/log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "util/platform.h"
+
 namespace {
 
-// One of the three files: its descriptor (-1 while closed) and the start of a line not yet
-// ended, held back so that the line reaches the file in a single write.
+// One of the three files: the open file (PLATFORM_NO_FILE while closed) and the start of a line
+// not yet ended, held back so that the line reaches the file in a single write.
 struct LogFile {
     const char* name;
     int level;
-    int fd;
+    PlatformFile file;
     std::string pending;
 };
 
 LogFile log_files[] = {
-    {"logfile.txt", LOG_FILE, -1, {}},   // this run, emptied at start unless shared
-    {"errfile.txt", LOG_ERROR, -1, {}},  // appended to
-    {"dumpfile.txt", LOG_DUMP, -1, {}},  // appended to
+    {"logfile.txt", LOG_FILE, PLATFORM_NO_FILE, {}},   // this run, emptied at start unless shared
+    {"errfile.txt", LOG_ERROR, PLATFORM_NO_FILE, {}},  // appended to
+    {"dumpfile.txt", LOG_DUMP, PLATFORM_NO_FILE, {}},  // appended to
 };
 LogFile& run_log = log_files[0];
 
@@ -31,32 +28,20 @@ bool console_on = true;
 thread_local bool thread_quiet = false;
 bool files_on = true;
 
-constexpr mode_t LOG_FILE_MODE = 0644;
 constexpr size_t FORMAT_BUFFER_SIZE = 1024;
-
-// Writes all of text; a write cut short (a full disk) goes on with the rest.
-void write_all(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, text, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        length -= size_t(n);
-    }
-}
 
 // Adds text to the file's unfinished line and writes every line now complete in one write.
 void write_lines(LogFile* f, const std::string& text) {
     f->pending += text;
     const size_t last_end = f->pending.rfind('\n');
     if (last_end == std::string::npos) return;
-    write_all(f->fd, f->pending.data(), last_end + 1);
+    platform_write(f->file, f->pending.data(), last_end + 1);
     f->pending.erase(0, last_end + 1);
 }
 
 void open_for_appending(LogFile* f) {
-    if (f->fd >= 0) return;
-    f->fd = open(f->name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, LOG_FILE_MODE);
+    if (f->file != PLATFORM_NO_FILE) return;
+    f->file = platform_open_append(f->name);
     f->pending.clear();
 }
 
@@ -67,13 +52,12 @@ void open_for_appending(LogFile* f) {
 // can only come before this one's lines.
 void open_files(bool fresh_run) {
     for (LogFile& f : log_files) open_for_appending(&f);
-    if (run_log.fd < 0) return;
-    if (fresh_run && flock(run_log.fd, LOCK_EX | LOCK_NB) == 0) {
-        const int emptied = ftruncate(run_log.fd, 0);
+    if (run_log.file == PLATFORM_NO_FILE) return;
+    if (fresh_run && platform_try_lock_exclusive(run_log.file)) {
+        const bool emptied = platform_truncate(run_log.file);
         (void)emptied;  // not emptied: the new lines follow the old ones
     }
-    while (flock(run_log.fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
+    platform_lock_shared(run_log.file);
 }
 
 // The message as text; empty when it cannot be formatted.
@@ -100,11 +84,11 @@ void log_open_files() {
 
 void log_close_files() {
     for (LogFile& f : log_files) {
-        if (f.fd < 0) continue;
-        write_all(f.fd, f.pending.data(), f.pending.size());
+        if (f.file == PLATFORM_NO_FILE) continue;
+        platform_write(f.file, f.pending.data(), f.pending.size());
         f.pending.clear();
-        close(f.fd);  // releases the lock on the run log
-        f.fd = -1;
+        platform_close(f.file);  // releases the lock on the run log
+        f.file = PLATFORM_NO_FILE;
     }
 }
 
@@ -127,7 +111,7 @@ void log_printf(int level, const char* format, ...) {
     if (thread_quiet) return;
     const bool to_console = (level & LOG_CONSOLE) && console_on;
     bool to_files = false;
-    for (const LogFile& f : log_files) to_files = to_files || ((level & f.level) && f.fd >= 0);
+    for (const LogFile& f : log_files) to_files = to_files || ((level & f.level) && f.file != PLATFORM_NO_FILE);
     if (!to_console && !to_files) return;
     va_list args;
     va_start(args, format);
@@ -138,5 +122,5 @@ void log_printf(int level, const char* format, ...) {
         std::fflush(stdout);
     }
     for (LogFile& f : log_files)
-        if ((level & f.level) && f.fd >= 0) write_lines(&f, text);
+        if ((level & f.level) && f.file != PLATFORM_NO_FILE) write_lines(&f, text);
 }

@@ -1,0 +1,344 @@
+// The system calls of util/platform.h on Windows (built with MinGW-w64).
+#ifdef _WIN32
+
+#include "util/platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
+#endif
+
+namespace {
+
+HANDLE handle_of(PlatformFile file) { return reinterpret_cast<HANDLE>(file); }
+
+// ---- Standard input ------------------------------------------------------------------------
+//
+// Windows has no poll(2) for every kind of standard input (a console, a pipe from a GUI, a file):
+// a thread of its own reads it with blocking reads and hands the bytes over, and the engine's
+// reads wait on that thread with a timeout.
+
+constexpr DWORD INPUT_CHUNK = 4096;
+constexpr size_t INPUT_QUEUE_LIMIT = 1 << 16;  // the reader waits while this much is not taken
+
+struct InputQueue {
+    std::mutex lock;
+    std::condition_variable arrived;  // bytes or the end came
+    std::condition_variable taken;    // room in the queue
+    std::string bytes;                // read and not yet taken
+    bool ended = false;
+    bool reading = false;  // the reader thread runs
+};
+
+// Never destroyed: the reader may still wait in a read when the program ends.
+InputQueue& input_queue() {
+    static InputQueue* queue = new InputQueue;
+    return *queue;
+}
+
+void read_standard_input(InputQueue* q) {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    char chunk[INPUT_CHUNK];
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(q->lock);
+            q->taken.wait(guard, [q] { return q->bytes.size() < INPUT_QUEUE_LIMIT; });
+        }
+        DWORD n = 0;
+        const bool read = in != nullptr && in != INVALID_HANDLE_VALUE && ReadFile(in, chunk, INPUT_CHUNK, &n, nullptr);
+        std::lock_guard<std::mutex> guard(q->lock);
+        if (!read || n == 0) {  // the end (a closed pipe, the end of a file, Ctrl+Z) or an error
+            q->ended = true;
+            q->reading = false;
+            q->arrived.notify_all();
+            return;
+        }
+        q->bytes.append(chunk, n);
+        q->arrived.notify_all();
+    }
+}
+
+// Starts the reader the first time input is asked for (the queue's lock held).
+void start_reader(InputQueue* q) {
+    if (q->reading || q->ended) return;
+    q->reading = true;
+    std::thread(read_standard_input, q).detach();
+}
+
+// ---- Memory --------------------------------------------------------------------------------
+
+// True when this process may use large pages: the account holds the privilege to lock pages in
+// memory ("Lock pages in memory" in the local security policy), which is then turned on.
+bool large_pages_allowed() {
+    static const bool allowed = [] {
+        if (GetLargePageMinimum() == 0) return false;
+        HANDLE token;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+        TOKEN_PRIVILEGES privileges{};
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        bool ok = LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) &&
+                  AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                  GetLastError() == ERROR_SUCCESS;  // not ERROR_NOT_ALL_ASSIGNED
+        CloseHandle(token);
+        return ok;
+    }();
+    return allowed;
+}
+
+// ---- Files shared by several engines -------------------------------------------------------
+
+// The lock of a shared file is on one byte far beyond any data: Windows' locks keep others from
+// writing what they cover, which this lock must not.
+constexpr DWORD LOCK_OFFSET_HIGH = 0x40000000;  // the byte at 2^62
+constexpr DWORD LOCK_OFFSET_LOW = 0;
+constexpr DWORD LOCK_LENGTH = 1;
+// A write at this offset goes to the end of the file, whoever wrote there before.
+constexpr DWORD WRITE_AT_END = 0xFFFFFFFF;
+
+OVERLAPPED lock_region() {
+    OVERLAPPED region{};
+    region.Offset = LOCK_OFFSET_LOW;
+    region.OffsetHigh = LOCK_OFFSET_HIGH;
+    return region;
+}
+
+// ---- Paths and folders ---------------------------------------------------------------------
+
+constexpr int TEMP_NAME_ATTEMPTS = 100;
+constexpr int TEMP_NAME_DIGITS = 8;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+// ---- Standard input ------------------------------------------------------------------------
+
+int platform_read_input(char* buf, int size, int timeout_ms) {
+    InputQueue& q = input_queue();
+    std::unique_lock<std::mutex> guard(q.lock);
+    start_reader(&q);
+    const auto ready = [&q] { return !q.bytes.empty() || q.ended; };
+    if (timeout_ms < 0)
+        q.arrived.wait(guard, ready);
+    else
+        q.arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms), ready);
+    if (!q.bytes.empty()) {
+        const size_t n = std::min(size_t(size), q.bytes.size());
+        std::memcpy(buf, q.bytes.data(), n);
+        q.bytes.erase(0, n);
+        q.taken.notify_all();
+        return int(n);
+    }
+    return q.ended ? PLATFORM_INPUT_ENDED : 0;
+}
+
+int platform_input_waiting() {
+    InputQueue& q = input_queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    start_reader(&q);
+    if (!q.bytes.empty()) return int(std::min(q.bytes.size(), size_t(INT32_MAX)));
+    return q.ended ? 1 : 0;
+}
+
+// A reader that met the end has stopped; the next read starts another on the standard input of
+// then. A reader still waiting in a read goes on reading the handle it has.
+void platform_input_reset() {
+    InputQueue& q = input_queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.bytes.clear();
+    q.ended = false;
+    q.taken.notify_all();
+}
+
+// ---- Memory --------------------------------------------------------------------------------
+
+// The table lies in a block `alignment` bytes larger, at its first aligned address past the start;
+// the block's own address is kept in the word just before the table. Memory from VirtualAlloc is
+// zeroed; large pages are taken whole and at once, others as they are first written.
+void* platform_table_alloc(uint64_t bytes, uint64_t alignment) {
+    if (bytes > SIZE_MAX - 2 * alignment) return nullptr;
+    const SIZE_T total = SIZE_T(bytes + alignment);
+    void* block = nullptr;
+    if (large_pages_allowed() && total % GetLargePageMinimum() == 0)
+        block = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
+    if (!block) block = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!block) return nullptr;
+    const uintptr_t start = (uintptr_t(block) + alignment) & ~uintptr_t(alignment - 1);
+    char* table = static_cast<char*>(block) + (start - uintptr_t(block));
+    reinterpret_cast<void**>(table)[-1] = block;
+    return table;
+}
+
+void platform_table_free(void* table) {
+    if (table) VirtualFree(static_cast<void**>(table)[-1], 0, MEM_RELEASE);
+}
+
+bool platform_table_populate(void*, uint64_t) { return false; }
+
+uint64_t platform_physical_memory() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) return UINT64_MAX;
+    return uint64_t(status.ullTotalPhys);
+}
+
+// ---- Files shared by several engines -------------------------------------------------------
+
+// Shared for reading, writing and deleting, as a POSIX file is; handles are not inherited.
+PlatformFile platform_open_append(const char* name) {
+    const HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? PLATFORM_NO_FILE : reinterpret_cast<PlatformFile>(h);
+}
+
+void platform_write(PlatformFile file, const char* text, size_t length) {
+    while (length > 0) {
+        OVERLAPPED at_end{};
+        at_end.Offset = WRITE_AT_END;
+        at_end.OffsetHigh = WRITE_AT_END;
+        const DWORD chunk = length > MAXDWORD ? MAXDWORD : DWORD(length);
+        DWORD written = 0;
+        if (!WriteFile(handle_of(file), text, chunk, &written, &at_end) || written == 0) return;
+        text += written;
+        length -= written;
+    }
+}
+
+bool platform_truncate(PlatformFile file) {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) && SetEndOfFile(handle_of(file));
+}
+
+bool platform_try_lock_exclusive(PlatformFile file) {
+    OVERLAPPED region = lock_region();
+    return LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, LOCK_LENGTH, 0,
+                      &region);
+}
+
+// As flock(2) does, an exclusive lock is released before the shared one is taken.
+void platform_lock_shared(PlatformFile file) {
+    OVERLAPPED region = lock_region();
+    UnlockFileEx(handle_of(file), 0, LOCK_LENGTH, 0, &region);
+    region = lock_region();
+    LockFileEx(handle_of(file), 0, 0, LOCK_LENGTH, 0, &region);
+}
+
+void platform_close(PlatformFile file) { CloseHandle(handle_of(file)); }
+
+// ---- Files of the C library ----------------------------------------------------------------
+
+int64_t platform_regular_file_size(std::FILE* file) {
+    struct _stat64 st;
+    if (_fstat64(_fileno(file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+    return int64_t(st.st_size);
+}
+
+bool platform_seek(std::FILE* file, int64_t offset) { return _fseeki64(file, offset, SEEK_SET) == 0; }
+
+// ---- Paths and folders ---------------------------------------------------------------------
+
+// Opened for its attributes only, following links; folders open too (backup semantics).
+PathKind platform_path_kind(const std::string& path, int64_t* size) {
+    const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
+                   ? PathKind::MISSING
+                   : PathKind::OTHER;
+    }
+    PathKind kind = PathKind::OTHER;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            kind = PathKind::FOLDER;
+        } else {
+            kind = PathKind::REGULAR_FILE;
+            if (size) *size = (int64_t(info.nFileSizeHigh) << 32) | int64_t(info.nFileSizeLow);
+        }
+    }
+    CloseHandle(h);
+    return kind;
+}
+
+bool platform_list_folder(const std::string& folder, std::vector<std::string>* names) {
+    WIN32_FIND_DATAA entry;
+    const HANDLE h = FindFirstFileA(platform_join_path(folder, "*").c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..") names->push_back(name);
+    } while (FindNextFileA(h, &entry));
+    FindClose(h);
+    return true;
+}
+
+std::string platform_join_path(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && (is_separator(folder.back()) || folder.back() == ':')) return folder + name;
+    return folder + PLATFORM_PATH_SEPARATOR + name;
+}
+
+std::string platform_absolute_path(const std::string& path) {
+    if (path.empty()) return path;
+    const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::string full(needed, '\0');
+    const DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    return full;
+}
+
+// A folder under the user's temporary folder (private to the user), its name made of random
+// hexadecimal digits; a name already taken is tried again with others.
+std::string platform_make_temp_folder(const char* prefix) {
+    char base[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof base, base);
+    if (length == 0 || length > MAX_PATH) return "";
+    std::random_device device;
+    std::mt19937_64 random(uint64_t(device()) ^ uint64_t(GetCurrentProcessId()) ^ uint64_t(GetTickCount64()));
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; attempt++) {
+        char digits[TEMP_NAME_DIGITS + 1];
+        std::snprintf(digits, sizeof digits, "%08x", unsigned(random()));
+        const std::string folder = platform_join_path(base, std::string(prefix) + digits);
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return "";
+    }
+    return "";
+}
+
+// A hard link where target is on the same volume (no privilege needed), else a symbolic link where
+// the system allows one without a privilege (developer mode); a symbolic link that does not lead
+// to the file (as Wine makes them) is taken away again.
+bool platform_link_file(const std::string& target, const std::string& link) {
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // the name is taken
+    if (CreateHardLinkA(link.c_str(), target.c_str(), nullptr)) return true;
+    if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) return false;
+    if (platform_path_kind(link, nullptr) == PathKind::REGULAR_FILE) return true;
+    DeleteFileA(link.c_str());
+    return false;
+}
+
+bool platform_remove_file(const std::string& path) { return DeleteFileA(path.c_str()); }
+
+bool platform_remove_folder(const std::string& folder) { return RemoveDirectoryA(folder.c_str()); }
+
+#endif  // _WIN32
