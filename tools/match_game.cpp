@@ -21,9 +21,9 @@ const char* const SIDE_NAME[2] = {"White", "Black"};
 
 // The engine's answers up to readyok after the options; false when it failed on the way, with
 // the reason in *why. A stop request leaves *stopped set.
-bool handshake(MatchEngine* engine, const MatchEngineSpec& spec, const std::atomic<bool>& stop, std::string* why,
+bool handshake(MatchEngine* engine, const MatchEngineSetup& setup, const std::atomic<bool>& stop, std::string* why,
                bool* stopped) {
-    if (!engine->start(spec.command)) {
+    if (!engine->start(setup.command)) {
         *why = "could not be started";
         return false;
     }
@@ -35,7 +35,7 @@ bool handshake(MatchEngine* engine, const MatchEngineSpec& spec, const std::atom
         return false;
     };
     if (!engine->send("uci") || !wait_for("uciok")) return false;
-    for (const std::string& option : spec.options) {
+    for (const std::string& option : setup.options) {
         const size_t equals = option.find('=');
         engine->send("setoption name " + option.substr(0, equals) + " value " + option.substr(equals + 1));
     }
@@ -96,14 +96,14 @@ std::string go_command(const int64_t clock[2], const MatchRules& rules) {
 
 const char* result_text(int result) { return result > 0 ? "1-0" : result < 0 ? "0-1" : "1/2-1/2"; }
 
-GameOutcome play_match_game(const MatchEngineSpec& white, const MatchEngineSpec& black, const std::string& opening_fen,
+GameOutcome play_match_game(const MatchEngineSetup& white, const MatchEngineSetup& black, const std::string& opening_fen,
                             const MatchRules& rules, const std::atomic<bool>& stop) {
     GameOutcome game;
     MatchEngine engines[2];
-    const MatchEngineSpec* specs[2] = {&white, &black};
+    const MatchEngineSetup* setups[2] = {&white, &black};
     for (int side : {WHITE, BLACK}) {
         std::string why;
-        if (handshake(&engines[side], *specs[side], stop, &why, &game.stopped)) continue;
+        if (handshake(&engines[side], *setups[side], stop, &why, &game.stopped)) continue;
         if (!game.stopped) forfeit(&game, side, Fault::CRASH, "engine " + why);
         return game;  // the engines are killed as they go
     }

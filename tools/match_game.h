@@ -8,7 +8,7 @@
 #include <vector>
 
 // An engine of the match: how to start it and what to set.
-struct MatchEngineSpec {
+struct MatchEngineSetup {
     std::string command;               // run by /bin/sh -c
     std::string name;                  // for the PGN and the summary
     std::vector<std::string> options;  // "Name=Value", sent as "setoption name Name value Value"
@@ -38,7 +38,7 @@ struct GameOutcome {
 // Plays opening_fen (a position the engine reads, legal and with a legal move) with white and
 // black; looks at stop while waiting and returns with stopped set when it is raised, both engines
 // killed. Every process it starts has ended when it returns.
-GameOutcome play_match_game(const MatchEngineSpec& white, const MatchEngineSpec& black, const std::string& opening_fen,
+GameOutcome play_match_game(const MatchEngineSetup& white, const MatchEngineSetup& black, const std::string& opening_fen,
                             const MatchRules& rules, const std::atomic<bool>& stop);
 
 // A game's record in PGN, the moves in long algebraic form, with the tags Event, Round, White,

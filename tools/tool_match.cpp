@@ -46,7 +46,7 @@ const char* const MATCH_USAGE =
     "  --max-plies N      a game this long is a draw (default 400)\n";
 
 struct MatchArgs {
-    std::vector<MatchEngineSpec> engines;
+    std::vector<MatchEngineSetup> engines;
     std::string openings_path;
     std::vector<std::string> openings;
     int games = 0;
@@ -215,8 +215,8 @@ public:
             if (index >= args_.games || stop_requested.load()) return;
             const int white_engine = index % 2;  // game 2k: the first engine has White; 2k+1: Black
             const std::string& fen = args_.openings[size_t(index / 2) % args_.openings.size()];
-            const MatchEngineSpec& white = args_.engines[size_t(white_engine)];
-            const MatchEngineSpec& black = args_.engines[size_t(1 - white_engine)];
+            const MatchEngineSetup& white = args_.engines[size_t(white_engine)];
+            const MatchEngineSetup& black = args_.engines[size_t(1 - white_engine)];
             const GameOutcome game = play_match_game(white, black, fen, args_.rules, stop_requested);
             if (game.stopped) return;
             record(game, white_engine, white.name, black.name, fen, index + 1);
