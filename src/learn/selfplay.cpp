@@ -8,6 +8,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/pool.h"
+#include "search/static_eval.h"
 #include "uci/bench.h"
 #include "uci/uci.h"
 #include "util/log.h"
@@ -30,10 +31,7 @@ void selfplay_init(int hash_mb, bool use_nnue) {
     allocate_bench_tables(uint64_t(hash_mb));
 }
 
-bool insufficient_material(const Position* pos) {
-    if (pos->pawns | pos->rooks | pos->queens) return false;
-    return popcount(pos->knights | pos->bishops) <= 1;
-}
+bool insufficient_material(const Position* pos) { return lacks_mating_material(pos); }
 
 GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) {
     GameRandom random(settings.seed, index);
