@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "board/types.h"
 #include "learn/pgn.h"
@@ -186,6 +188,10 @@ TEST_F(MatchTool, SigtermKillsTheEnginesAndPrintsTheSummary) {
     EXPECT_NE(run.errors.find("stopped"), std::string::npos) << run.errors;
     const pid_t engine_pid = pid_t(std::atoi(file_text(pid_file).c_str()));
     ASSERT_GT(engine_pid, 0);
+    // A killed process still needs the processor to end: on a loaded machine that can take a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (process_runs(engine_pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(process_runs(engine_pid)) << "the engine still runs";
 }
 
