@@ -31,33 +31,59 @@ inline int32_t nnue_lane_sum(__m512i v) {
 }
 #endif
 
-// dest = src + the columns of added - the columns of removed, over NNUE_HIDDEN values. The loops
-// are plain: the compiler turns them into the widest vectors the build allows. The shapes of the
-// usual moves (a quiet move: one column in, one out; a capture: one in, two out; castling: two
-// and two) each have a loop of their own, which the compiler vectorises whole.
-inline void nnue_update(int16_t* dest, const int16_t* src, const int16_t* const* added,
-                        int added_count, const int16_t* const* removed, int removed_count) {
-    if (added_count == 1 && removed_count == 1) {
-        const int16_t *a = added[0], *r = removed[0];
-        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(src[i] + a[i] - r[i]);
-        return;
+// The accumulator's 16-bit lanes, as wide as the build's processor level allows, and the few
+// operations its updates need (sums wrap; the trainer's weight limit keeps them in range).
+#if defined(__AVX2__)
+using NnueVec = __m256i;
+constexpr int NNUE_VEC_LANES = 16;
+inline NnueVec nnue_vec_load(const int16_t* p) { return _mm256_loadu_si256((const __m256i*)p); }
+inline void nnue_vec_store(int16_t* p, NnueVec v) { _mm256_storeu_si256((__m256i*)p, v); }
+inline NnueVec nnue_vec_add(NnueVec a, NnueVec b) { return _mm256_add_epi16(a, b); }
+inline NnueVec nnue_vec_sub(NnueVec a, NnueVec b) { return _mm256_sub_epi16(a, b); }
+#elif defined(__SSE2__)
+using NnueVec = __m128i;
+constexpr int NNUE_VEC_LANES = 8;
+inline NnueVec nnue_vec_load(const int16_t* p) { return _mm_loadu_si128((const __m128i*)p); }
+inline void nnue_vec_store(int16_t* p, NnueVec v) { _mm_storeu_si128((__m128i*)p, v); }
+inline NnueVec nnue_vec_add(NnueVec a, NnueVec b) { return _mm_add_epi16(a, b); }
+inline NnueVec nnue_vec_sub(NnueVec a, NnueVec b) { return _mm_sub_epi16(a, b); }
+#else
+using NnueVec = uint16_t;
+constexpr int NNUE_VEC_LANES = 1;
+inline NnueVec nnue_vec_load(const int16_t* p) { return uint16_t(*p); }
+inline void nnue_vec_store(int16_t* p, NnueVec v) { *p = int16_t(v); }
+inline NnueVec nnue_vec_add(NnueVec a, NnueVec b) { return uint16_t(a + b); }
+inline NnueVec nnue_vec_sub(NnueVec a, NnueVec b) { return uint16_t(a - b); }
+#endif
+static_assert(NNUE_HIDDEN % NNUE_VEC_LANES == 0);
+
+// dest = src + the ADDED columns of added - the REMOVED columns of removed, over NNUE_HIDDEN values.
+template <int ADDED, int REMOVED>
+inline void nnue_update_fixed(int16_t* dest, const int16_t* src, const int16_t* const* added,
+                              const int16_t* const* removed) {
+    for (int i = 0; i < NNUE_HIDDEN; i += NNUE_VEC_LANES) {
+        NnueVec v = nnue_vec_load(src + i);
+        for (int a = 0; a < ADDED; a++) v = nnue_vec_add(v, nnue_vec_load(added[a] + i));
+        for (int r = 0; r < REMOVED; r++) v = nnue_vec_sub(v, nnue_vec_load(removed[r] + i));
+        nnue_vec_store(dest + i, v);
     }
-    if (added_count == 1 && removed_count == 2) {
-        const int16_t *a = added[0], *r0 = removed[0], *r1 = removed[1];
-        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(src[i] + a[i] - r0[i] - r1[i]);
-        return;
+}
+
+// dest = src + the columns of added - the columns of removed (dest may be src). The shapes of
+// the usual changes (a quiet move: one column in, one out; a capture: one in, two out; castling:
+// two and two; a piece put down in a refresh: one in) each have a loop of their own.
+inline void nnue_update(int16_t* dest, const int16_t* src, const int16_t* const* added, int added_count,
+                        const int16_t* const* removed, int removed_count) {
+    if (added_count == 1 && removed_count == 1) return nnue_update_fixed<1, 1>(dest, src, added, removed);
+    if (added_count == 1 && removed_count == 2) return nnue_update_fixed<1, 2>(dest, src, added, removed);
+    if (added_count == 2 && removed_count == 2) return nnue_update_fixed<2, 2>(dest, src, added, removed);
+    if (added_count == 1 && removed_count == 0) return nnue_update_fixed<1, 0>(dest, src, added, removed);
+    for (int i = 0; i < NNUE_HIDDEN; i += NNUE_VEC_LANES) {
+        NnueVec v = nnue_vec_load(src + i);
+        for (int a = 0; a < added_count; a++) v = nnue_vec_add(v, nnue_vec_load(added[a] + i));
+        for (int r = 0; r < removed_count; r++) v = nnue_vec_sub(v, nnue_vec_load(removed[r] + i));
+        nnue_vec_store(dest + i, v);
     }
-    if (added_count == 2 && removed_count == 2) {
-        const int16_t *a0 = added[0], *a1 = added[1], *r0 = removed[0], *r1 = removed[1];
-        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(src[i] + a0[i] + a1[i] - r0[i] - r1[i]);
-        return;
-    }
-    if (dest != src)
-        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = src[i];
-    for (int a = 0; a < added_count; a++)
-        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(dest[i] + added[a][i]);
-    for (int r = 0; r < removed_count; r++)
-        for (int i = 0; i < NNUE_HIDDEN; i++) dest[i] = int16_t(dest[i] - removed[r][i]);
 }
 
 static_assert(int64_t(NNUE_QA) * NNUE_QA * NNUE_OUTPUT_WEIGHT_MAX * NNUE_HIDDEN <= INT32_MAX,
