@@ -5,6 +5,7 @@
 // "corvinet --help" prints the usage.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "uci/bench.h"
 #include "uci/uci.h"
@@ -39,11 +40,12 @@ bool all_commands(int argc, char** argv) {
 // Starts the engine, runs each argument as a command line and ends ("quit" ends it at once).
 [[noreturn]] void run_arguments(int argc, char** argv) {
     engine_startup();
+    const auto session = std::make_unique<UciSession>();
     for (int i = 0; i < argc; i++) {
         log_printf(LOG_FILE, "Command: %s\n", argv[i]);
-        if (!run_command(argv[i])) break;
+        if (!run_command(*session, argv[i])) break;
     }
-    engine_exit();
+    engine_exit(*session);
 }
 
 }  // namespace
@@ -51,7 +53,8 @@ bool all_commands(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         engine_startup();
-        command_loop();
+        const auto session = std::make_unique<UciSession>();
+        command_loop(*session);
     }
     if (std::strcmp(argv[1], "bench") == 0) return bench_command(argc - 2, argv + 2);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -17,16 +17,18 @@ namespace fs = std::filesystem;
 // The layers from the bottom up. A folder may include its own files and those of any lower layer;
 // folders of one layer are siblings and do not include each other. The learned evaluation (nnue)
 // stands beside the hand-tuned one; the search chooses between them. The tablebases wrap the board
-// for probing and sit below the search that uses them; the book sits beside them. The training
-// data (self-play games and their format) uses the search and the command layer's set-up. The
-// program entry (src/main.cpp, the "" folder) is on top.
+// for probing and sit below the search that uses them; the book sits beside them. The engine
+// object owns what a search needs beyond its threads (options, table, threads, book) and sits on
+// the search; the command layer drives an engine. The training data (self-play games and their
+// format) uses the search and the command layer's set-up. The program entry (src/main.cpp, the ""
+// folder) is on top.
 struct Layer {
     const char* folder;
     int rank;
 };
 const Layer LAYERS[] = {
-    {"util", 0}, {"board", 1}, {"movegen", 2}, {"eval", 3}, {"nnue", 3}, {"tb", 4},
-    {"book", 4}, {"search", 5}, {"uci", 6},     {"learn", 7}, {"", 8},
+    {"util", 0},   {"board", 1}, {"movegen", 2}, {"eval", 3},  {"nnue", 3}, {"tb", 4},
+    {"book", 4},   {"search", 5}, {"engine", 6}, {"uci", 7},   {"learn", 8}, {"", 9},
 };
 constexpr int UNKNOWN_LAYER = -1;
 
@@ -101,11 +103,15 @@ TEST(Layering, RuleOrdersTheFolders) {
         {"search/root.cpp", "tb/syzygy.h", true},        // down
         {"search/root.cpp", "book/book.h", true},        // down
         {"uci/uci.cpp", "search/root.h", true},          // down
+        {"engine/engine.cpp", "search/pool.h", true},    // down
+        {"uci/go.cpp", "engine/engine.h", true},         // down
         {"main.cpp", "uci/uci.h", true},                 // the entry is on top
         {"util/log.cpp", "board/types.h", false},        // up
         {"board/makemove.cpp", "eval/regions.h", false}, // up
         {"movegen/picker.cpp", "search/stats.h", false}, // up
         {"search/root.cpp", "uci/uci.h", false},         // up
+        {"search/pool.cpp", "engine/engine.h", false},   // up
+        {"engine/engine.cpp", "uci/options.h", false},   // up
         {"tb/syzygy.cpp", "book/book.h", false},         // sideways
         {"book/book.cpp", "tb/syzygy.h", false},         // sideways
         {"uci/uci.cpp", "main.cpp", false},              // up to the entry

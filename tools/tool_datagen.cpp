@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "learn/game_record.h"
 #include "learn/selfplay.h"
 #include "nnue/active_net.h"
@@ -165,9 +166,9 @@ bool write_all(int fd, const void* data, size_t size) {
 [[noreturn]] void run_worker(const DatagenArgs& args, uint64_t first, uint64_t step, int fd) {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    selfplay_init(args.hash_mb, args.nnue);
+    Engine engine(selfplay_options(args.hash_mb, args.nnue));
     for (uint64_t index = first; args.games == 0 || index < args.games; index += step) {
-        const GameRecord game = play_selfplay_game(args.play, index);
+        const GameRecord game = play_selfplay_game(engine, args.play, index);
         std::string message(12, '\0');
         serialize_game(game, &message);
         const uint64_t number = index;

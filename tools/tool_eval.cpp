@@ -11,7 +11,6 @@
 #include "nnue/reference.h"
 #include "tools/tools.h"
 #include "uci/dump.h"
-#include "uci/options.h"
 #include "uci/uci.h"
 
 int tool_eval(int argc, char** argv) {
@@ -44,10 +43,8 @@ int tool_eval(int argc, char** argv) {
         return 1;
     }
     std::printf("eval %d\n", evaluate(&pos));
-    if (nnue) {
-        engine_options.use_nnue = true;  // the dump shows the net's score too
-        std::printf("nnue %d (%s)\n", nnue_reference_evaluate(nnue_active_net(), &pos), nnue_active_net_name().c_str());
-    }
-    std::fputs(dump_text(&pos), stdout);
+    const NetParameters* net = nnue ? &nnue_active_net() : nullptr;  // the dump shows the net's score too
+    if (net) std::printf("nnue %d (%s)\n", nnue_reference_evaluate(*net, &pos), nnue_active_net_name().c_str());
+    std::fputs(dump_text(&pos, net), stdout);
     return 0;
 }

@@ -7,10 +7,9 @@
 #include "board/fen.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "search/pool.h"
+#include "engine/engine.h"
 #include "search/static_eval.h"
 #include "uci/bench.h"
-#include "uci/uci.h"
 #include "util/log.h"
 
 namespace {
@@ -23,19 +22,18 @@ struct Streak {
 
 }  // namespace
 
-void selfplay_init(int hash_mb, bool use_nnue) {
-    set_option_defaults();
-    engine_options.use_nnue = use_nnue;
-    build_static_tables();
-    log_set_console(0);
-    allocate_bench_tables(uint64_t(hash_mb));
+EngineOptions selfplay_options(int hash_mb, bool use_nnue) {
+    EngineOptions options = bench_options(uint64_t(hash_mb));
+    options.use_nnue = use_nnue;
+    return options;
 }
 
 bool insufficient_material(const Position* pos) { return lacks_mating_material(pos); }
 
-GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) {
+GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index) {
+    ThreadConsoleOff quiet;  // the searches print nothing of their own
     GameRandom random(settings.seed, index);
-    pool_clear_tables();
+    engine.clear_tables();
 
     // The opening: random plies from the start position or a line of the opening file, drawn
     // again while the game would be over or decided before it began.
@@ -48,7 +46,7 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
     GameRecord game;
     game.chess960 = settings.chess960;
     game.result = RESULT_DRAW;
-    if (!draw_opening(recipe, &random, &opening)) {
+    if (!draw_opening(engine, recipe, &random, &opening)) {
         // No playable opening (every line of the book ended in the random plies): an empty game.
         game.fen = START_FEN;
         return game;
@@ -70,7 +68,7 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
             break;
         }
         if (is_draw_by_rule(&pos) || insufficient_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
-        if (ply > 0) found = search_at_node_budget(&pos, settings.nodes);
+        if (ply > 0) found = search_at_node_budget(engine, &pos, settings.nodes);
         if (found.move == 0) break;  // cannot happen with a legal move to play; ends the game safely
         const int white_score = pos.side == WHITE ? found.score : -found.score;
         game.plies.push_back(GamePly{encode_game_move(found.move), int16_t(white_score)});

@@ -3,15 +3,12 @@
 
 #include <cmath>
 
-#include "movegen/picker.h"
 #include "search/margins.h"
-#include "search/tt.h"
 
 int32_t lmr_pv[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
 int32_t lmr_zw[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
 
 void init_search_tables() {
-    set_stored_lock_reader(tt_stored_lock);
     build_futility_margins();
     for (int d = 0; d < LMR_TABLE_SIZE; d++) {
         for (int k = 0; k < LMR_TABLE_SIZE; k++) {

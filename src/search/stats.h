@@ -13,7 +13,6 @@ extern int32_t lmr_zw[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
 // A depth or move number as an index of the reduction tables: larger ones read the last row.
 inline int lmr_index(int x) { return x < LMR_TABLE_SIZE - 1 ? x : LMR_TABLE_SIZE - 1; }
 
-// Builds the late-move reduction tables and the futility margins (search/margins.h), and
-// connects the picker's report of an illegal stored move to the transposition table
+// Builds the late-move reduction tables and the futility margins (search/margins.h)
 // (build_static_tables calls it after init_tables).
 void init_search_tables();

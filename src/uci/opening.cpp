@@ -9,8 +9,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/legal.h"
-#include "search/pool.h"
-#include "search/root.h"
+#include "engine/engine.h"
 #include "uci/go.h"
 
 namespace {
@@ -25,17 +24,15 @@ uint64_t splitmix64(uint64_t* state) {
 }
 
 // One search of pos within nodes (0: no node limit) and depth (0: no depth limit).
-SearchOutcome search_with_limit(const Position* pos, int nodes, int depth) {
+SearchOutcome search_with_limit(Engine& engine, const Position* pos, int nodes, int depth) {
     GoParams params;
     std::memset(&params, 0, sizeof params);
     params.nodes = nodes;
     params.depth = depth;
-    prepare_search(pos, &params, "");
-    search_control.poll_input = nullptr;  // no input is read: the position is searched alone
-    SearchThread& main = main_thread();
-    main.poll_interval = NODE_BUDGET_POLL_INTERVAL;
-    iterative_deepening(&main);
-    const SearchResults& r = search_control.results;
+    prepare_search(engine, pos, &params, "");  // no input is read: the position is searched alone
+    engine.main_thread().poll_interval = NODE_BUDGET_POLL_INTERVAL;
+    engine.search();
+    const SearchResults& r = engine.results();
     return {r.best_move, r.last_score};
 }
 
@@ -65,10 +62,10 @@ uint64_t GameRandom::next() { return splitmix64(&state_); }
 
 uint32_t GameRandom::below(uint32_t bound) { return uint32_t((next() >> 32) * bound >> 32); }
 
-SearchOutcome search_at_node_budget(const Position* pos, int nodes) {
-    const SearchOutcome found = search_with_limit(pos, nodes, 0);
+SearchOutcome search_at_node_budget(Engine& engine, const Position* pos, int nodes) {
+    const SearchOutcome found = search_with_limit(engine, pos, nodes, 0);
     if (found.score != -SCORE_INF) return found;
-    return search_with_limit(pos, 0, 1);
+    return search_with_limit(engine, pos, 0, 1);
 }
 
 void play_game_move(Position* pos, Move move) {
@@ -81,7 +78,7 @@ void play_game_move(Position* pos, Move move) {
     }
 }
 
-bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* opening) {
+bool draw_opening(Engine& engine, const OpeningRecipe& recipe, GameRandom* random, Opening* opening) {
     const bool from_book = recipe.book && !recipe.book->empty();
     bool found = false;
     for (int attempt = 0; attempt < OPENING_ATTEMPTS; attempt++) {
@@ -90,7 +87,7 @@ bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* open
         Position pos;
         if (!read_position(&pos, fen, recipe.chess960)) continue;
         if (!play_random_plies(&pos, recipe.random_plies, random)) continue;
-        const SearchOutcome check = search_at_node_budget(&pos, recipe.check_nodes);
+        const SearchOutcome check = search_at_node_budget(engine, &pos, recipe.check_nodes);
         if (check.move == 0) continue;
         opening->pos = pos;
         opening->check = check;

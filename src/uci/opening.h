@@ -37,12 +37,14 @@ struct SearchOutcome {
     int score;
 };
 
-// Searches pos on the engine's main search thread (main_thread() of search/pool.h) at a budget of
-// nodes, reading no input and leaving the options as they are: the move and score of the last
-// iteration finished within the budget; when the budget ends even the first iteration, that first
-// iteration's, searched to its end. Move 0 when pos has no legal move. Prints what the search
-// prints: callers turn the console off around it.
-SearchOutcome search_at_node_budget(const Position* pos, int nodes);
+class Engine;
+
+// Searches pos with the engine at a budget of nodes, with its options, reading no input: the move
+// and score of the last iteration finished within the budget; when the budget ends even the first
+// iteration, that first iteration's, searched to its end. Move 0 when pos has no legal move.
+// Prints what the search prints: callers search on a silenced thread (log_quiet_thread) or turn
+// the console off around it.
+SearchOutcome search_at_node_budget(Engine& engine, const Position* pos, int nodes);
 
 // Plays a legal move on pos as a game does (the key history cut at irreversible moves).
 void play_game_move(Position* pos, Move move);
@@ -65,8 +67,8 @@ struct Opening {
 // plies, then the search at the recipe's node budget; drawn again while the game ended on the way
 // or the score is beyond OPENING_SCORE_LIMIT, up to OPENING_ATTEMPTS times, after which the last
 // opening with a legal move to play is taken whatever its score. False when no attempt gave such
-// an opening (a book of finished or refused positions only). Uses the engine's main search thread.
-bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* opening);
+// an opening (a book of finished or refused positions only). The judging searches are engine's.
+bool draw_opening(Engine& engine, const OpeningRecipe& recipe, GameRandom* random, Opening* opening);
 
 // True when text is a position an opening can start from: read_fen (by the Chess960 rules when
 // chess960 is set) accepts it, and the side to move cannot take the other king.

@@ -11,7 +11,7 @@ namespace {
 constexpr int POLL_LINE_SIZE = 256;  // the start of a line read during a search; the rest is dropped
 }
 
-void poll_input(SearchControl* control) {
+void poll_input(UciSession& session, SearchControl* control) {
     char line[POLL_LINE_SIZE];
     int status = take_waiting_line(line, sizeof line);
     if (status == LINE_NOT_READY) return;
@@ -19,7 +19,7 @@ void poll_input(SearchControl* control) {
     log_printf(LOG_FILE, "%s\n", line);
     if (std::strncmp(line, "quit", 4) == 0) {
         // The search unwinds at once and "go" ends the engine without a "bestmove".
-        quit_requested = 1;
+        session.quit_requested = true;
         control->status = ABORTED;
     } else if (std::strncmp(line, "stop", 4) == 0) {
         control->status = ABORTED;

@@ -3,7 +3,10 @@
 
 #include "search/state.h"
 
-// Reads and acts on one command line that has arrived whole, if any: "quit" (or the end of
-// input), "stop", "ponderhit", and "isready", which is answered with "readyok" at once. Any
-// other command is dropped. Installed as the SearchControl::poll_input of every "go".
-void poll_input(SearchControl* control);
+struct UciSession;
+
+// Reads and acts on one command line that has arrived whole, if any, for the session's search
+// (control): "quit" (or the end of input), "stop", "ponderhit", and "isready", which is answered
+// with "readyok" at once. Any other command is dropped. Installed as the SearchControl::poll_input
+// of every "go".
+void poll_input(UciSession& session, SearchControl* control);
