@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "uci/bench.h"
+#include "uci/net_arguments.h"
 #include "uci/uci.h"
 #include "util/log.h"
 
@@ -16,16 +17,18 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 const char* const USAGE =
-    "usage: corvinet [bench [depth] [--nnue]]   (no arguments: the UCI engine)\n"
+    "usage: corvinet [bench [depth] [--nnue | --net FILE]]   (no arguments: the UCI engine)\n"
     "       corvinet \"<command>\"...    (UCI commands or genfens, run in order, then the end)\n"
     "       corvinet --help            (this text)\n";
 
 int bench_command(int argc, char** argv) {
-    const bool use_nnue = take_nnue_flag(&argc, argv);
+    NetArguments net;
+    if (!take_net_arguments("bench", &argc, argv, &net)) return EXIT_USAGE;
     int depth = 0;
     if (!bench_depth_from_args(argc, argv, &depth)) return EXIT_USAGE;
+    if (!load_net_arguments("bench", net)) return EXIT_USAGE;
     build_static_tables();
-    const BenchResult result = run_bench(depth, 1, 1, use_nnue);
+    const BenchResult result = run_bench(depth, 1, 1, net.use_nnue);
     std::printf("%llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }

@@ -14,7 +14,7 @@ TEST(ToolsCommandLine, HelpListsEveryCommandAndSucceeds) {
         EXPECT_EQ(run.exit_code, 0) << help;
         EXPECT_EQ(run.errors, "") << help;
         EXPECT_EQ(run.output.rfind("usage: corvinet-tools <command> [arguments]\n", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]] [--nnue]  "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]] [--nnue | --net FILE]  "), std::string::npos) << run.output;
         for (const char* command : {"key", "fen", "perft", "eval", "evalbench", "datagen", "data", "train", "match"})
             EXPECT_NE(run.output.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }

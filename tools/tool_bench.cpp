@@ -1,7 +1,7 @@
 // corvinet-tools bench [depth [lines [threads]]]: the engine's bench, closed by "bench <nodes> nodes
 // <nps> nps"; lines (default 1) is the number of principal variations searched, as MultiPV sets it,
 // and threads (default 1) the number of search threads, as Threads sets it. --nnue (anywhere)
-// evaluates with the built-in net, as "Use NNUE" does.
+// evaluates with the built-in net, as "Use NNUE" does, and --net FILE with that net.
 #include <cstdio>
 
 #include "search/pool.h"
@@ -9,9 +9,11 @@
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/bench.h"
+#include "uci/net_arguments.h"
 
 int tool_bench(int argc, char** argv) {
-    const bool use_nnue = take_nnue_flag(&argc, argv);
+    NetArguments net;
+    if (!take_net_arguments("bench", &argc, argv, &net)) return 2;
     if (argc > 3) {
         unexpected_argument("bench", argv[3]);
         return 2;
@@ -22,7 +24,8 @@ int tool_bench(int argc, char** argv) {
     if (argc > 1 && !positional_count("bench", "lines (MultiPV)", argv[1], 1, MAX_MULTI_PV, &lines)) return 2;
     int64_t threads = 1;
     if (argc > 2 && !positional_count("bench", "threads", argv[2], 1, MAX_SEARCH_THREADS, &threads)) return 2;
-    const BenchResult result = run_bench(depth, int(lines), int(threads), use_nnue);
+    if (!load_net_arguments("bench", net)) return 1;
+    const BenchResult result = run_bench(depth, int(lines), int(threads), net.use_nnue);
     std::printf("bench %llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }

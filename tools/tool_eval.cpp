@@ -2,8 +2,6 @@
 // view, then the board dump. With --nnue (the built-in net) or --net FILE the learned
 // evaluation's score follows, and the dump shows it too.
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "board/fen.h"
 #include "eval/evaluate.h"
@@ -11,28 +9,13 @@
 #include "nnue/reference.h"
 #include "tools/tools.h"
 #include "uci/dump.h"
+#include "uci/net_arguments.h"
 #include "uci/uci.h"
 
 int tool_eval(int argc, char** argv) {
-    bool nnue = false;
-    while (argc > 0 && (std::strcmp(argv[0], "--nnue") == 0 || std::strcmp(argv[0], "--net") == 0)) {
-        nnue = true;
-        if (std::strcmp(argv[0], "--net") == 0) {
-            if (argc < 2) {
-                std::fprintf(stderr, "eval: --net needs a net file\n");
-                return 2;
-            }
-            std::string error;
-            if (!nnue_load_net_file(argv[1], &error)) {
-                std::fprintf(stderr, "eval: the net %s was refused (%s)\n", argv[1], error.c_str());
-                return 1;
-            }
-            argc--;
-            argv++;
-        }
-        argc--;
-        argv++;
-    }
+    NetArguments net_arguments;
+    if (!take_net_arguments("eval", &argc, argv, &net_arguments)) return 2;
+    if (!load_net_arguments("eval", net_arguments)) return 1;
     if (argc < 1) {
         std::fprintf(stderr, "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
@@ -43,7 +26,8 @@ int tool_eval(int argc, char** argv) {
         return 1;
     }
     std::printf("eval %d\n", evaluate(&pos));
-    const NetParameters* net = nnue ? &nnue_active_net() : nullptr;  // the dump shows the net's score too
+    // The dump shows the net's score too.
+    const NetParameters* net = net_arguments.use_nnue ? &nnue_active_net() : nullptr;
     if (net) std::printf("nnue %d (%s)\n", nnue_reference_evaluate(*net, &pos), nnue_active_net_name().c_str());
     std::fputs(dump_text(&pos, net), stdout);
     return 0;

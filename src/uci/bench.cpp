@@ -99,19 +99,6 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
     return 1;
 }
 
-bool take_nnue_flag(int* argc, char** argv) {
-    bool found = false;
-    int kept = 0;
-    for (int i = 0; i < *argc; i++) {
-        if (std::strcmp(argv[i], "--nnue") == 0)
-            found = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    *argc = kept;
-    return found;
-}
-
 BenchResult run_bench(int depth, int lines, int threads, bool use_nnue) {
     // The default options, but for the lines, the threads and the evaluation, and tables of fixed
     // sizes.

@@ -39,7 +39,3 @@ int bench_depth_from_args(int argc, char** argv, int* depth);
 // With use_nnue the searches evaluate with the learned evaluation's net in use (EvalFile), as
 // "Use NNUE" does: a node total of its own.
 BenchResult run_bench(int depth, int lines = 1, int threads = 1, bool use_nnue = false);
-
-// The bench's flag for the learned evaluation: true when "--nnue" is among the arguments, which
-// it then removes (the others keep their order).
-bool take_nnue_flag(int* argc, char** argv);
