@@ -31,6 +31,14 @@ EngineOptions selfplay_options(int hash_mb, bool use_nnue) {
 bool insufficient_material(const Position* pos) { return lacks_mating_material(pos); }
 
 GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index) {
+    const std::atomic<bool> never{false};
+    GameRecord game;
+    play_selfplay_game(engine, settings, index, never, &game);
+    return game;
+}
+
+bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index,
+                        const std::atomic<bool>& stop, GameRecord* record) {
     ThreadConsoleOff quiet;  // the searches print nothing of their own
     GameRandom random(settings.seed, index);
     engine.clear_tables();
@@ -43,13 +51,14 @@ GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, 
     recipe.random_plies = settings.random_plies;
     recipe.check_nodes = settings.nodes;
     Opening opening;
-    GameRecord game;
+    GameRecord& game = *record;
+    game = GameRecord{};
     game.chess960 = settings.chess960;
     game.result = RESULT_DRAW;
     if (!draw_opening(engine, recipe, &random, &opening)) {
         // No playable opening (every line of the book ended in the random plies): an empty game.
         game.fen = START_FEN;
-        return game;
+        return true;
     }
     Position& pos = opening.pos;
 
@@ -68,6 +77,7 @@ GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, 
             break;
         }
         if (is_draw_by_rule(&pos) || insufficient_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
+        if (stop.load(std::memory_order_relaxed)) return false;
         if (ply > 0) found = search_at_node_budget(engine, &pos, settings.nodes);
         if (found.move == 0) break;  // cannot happen with a legal move to play; ends the game safely
         const int white_score = pos.side == WHITE ? found.score : -found.score;
@@ -87,5 +97,5 @@ GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, 
         if (level.length >= DRAW_ADJUDICATION_PLIES) break;
         play_game_move(&pos, found.move);
     }
-    return game;
+    return true;
 }

@@ -4,6 +4,7 @@
 // the search starts from cleared tables, so the same game comes out on any worker, in any order.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ EngineOptions selfplay_options(int hash_mb, bool use_nnue = false);
 // seed and the game's number as its stream. The searches print nothing (the calling thread's
 // console is off while it plays).
 GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index);
+// The same game, given up between two moves once stop is raised: false then, with *game as far as
+// it went; true with the whole game.
+bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index,
+                        const std::atomic<bool>& stop, GameRecord* game);
 
 // True when neither side has the material to mate: bare kings, or a lone knight or bishop.
 bool insufficient_material(const Position* pos);
