@@ -303,7 +303,7 @@ TEST(Genfens, BadArgumentsAndBooksAreReportedAndTheEngineGoesOn) {
         {"genfens 18446744073709551616 seed 1 book None", "N must be"},
         {"genfens 5 seed x book None", "the seed must be"},
         {"genfens 5 book None", "a seed is needed"},
-        {"genfens 5 seed 1 book " + scratch.path + "/missing.epd", "cannot read"},
+        {"genfens 5 seed 1 book " + scratch.path + "/missing.epd", "missing.epd does not exist"},
         {"genfens 5 seed 1 book " + empty_book, "holds no position"},
         {"genfens 5 seed 1 book /dev/zero", "not a regular file"},
         {"genfens 5 seed 1 book " + scratch.path, "not a regular file"},

@@ -279,7 +279,7 @@ TEST(DataToolArguments, BadArgumentsAreNamed) {
         {"datagen --out x.bin --nodes 0", "--nodes must be a whole number"},
         {"datagen --out x.bin --concurrency lots", "--concurrency must be a whole number"},
         {"datagen --out x.bin --frobnicate", "unknown argument '--frobnicate'"},
-        {"datagen --out x.bin --book /no/such/file.epd", "cannot read the opening file"},
+        {"datagen --out x.bin --book /no/such/file.epd", "datagen: the opening file /no/such/file.epd does not exist"},
         {"data count /no/such/file.bin", "cannot open /no/such/file.bin"},
         {"data frobnicate", "usage: corvinet-tools data"},
     };
