@@ -1,0 +1,106 @@
+// The search's parameter sets: the hand-tuned set's tables are the formulas it was tuned with,
+// a search takes the net's set with the net, the net's set can be changed and rebuilt without
+// touching the other, and the time plan follows the set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "board/fen.h"
+#include "position_test_helpers.h"
+#include "search/param_set.h"
+#include "search/thread.h"
+#include "uci/go.h"
+
+namespace {
+
+// Puts the net's set back as it starts, whatever a test did to it.
+struct NetParamsRestored {
+    ~NetParamsRestored() { set_net_params(NET_PARAMS); }
+};
+
+// The reduction formulas the hand-tuned search was tuned with, written out in full.
+int tuned_reduction(bool pv, int depth, int move_number) {
+    if (depth == 0 || move_number == 0) return 0;
+    const double x = std::log(double(depth)) * std::log(double(move_number));
+    const int r = pv ? int(x * 0.13192612137203166 + 0.57) : int(x * 0.25839793281653745 + 1.57);
+    return r < 1 ? 0 : r;
+}
+
+TEST(ParamSets, HandTunedTablesAreTheTunedFormulas) {
+    const ParamSet& hand = hand_param_set();
+    for (int d = 0; d < LMR_TABLE_SIZE; d++) {
+        for (int k = 0; k < LMR_TABLE_SIZE; k++) {
+            ASSERT_EQ(hand.lmr_pv[d][k], tuned_reduction(true, d, k)) << "depth " << d << " move " << k;
+            ASSERT_EQ(hand.lmr_zw[d][k], tuned_reduction(false, d, k)) << "depth " << d << " move " << k;
+        }
+    }
+    for (int d = 0; d < FUTILITY_MARGIN_DEPTHS; d++) {
+        const int top = 20 * d * d + 20;
+        for (int m = 0; m < FUTILITY_MARGIN_MOVES; m++) ASSERT_EQ(hand.futility[d][m], top - m * top / 64);
+    }
+    EXPECT_TRUE(static_cast<const SearchParams&>(hand) == HAND_TUNED_PARAMS);
+}
+
+TEST(ParamSets, ASearchTakesTheNetsSetWithTheNet) {
+    ensure_tables();
+    static SearchThread thread;  // too large for the stack
+    Position pos;
+    ASSERT_TRUE(read_fen(&pos, START_FEN, false));
+    for (bool use_nnue : {false, true}) {
+        SearchControl control;
+        control.limits.options.use_nnue = use_nnue;
+        start_thread(&thread, &control, &pos, EvalContext{}, INT64_MAX);
+        EXPECT_EQ(thread.params, use_nnue ? &net_param_set() : &hand_param_set()) << use_nnue;
+        EXPECT_EQ(thread.net != nullptr, use_nnue);
+    }
+}
+
+TEST(ParamSets, ChangingTheNetsSetRebuildsItsTablesAndLeavesTheHandTunedSet) {
+    NetParamsRestored restored;
+    SearchParams changed = NET_PARAMS;
+    changed.lmr_zw_divisor = 250;
+    changed.lmr_pv_offset = -50;
+    changed.futility_margin_base = 100;
+    changed.singular_margin = 44;
+    set_net_params(changed);
+    const ParamSet& net = net_param_set();
+    const ParamSet& hand = hand_param_set();
+    EXPECT_EQ(net.singular_margin, 44);
+    EXPECT_EQ(hand.singular_margin, HAND_TUNED_PARAMS.singular_margin);
+    // log(63) * log(63) / 2.5 + 1.57 = 8.4 against the hand-tuned 6.
+    EXPECT_EQ(net.lmr_zw[63][63], 8);
+    EXPECT_EQ(hand.lmr_zw[63][63], 6);
+    // log(63)^2 / 7.58 - 0.5 = 1.7: one ply less than the hand-tuned 2.
+    EXPECT_EQ(net.lmr_pv[63][63], 1);
+    EXPECT_EQ(hand.lmr_pv[63][63], 2);
+    EXPECT_EQ(net.futility[0][0], 100);
+    EXPECT_EQ(hand.futility[0][0], 20);
+    set_net_params(NET_PARAMS);
+    EXPECT_EQ(std::memcmp(net.lmr_zw, hand.lmr_zw, sizeof(ReductionTable)), 0)
+        << "the net's set starts as the hand-tuned values";
+}
+
+TEST(TimePlan, FollowsTheSetsMovesToGoAndHardLimit) {
+    SearchParams values = HAND_TUNED_PARAMS;
+    values.moves_to_go = 20;
+    values.hard_limit_percent = 50;
+    const struct {
+        int64_t time, increment;
+        int movestogo;
+        int64_t target, hard;
+    } cases[] = {
+        // 57000 - 1000 available: 20 moves, 4/5 of the increment; the hard limit half of it.
+        {60000, 1000, 0, 800 + 2800, 800 + 28000},
+        {60000, 1000, 25, 800 + 2800, 800 + 28000},  // more than 20 moves to go count as 20
+        {60000, 1000, 14, 800 + 4000, 800 + 28000},
+    };
+    for (const auto& c : cases) {
+        const TimePlan plan = plan_time(c.time, c.increment, c.movestogo, 0, 1000, values);
+        EXPECT_EQ(plan.target, c.target) << c.movestogo;
+        EXPECT_EQ(plan.hard, c.hard) << c.movestogo;
+    }
+}
+
+}  // namespace
