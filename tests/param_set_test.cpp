@@ -1,6 +1,7 @@
 // The search's parameter sets: the hand-tuned set's tables are the formulas it was tuned with,
 // a search takes the net's set with the net, the net's set can be changed and rebuilt without
-// touching the other, and the time plan follows the set.
+// touching the other, the time plan follows the set, and the net's score fades toward the draw
+// score as the fifty-move counter grows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,11 @@
 #include <string>
 
 #include "board/fen.h"
+#include "nnue/active_net.h"
+#include "nnue/reference.h"
 #include "position_test_helpers.h"
 #include "search/param_set.h"
+#include "search/static_eval.h"
 #include "search/thread.h"
 #include "uci/go.h"
 
@@ -80,6 +84,52 @@ TEST(ParamSets, ChangingTheNetsSetRebuildsItsTablesAndLeavesTheHandTunedSet) {
     set_net_params(NET_PARAMS);
     EXPECT_EQ(std::memcmp(net.lmr_zw, hand.lmr_zw, sizeof(ReductionTable)), 0)
         << "the net's set starts as the hand-tuned values";
+}
+
+TEST(FiftyMoveFade, MovesTheScoreTowardTheDrawScore) {
+    const struct {
+        int score, draw, fifty, fade, expected;
+    } cases[] = {
+        {300, 0, 0, 50, 300},     // a fresh counter keeps the score
+        {300, 0, 100, 50, 150},   // 50: (200 - 100) / 200 of it
+        {300, 0, 50, 50, 225},    // (200 - 50) / 200
+        {-300, 0, 100, 50, -150},  // losing scores alike
+        {301, 0, 1, 50, 299},     // rounded toward the draw score
+        {-301, 0, 1, 50, -299},
+        {300, 10, 100, 100, 10},  // all the way to the draw score (contempt)
+        {300, -10, 150, 100, -10},  // and never past it
+        {-250, 20, 80, 25, -196},   // 20 - 270 * 8000 / 10000
+        {300, 0, 99, 0, 300},     // no fade
+        {-4000, 7, 60, 0, -4000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fade_toward_draw(c.score, c.draw, c.fifty, c.fade), c.expected)
+            << c.score << " " << c.draw << " " << c.fifty << " " << c.fade;
+}
+
+TEST(FiftyMoveFade, TheNetsScoreFadesByTheSetsValue) {
+    ensure_tables();
+    NetParamsRestored restored;
+    static SearchThread thread;
+    Position pos;
+    ASSERT_TRUE(read_fen(&pos, "4k3/8/8/8/8/8/3QK3/8 w - - 80 120", false));
+    SearchControl control;
+    control.limits.options.use_nnue = true;
+    const int net_score = nnue_reference_evaluate(nnue_active_net(), &pos);
+    const int whole = std::max(-EVAL_LIMIT, std::min(EVAL_LIMIT, net_score));
+    ASSERT_GT(std::abs(whole), 100) << "a queen up: far from the draw score";
+    EvalContext eval;
+    eval.draw_score[WHITE] = -5;
+    eval.draw_score[BLACK] = 5;
+    for (int fade : {0, 50, 100}) {
+        SearchParams values = NET_PARAMS;
+        values.fifty_move_fade = fade;
+        set_net_params(values);
+        start_thread(&thread, &control, &pos, eval, INT64_MAX);
+        EXPECT_EQ(static_eval(&thread), fade_toward_draw(whole, -5, 80, fade)) << fade;
+    }
+    // At 100 % and 80 plies a fifth of the distance to the draw score is left.
+    EXPECT_EQ(static_eval(&thread), -5 + (whole + 5) / 5);
 }
 
 TEST(TimePlan, FollowsTheSetsMovesToGoAndHardLimit) {

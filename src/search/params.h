@@ -65,6 +65,12 @@ struct SearchParams {
     int32_t moves_to_go;
     int32_t hard_limit_percent;
 
+    // ---- The learned evaluation's score as the fifty-move counter grows: it fades toward the
+    // draw score by this percentage of itself when the counter reaches 100 plies (in proportion
+    // before; 50 is the score times (200 - counter) / 200); 0: no fade. The hand-tuned
+    // evaluation has its own rules and never reads it.
+    int32_t fifty_move_fade;
+
     bool operator==(const SearchParams&) const = default;
 };
 
@@ -96,6 +102,7 @@ constexpr SearchParams HAND_TUNED_PARAMS = {
     .easy_move_narrow_margin = 60,
     .moves_to_go = 30,
     .hard_limit_percent = 40,
+    .fifty_move_fade = 0,
 };
 
 // The set the search with the learned evaluation's net reads. It starts as the hand-tuned
@@ -127,6 +134,7 @@ constexpr SearchParams NET_PARAMS = {
     .easy_move_narrow_margin = 60,
     .moves_to_go = 30,
     .hard_limit_percent = 40,
+    .fifty_move_fade = 0,
 };
 
 // ---- Tables built from a set (search/param_set.h): the futility margins have rows for the
