@@ -11,7 +11,7 @@
 // search for a mate or a tablebase result (SCORE_EVAL_LIMIT, board/types.h).
 
 // One evaluation's values of the search. Every field is a whole number, so that a tuner can
-// move it as one.
+// move it as one (search/tuned_params.h gives each its name and range).
 struct SearchParams {
     // ---- Singular extension, with internal iterative deepening (pv and zero-window nodes).
     int32_t singular_depth;   // nodes from this depth test their stored move
