@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/draw.h"
 #include "board/fen.h"
-#include "learn/selfplay.h"
 #include "movegen/attacks.h"
+#include "util/random.h"
 
 namespace {
 
