@@ -2,19 +2,13 @@
 // a net, the hand-tuned evaluation's otherwise.
 #pragma once
 
-#include "board/bitboard.h"
+#include "board/draw.h"
 #include "eval/evaluate.h"
 #include "nnue/accumulator.h"
 #include "search/thread.h"
 
-// True when neither side has the men to mate: bare kings, or a lone knight or bishop. The
-// hand-tuned evaluation knows these as draws through its material table; the net's score of them
-// is replaced by the draw score.
-inline bool lacks_mating_material(const Position* pos) {
-    return !(pos->pawns | pos->rooks | pos->queens) && popcount(pos->knights | pos->bishops) <= 1;
-}
-
-// The score of t->pos from the side to move's view, within the evaluation's range.
+// The score of t->pos from the side to move's view, within the evaluation's range. A position
+// without the men to mate (lacks_mating_material, board/draw.h) is worth the draw score to the net.
 inline int static_eval(SearchThread* t) {
     if (!t->net) return evaluate(&t->pos, t->eval);
     if (lacks_mating_material(&t->pos)) return t->eval.draw_score[t->pos.side];
