@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
