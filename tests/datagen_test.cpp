@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 #include "learn/game_record.h"
-#include "learn/selfplay.h"
+#include "selfplay/selfplay.h"
 #include "tool_run_support.h"
 #include "uci/uci.h"
 

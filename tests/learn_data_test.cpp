@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "engine/engine.h"
 #include "learn/game_record.h"
-#include "learn/selfplay.h"
 #include "movegen/legal.h"
+#include "selfplay/selfplay.h"
 #include "tool_run_support.h"
-#include "uci/opening.h"
 #include "uci/uci.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST(SelfPlayRules, InsufficientMaterial) {
     for (const auto& c : cases) {
         Position pos;
         ASSERT_TRUE(read_fen(&pos, c.fen));
-        EXPECT_EQ(insufficient_material(&pos), c.insufficient) << c.fen;
+        EXPECT_EQ(lacks_mating_material(&pos), c.insufficient) << c.fen;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "board/types.h"
 #include "learn/game_record.h"
@@ -22,7 +23,6 @@
 #include "movegen/legal.h"
 #include "movegen/san.h"
 #include "tool_run_support.h"
-#include "uci/opening.h"
 #include "uci/uci.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "engine/engine.h"
 #include "float_net_support.h"
-#include "learn/selfplay.h"
 #include "learn/trainer.h"
 #include "learn/training_set.h"
+#include "selfplay/selfplay.h"
 #include "tool_run_support.h"
 #include "uci/uci.h"
 

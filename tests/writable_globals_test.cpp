@@ -26,9 +26,12 @@ struct GlobalKind {
 const GlobalKind GLOBAL_KINDS[] = {
     {"fixed tables, filled once at start-up (build_static_tables) and only read after",
      {"between", "bishop_magics", "castle_key", "castle_mask", "direction", "edge_bonus", "ep_key", "king_attacks",
-      "king_danger", "king_shield", "king_zone", "knight_attacks", "lmr_pv", "lmr_zw", "margin_table", "material_table",
+      "king_danger", "king_shield", "king_zone", "knight_attacks", "margin_table", "material_table",
       "own_half", "passed_mask", "pawn_attacks", "pawn_double_push", "pawn_push", "piece_key", "psq_table", "ray",
       "rook_magics", "slider_attacks", "trap_region", "draw_memo", "draw_memo_ready", "dump_text_writer"}},
+    {"the search's parameter sets and their tables, built at start-up (a tuning build's options set the net's "
+     "between searches)",
+     {"hand_param_set::set", "net_set::set"}},
     {"the logger: one console and one set of log files per process",
      {"console_on", "files_on", "log_files", "thread_console", "thread_quiet"}},
     {"the command input: standard input, read by the front end", {"command_input", "input"}},
@@ -147,7 +150,7 @@ TEST(WritableGlobals, OnlyFixedTablesAndProcessResources) {
                                        << " (search state belongs to an Engine or a thread record)";
     // The fixed tables are there: the listing is the library's.
     EXPECT_TRUE(found.count("ray"));
-    EXPECT_TRUE(found.count("lmr_pv"));
+    EXPECT_TRUE(found.count("psq_table"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "learn/selfplay.h"
+#include "selfplay/selfplay.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/options.h"
-#include "learn/selfplay.h"
+#include "selfplay/selfplay.h"
 #include "tools/datagen_writer.h"
 
 class DatagenWorkers {

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "book/opening_file.h"
 #include "engine/options.h"
 #include "learn/game_record.h"
-#include "learn/selfplay.h"
 #include "nnue/active_net.h"
+#include "selfplay/selfplay.h"
 #include "tools/datagen_report.h"
 #include "tools/datagen_workers.h"
 #include "tools/datagen_writer.h"
@@ -21,7 +22,6 @@
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/net_arguments.h"
-#include "uci/opening.h"
 #include "util/clock.h"
 
 namespace {

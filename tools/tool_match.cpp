@@ -10,13 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "book/opening_file.h"
 #include "tools/match_game.h"
 #include "tools/match_pgn.h"
 #include "tools/stop_signals.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
-#include "uci/opening.h"
 #include "util/clock.h"
+#include "util/random.h"
 
 namespace {
 

@@ -11,11 +11,10 @@
 
 #include "engine/options.h"
 #include "learn/game_record.h"
-#include "uci/opening.h"
 
 struct SelfPlaySettings {
     uint64_t seed = 1;
-    int nodes = 5000;        // per move (checked every NODE_BUDGET_POLL_INTERVAL nodes)
+    int nodes = 5000;        // per move (checked every NODE_BUDGET_POLL_INTERVAL nodes, uci/budget_search.h)
     int random_plies = 8;    // random legal plies after the start position (or the opening's)
     std::vector<std::string> openings;  // FENs to start from, one chosen per game; empty: the start position
     bool chess960 = false;   // the openings follow the Chess960 castling rules
@@ -49,7 +48,4 @@ GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, 
 // it went; true with the whole game.
 bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index,
                         const std::atomic<bool>& stop, GameRecord* game);
-
-// True when neither side has the material to mate: bare kings, or a lone knight or bishop.
-bool insufficient_material(const Position* pos);
 

@@ -1,16 +1,17 @@
-#include "learn/selfplay.h"
+#include "selfplay/selfplay.h"
 
 #include <cstdlib>
 
-#include "board/bitboard.h"
 #include "board/draw.h"
 #include "board/fen.h"
+#include "engine/engine.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "engine/engine.h"
-#include "search/static_eval.h"
 #include "uci/bench.h"
+#include "uci/budget_search.h"
+#include "uci/opening.h"
 #include "util/log.h"
+#include "util/random.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ EngineOptions selfplay_options(int hash_mb, bool use_nnue) {
     options.use_nnue = use_nnue;
     return options;
 }
-
-bool insufficient_material(const Position* pos) { return lacks_mating_material(pos); }
 
 GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index) {
     const std::atomic<bool> never{false};
@@ -76,7 +75,7 @@ bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64
             if (in_check(&pos)) game.result = pos.side == WHITE ? RESULT_BLACK_WINS : RESULT_WHITE_WINS;
             break;
         }
-        if (is_draw_by_rule(&pos) || insufficient_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
+        if (is_draw_by_rule(&pos) || lacks_mating_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
         if (stop.load(std::memory_order_relaxed)) return false;
         if (ply > 0) found = search_at_node_budget(engine, &pos, settings.nodes);
         if (found.move == 0) break;  // cannot happen with a legal move to play; ends the game safely
