@@ -1,7 +1,7 @@
 // No search state at namespace scope: every writable variable of the core library (its .data,
 // .bss and thread-local sections, as the library's symbol table lists them) is one of the kinds
-// below. Of these a search writes only the result buffers of the text functions (when it reports
-// a board on the dump file) and the tablebases' lock. A new global in the core library fails here
+// below. Of these a search writes only the result buffers of the text functions (each thread its
+// own) and the tablebases' lock. A new global in the core library fails here
 // until it is given a kind, or better, an owner (an Engine, a thread record).
 //
 // The same list by hand:
@@ -38,7 +38,7 @@ const GlobalKind GLOBAL_KINDS[] = {
     {"the tablebases loaded (SyzygyPath): Fathom's tables are the process's", {"largest_pieces", "link_folder",
                                                                                 "root_probe_mutex"}},
     {"the learned evaluation's net in use (EvalFile), changed only between searches", {"active::net"}},
-    {"the result buffers of text functions, overwritten by each call",
+    {"the result buffers of text functions, each thread's own, overwritten by its next call",
      {"book_move_text::text", "dump_text::text", "key_hex::text", "write_fen::buffer"}},
     {"the compiler's own", {"DW.ref.__gxx_personality_v0"}},
 };

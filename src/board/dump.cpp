@@ -26,7 +26,7 @@ void dump_board(const Position* pos) {
 }
 
 const char* key_hex(uint64_t key) {
-    static char text[19];
+    thread_local char text[19];  // each thread its own
     std::snprintf(text, sizeof text, "0x%016" PRIX64, key);
     return text;
 }

@@ -14,5 +14,5 @@ void set_dump_text_writer(DumpTextWriter writer);
 // Writes the dump text of pos on the dump file; on a silenced thread (log_quiet_thread) nothing,
 // and no text is made.
 void dump_board(const Position* pos);
-// A key as "0x" and sixteen upper-case hex digits; static buffer, overwritten by the next call.
+// A key as "0x" and sixteen upper-case hex digits; the calling thread's buffer, overwritten by its next call.
 const char* key_hex(uint64_t key);

@@ -199,7 +199,7 @@ bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
 }
 
 const char* write_fen(const Position* pos) {
-    static char buffer[128];
+    thread_local char buffer[128];  // each thread its own: engines on several threads write FENs
     char* out = buffer;
     for (int rank = 7; rank >= 0; rank--) {
         int empty = 0;

@@ -20,7 +20,8 @@ struct FenError {
 // written for the standard squares.
 bool read_fen(Position* pos, const char* text, bool chess960 = false, FenError* error = nullptr);
 
-// Four-field FEN (board, side, castling, en passant); static buffer, overwritten by the next call.
+// Four-field FEN (board, side, castling, en passant); the calling thread's buffer, overwritten by
+// its next call.
 // Chess960 rights are written in X-FEN (a file letter where the rook is not the outermost), which
 // read_fen with chess960 set reads back to the same rights.
 const char* write_fen(const Position* pos);

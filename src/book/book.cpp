@@ -81,7 +81,7 @@ int64_t book_find_first(FILE* file, int64_t entry_count, uint64_t key, BookEntry
 }
 
 const char* book_move_text(uint16_t move) {
-    static char text[8];
+    thread_local char text[8];  // each thread its own: engines on several threads probe their books
     int to_file = move & 7, to_rank = (move >> 3) & 7;
     int from_file = (move >> 6) & 7, from_rank = (move >> 9) & 7;
     int promotion = (move >> 12) & 7;

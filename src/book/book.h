@@ -47,7 +47,7 @@ int64_t book_find_first(FILE* file, int64_t entry_count, uint64_t key, BookEntry
 int book_read_entry(FILE* file, BookEntry* entry);
 
 // The book move in long algebraic notation, castling renamed to the king's two-square move.
-// Static buffer, overwritten by the next call.
+// The calling thread's buffer, overwritten by its next call.
 const char* book_move_text(uint16_t move);
 
 // Which of `count` candidates (file order) the clock value t selects by their weights.

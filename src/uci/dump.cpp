@@ -29,7 +29,7 @@ bool is_black_piece(const Position* pos, int sq) {
 }
 
 const char* dump_text(const Position* pos, const NetParameters* net) {
-    static char text[DUMP_TEXT_SIZE];
+    thread_local char text[DUMP_TEXT_SIZE];  // each thread its own
     TextBuffer buf = text_buffer(text, DUMP_TEXT_SIZE);
 
     for (int rank = 7; rank >= 0; rank--) {

@@ -9,7 +9,7 @@
 bool is_black_piece(const Position* pos, int sq);
 // The board, the FEN, the last move, the side to move, castling, en passant and fifty-move
 // fields, the evaluation (and, given a net, the learned evaluation's score with it), the check
-// flag and both keys; static buffer, overwritten by the next call.
+// flag and both keys; the calling thread's buffer, overwritten by its next call.
 const char* dump_text(const Position* pos, const NetParameters* net = nullptr);
 // Makes dump_board write dump_text (without a net); build_static_tables calls it.
 void install_board_dump();
