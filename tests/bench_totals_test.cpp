@@ -51,7 +51,7 @@ TEST(BenchTotals, TheEnginesBenchGivesTheRecordedTotal) {
         << (run.lines.empty() ? "" : run.lines.back());
 }
 
-// Every total the README quotes ("`corvinet-tools bench 8` 987171 nodes") is the recorded one, and
+// Every total the README quotes ("`corvinet-tools bench 8` <total> nodes") is the recorded one, and
 // it quotes each of them.
 TEST(BenchTotals, TheReadmeQuotesTheRecordedTotals) {
     const std::string readme = source_file_text("README.md");
