@@ -10,9 +10,9 @@
 #include <numbers>
 #include <thread>
 
-#include "learn/selfplay.h"
 #include "util/clock.h"
 #include "util/fnv.h"
+#include "util/random.h"
 
 namespace {
 
