@@ -122,14 +122,14 @@ TEST_F(MatchTool, TheEngineAgainstItselfPlaysGamesThatAddUpAndReplayLegally) {
         ASSERT_TRUE(read_position(&pos, game.tag("FEN")->c_str()));
         for (const PgnMove& move : game.moves) {
             const Move m = move_from_san(&pos, move.text.c_str());
-            ASSERT_NE(m, 0u) << move.text << " in " << write_fen(&pos);
+            ASSERT_NE(m, 0u) << move.text << " in " << write_fen(&pos).text;
             EXPECT_EQ(move_to_san(&pos, m), move.text) << "the shortest SAN";
             play_game_move(&pos, m);
         }
         if (*game.tag("Termination") == "normal" && result != "1/2-1/2") {
             MoveList list;
             gen_legal(&pos, &list, 1);
-            EXPECT_EQ(list.count, 0) << "a decisive normal ending is mate: " << write_fen(&pos);
+            EXPECT_EQ(list.count, 0) << "a decisive normal ending is mate: " << write_fen(&pos).text;
             EXPECT_TRUE(in_check(&pos));
             EXPECT_EQ(result, pos.side == WHITE ? "0-1" : "1-0");
         }
@@ -254,7 +254,7 @@ TEST_F(MatchTool, ThePgnReadsBackIntoTheGamesPlayed) {
         EXPECT_EQ(game.result, RESULT_BLACK_WINS);
         Position pos;
         ASSERT_TRUE(game_start_position(game, &pos));
-        EXPECT_EQ(write_fen(&pos), std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+        EXPECT_EQ(std::string(write_fen(&pos).text), std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
         ASSERT_EQ(game.plies.size(), 4u);
         for (size_t i = 0; i < game.plies.size(); i++) {
             const Move move = decode_game_move(&pos, game.plies[i].move);

@@ -350,8 +350,8 @@ protected:
     static void expect_position(const char* fen, const std::string& context) {
         static Position expected;
         ASSERT_TRUE(read_fen(&expected, fen)) << fen;
-        std::string expected_fen = write_fen(&expected);
-        EXPECT_EQ(write_fen(&test_session().position), expected_fen) << context;
+        std::string expected_fen = write_fen(&expected).text;
+        EXPECT_EQ(write_fen(&test_session().position).text, expected_fen) << context;
         EXPECT_EQ(test_session().position.key, expected.key) << context;
         EXPECT_EQ(test_session().position.pawn_key, expected.pawn_key) << context;
         EXPECT_EQ(test_session().position.fifty, expected.fifty) << context;
@@ -439,7 +439,7 @@ TEST_F(PositionCommand, Chess960CastlingIsTheKingTakingItsRook) {
         EXPECT_EQ(run(c.command), c.output) << c.command;
         static Position expected;
         ASSERT_TRUE(read_fen(&expected, c.fen, 1)) << c.fen;
-        EXPECT_STREQ(write_fen(&test_session().position), write_fen(&expected)) << c.command;
+        EXPECT_STREQ(write_fen(&test_session().position).text, write_fen(&expected).text) << c.command;
         EXPECT_EQ(test_session().position.key, expected.key) << c.command;
     }
     setoption_command(test_engine(), "name UCI_Chess960 value false");

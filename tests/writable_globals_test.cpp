@@ -1,7 +1,6 @@
 // No search state at namespace scope: every writable variable of the core library (its .data,
 // .bss and thread-local sections, as the library's symbol table lists them) is one of the kinds
-// below. Of these a search writes only the result buffers of the text functions (each thread its
-// own) and the tablebases' lock. A new global in the core library fails here
+// below. Of these a search writes only the tablebases' lock. A new global in the core library fails here
 // until it is given a kind, or better, an owner (an Engine, a thread record).
 //
 // The same list by hand:
@@ -26,9 +25,9 @@ struct GlobalKind {
 const GlobalKind GLOBAL_KINDS[] = {
     {"fixed tables, filled once at start-up (build_static_tables) and only read after",
      {"between", "bishop_magics", "castle_key", "castle_mask", "direction", "edge_bonus", "ep_key", "king_attacks",
-      "king_danger", "king_shield", "king_zone", "knight_attacks", "margin_table", "material_table",
+      "king_danger", "king_shield", "king_zone", "knight_attacks", "material_table",
       "own_half", "passed_mask", "pawn_attacks", "pawn_double_push", "pawn_push", "piece_key", "psq_table", "ray",
-      "rook_magics", "slider_attacks", "trap_region", "draw_memo", "draw_memo_ready", "dump_text_writer"}},
+      "rook_magics", "slider_attacks", "trap_region", "dump_text_writer"}},
     {"the search's parameter sets and their tables, built at start-up (a tuning build's options set the net's "
      "between searches)",
      {"hand_param_set::set", "net_set::set"}},
@@ -38,8 +37,6 @@ const GlobalKind GLOBAL_KINDS[] = {
     {"the tablebases loaded (SyzygyPath): Fathom's tables are the process's", {"largest_pieces", "link_folder",
                                                                                 "root_probe_mutex"}},
     {"the learned evaluation's net in use (EvalFile), changed only between searches", {"active::net"}},
-    {"the result buffers of text functions, each thread's own, overwritten by its next call",
-     {"book_move_text::text", "dump_text::text", "key_hex::text", "write_fen::buffer"}},
     {"the compiler's own", {"DW.ref.__gxx_personality_v0"}},
 };
 

@@ -21,7 +21,7 @@ int tool_eval(int argc, char** argv) {
         return 2;
     }
     static Position pos;
-    if (!read_fen_reported(&pos, tools_join(argc, argv))) {
+    if (!read_fen_reported(&pos, tools_join(argc, argv).c_str())) {
         std::fprintf(stderr, "eval: the FEN was refused\n");
         return 1;
     }
@@ -29,6 +29,6 @@ int tool_eval(int argc, char** argv) {
     // The dump shows the net's score too.
     const NetParameters* net = net_arguments.use_nnue ? &nnue_active_net() : nullptr;
     if (net) std::printf("nnue %d (%s)\n", nnue_reference_evaluate(*net, &pos), nnue_active_net_name().c_str());
-    std::fputs(dump_text(&pos, net), stdout);
+    std::fputs(dump_text(&pos, net).text, stdout);
     return 0;
 }

@@ -61,10 +61,7 @@ bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64
     }
     Position& pos = opening.pos;
 
-    game.fen = write_fen(&pos);
-    game.fen += " ";
-    game.fen += std::to_string(pos.fifty);
-    game.fen += " 1";
+    game.fen = write_fen_with_counters(&pos, 1).text;
 
     Streak white_ahead, black_ahead, level;
     SearchOutcome found = opening.check;
