@@ -77,7 +77,7 @@ std::string command_name(const std::string& command) {
     const size_t begin = command.find_first_not_of(" \t");
     if (begin == std::string::npos) return "engine";
     const std::string word = command.substr(begin, command.find_first_of(" \t", begin) - begin);
-    const size_t slash = word.rfind('/');
+    const size_t slash = word.find_last_of("/\\");  // a path's folders, on Windows too
     return slash == std::string::npos ? word : word.substr(slash + 1);
 }
 
