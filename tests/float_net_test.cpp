@@ -53,7 +53,7 @@ TEST(FloatNet, GradientMatchesFiniteDifferences) {
     } parameters[] = {
         {"feature weight, side to move's view", FLOAT_FEATURE_WEIGHTS + size_t(first.us[0]) * NNUE_HIDDEN + 3, false},
         {"feature weight, other side's view", FLOAT_FEATURE_WEIGHTS + size_t(first.them[5]) * NNUE_HIDDEN + 77, false},
-        {"feature weight of a white pawn on a1", FLOAT_FEATURE_WEIGHTS + size_t(nnue_feature(WHITE, WHITE, PAWN, A1)) * NNUE_HIDDEN + 8, true},
+        {"feature weight of a white pawn on a1", FLOAT_FEATURE_WEIGHTS + size_t(nnue_feature(nnue_view(WHITE, E1), WHITE, WHITE, PAWN, A1)) * NNUE_HIDDEN + 8, true},
         {"accumulator bias", FLOAT_FEATURE_BIAS + 11, false},
         {"output weight, side to move's half", FLOAT_OUTPUT_WEIGHTS + bucket * 2 * NNUE_HIDDEN + 5, false},
         {"output weight, other side's half", FLOAT_OUTPUT_WEIGHTS + bucket * 2 * NNUE_HIDDEN + NNUE_HIDDEN + 9, false},

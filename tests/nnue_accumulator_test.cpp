@@ -12,7 +12,8 @@
 #include "movegen/legal.h"
 #include "nnue/accumulator.h"
 #include "nnue/reference.h"
-#include "nnue/simd.h"
+#include "nnue/evaluate.h"
+#include "nnue/output.h"
 #include "uci/uci.h"
 
 namespace {
@@ -88,8 +89,7 @@ private:
             }
             const Move move = pick(list);
             UndoRecord undo;
-            nnue_push_move(stack_.get(), pos, move);
-            make_move(pos, &undo, move);
+            make_move(pos, &undo, move, nnue_push(stack_.get()));
             kinds[kind_of(move)]++;
             descend(pos, depth - 1);
             unmake_move(pos, &undo);

@@ -122,7 +122,7 @@ TEST(NnueReference, WorkedScoreOfASingleFeature) {
     auto net = std::make_unique<NetParameters>();
     *net = NetParameters{};
     // White's view, White's own queen on d1 (square 3): hidden unit 5 gets 200.
-    net->feature_weights[nnue_feature(WHITE, WHITE, QUEEN, D1)][5] = 200;
+    net->feature_weights[nnue_feature(nnue_view(WHITE, E1), WHITE, WHITE, QUEEN, D1)][5] = 200;
     const int bucket = nnue_output_bucket(3);
     net->output_weights[bucket][5] = 32;                // side to move's half
     net->output_weights[bucket][NNUE_HIDDEN + 5] = -16;  // the other side's half

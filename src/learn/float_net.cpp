@@ -120,14 +120,22 @@ void init_float_net(FloatNet* net, uint64_t seed) {
 
 void position_features(const TrainingPosition& packed, PositionFeatures* features) {
     const int us = packed.side, them = us ^ 1;
+    int kings[2] = {A1, A1};
     Bitboard men = packed.occupied;
+    for (int n = 0; men && n < TRAIN_MAX_MEN; n++) {
+        const int sq = pop_lsb(men);
+        const int code = packed_man(packed, n);
+        if ((code & TRAIN_MAN_TYPE_MASK) == KING) kings[code >> TRAIN_MAN_COLOUR_SHIFT] = sq;
+    }
+    const NnueView our_view = nnue_view(us, kings[us]), their_view = nnue_view(them, kings[them]);
+    men = packed.occupied;
     int n = 0;
     for (; men && n < TRAIN_MAX_MEN; n++) {
         const int sq = pop_lsb(men);
         const int code = packed_man(packed, n);
         const int colour = code >> TRAIN_MAN_COLOUR_SHIFT, type = code & TRAIN_MAN_TYPE_MASK;
-        features->us[n] = uint16_t(nnue_feature(us, colour, type, sq));
-        features->them[n] = uint16_t(nnue_feature(them, colour, type, sq));
+        features->us[n] = uint16_t(nnue_feature(our_view, us, colour, type, sq));
+        features->them[n] = uint16_t(nnue_feature(their_view, them, colour, type, sq));
     }
     features->count = n;
     features->bucket = nnue_output_bucket(popcount(packed.occupied));

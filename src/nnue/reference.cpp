@@ -1,6 +1,8 @@
 #include "nnue/reference.h"
 
 #include "board/bitboard.h"
+#include "nnue/features.h"
+#include "nnue/output.h"
 
 namespace {
 
@@ -21,12 +23,13 @@ int nnue_output(const NetParameters& net, const int16_t* us, const int16_t* them
 int nnue_reference_evaluate(const NetParameters& net, const Position* pos) {
     int16_t acc[2][NNUE_HIDDEN];
     for (int viewer = WHITE; viewer <= BLACK; viewer++) {
+        const NnueView view = nnue_view(viewer, pos->king_sq[viewer]);
         for (int i = 0; i < NNUE_HIDDEN; i++) acc[viewer][i] = net.feature_bias[i];
-        Bitboard pieces = pos->occupied;
-        while (pieces) {
-            const int sq = pop_lsb(pieces);
+        Bitboard men = pos->occupied;
+        while (men) {
+            const int sq = pop_lsb(men);
             const int colour = (pos->colors[BLACK] >> sq) & 1 ? BLACK : WHITE;
-            const int16_t* column = net.feature_weights[nnue_feature(viewer, colour, pos->board[sq], sq)];
+            const int16_t* column = net.feature_weights[nnue_feature(view, viewer, colour, pos->board[sq], sq)];
             for (int i = 0; i < NNUE_HIDDEN; i++) acc[viewer][i] = int16_t(acc[viewer][i] + column[i]);
         }
     }

@@ -4,7 +4,7 @@
 
 #include "board/bitboard.h"
 #include "eval/evaluate.h"
-#include "nnue/accumulator.h"
+#include "nnue/evaluate.h"
 #include "search/thread.h"
 
 // True when neither side has the men to mate: bare kings, or a lone knight or bishop. The
