@@ -6,8 +6,6 @@
 
 namespace {
 
-static_assert(NNUE_HIDDEN % NNUE_VEC_I16_LANES == 0, "the hidden layer splits into whole vectors");
-
 // Columns one update adds or removes at most: every man of a refresh.
 constexpr int MAX_COLUMNS = 32;
 
@@ -19,10 +17,11 @@ struct ColumnSet {
     int removed_count = 0;
 };
 
-// dest = src + the ADDED columns of added - the REMOVED columns of removed.
-template <int ADDED, int REMOVED>
+// dest = src + the ADDED columns of added - the REMOVED columns of removed, over H values.
+template <int H, int ADDED, int REMOVED>
 void update_fixed(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
-    for (int i = 0; i < NNUE_HIDDEN; i += NNUE_VEC_I16_LANES) {
+    static_assert(H % NNUE_VEC_I16_LANES == 0, "the hidden layer splits into whole vectors");
+    for (int i = 0; i < H; i += NNUE_VEC_I16_LANES) {
         VecI16 v = vec_load_i16(src + i);
         for (int a = 0; a < ADDED; a++) v = vec_add_i16(v, vec_load_i16(columns.added[a] + i));
         for (int r = 0; r < REMOVED; r++) v = vec_sub_i16(v, vec_load_i16(columns.removed[r] + i));
@@ -30,15 +29,16 @@ void update_fixed(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
     }
 }
 
-// dest = src + the added columns - the removed ones (dest may be src). The usual changes (a quiet
-// move: one column in, one out; a capture: one in, two out; castling: two and two) each have a
-// loop of their own; a refresh adds every column at once.
+// dest = src + the added columns - the removed ones, over H values (dest may be src). The usual
+// changes (a quiet move: one column in, one out; a capture: one in, two out; castling: two and
+// two) each have a loop of their own; a refresh adds every column at once.
+template <int H>
 void update(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
     const int added = columns.added_count, removed = columns.removed_count;
-    if (added == 1 && removed == 1) return update_fixed<1, 1>(dest, src, columns);
-    if (added == 1 && removed == 2) return update_fixed<1, 2>(dest, src, columns);
-    if (added == 2 && removed == 2) return update_fixed<2, 2>(dest, src, columns);
-    for (int i = 0; i < NNUE_HIDDEN; i += NNUE_VEC_I16_LANES) {
+    if (added == 1 && removed == 1) return update_fixed<H, 1, 1>(dest, src, columns);
+    if (added == 1 && removed == 2) return update_fixed<H, 1, 2>(dest, src, columns);
+    if (added == 2 && removed == 2) return update_fixed<H, 2, 2>(dest, src, columns);
+    for (int i = 0; i < H; i += NNUE_VEC_I16_LANES) {
         VecI16 v = vec_load_i16(src + i);
         for (int a = 0; a < added; a++) v = vec_add_i16(v, vec_load_i16(columns.added[a] + i));
         for (int r = 0; r < removed; r++) v = vec_sub_i16(v, vec_load_i16(columns.removed[r] + i));
@@ -47,21 +47,22 @@ void update(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
 }
 
 const int16_t* column(const NetParameters& net, NnueView view, int viewer, int colour, int type, int square) {
-    return net.feature_weights[nnue_feature(view, viewer, colour, type, square)];
+    return net.column(nnue_feature(view, viewer, colour, type, square));
 }
 
 // Whether the change moved the viewer's king into another view.
-bool changes_view(const MoveChange& change, int viewer) {
+bool changes_view(NnueFeatureSet set, const MoveChange& change, int viewer) {
     for (int i = 0; i < change.count; i++) {
         const ManChange& man = change.men[i];
         if (man.type == KING && man.colour == viewer && man.from != OFF_BOARD && man.to != OFF_BOARD &&
-            nnue_king_move_changes_view(viewer, man.from, man.to))
+            nnue_king_move_changes_view(set, viewer, man.from, man.to))
             return true;
     }
     return false;
 }
 
 // The viewer's accumulator of entry from that of the entry below it (both in view).
+template <int H>
 void apply_change(const NetParameters& net, NnueView view, int viewer, const NnueEntry& below, NnueEntry* entry) {
     ColumnSet columns;
     const MoveChange& change = entry->change;
@@ -71,15 +72,16 @@ void apply_change(const NetParameters& net, NnueView view, int viewer, const Nnu
             columns.removed[columns.removed_count++] = column(net, view, viewer, man.colour, man.type, man.from);
         if (man.to != OFF_BOARD) columns.added[columns.added_count++] = column(net, view, viewer, man.colour, man.type, man.to);
     }
-    update(entry->values[viewer], below.values[viewer], columns);
+    update<H>(entry->values[viewer], below.values[viewer], columns);
     entry->computed[viewer] = true;
 }
 
 // The viewer's accumulator of entry from scratch.
+template <int H>
 void refresh_view(const NetParameters& net, int viewer, NnueEntry* entry, const Position* pos) {
-    const NnueView view = nnue_view(viewer, pos->king_sq[viewer]);
+    const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
     int16_t* values = entry->values[viewer];
-    const int16_t* from = net.feature_bias;
+    const int16_t* from = net.feature_bias.data();
     Bitboard men = pos->occupied;
     do {
         // The men's columns, as many at a time as a set holds (a board set up by hand may have
@@ -90,7 +92,7 @@ void refresh_view(const NetParameters& net, int viewer, NnueEntry* entry, const 
             const int colour = (pos->colors[BLACK] >> square) & 1 ? BLACK : WHITE;
             columns.added[columns.added_count++] = column(net, view, viewer, colour, pos->board[square], square);
         }
-        update(values, from, columns);
+        update<H>(values, from, columns);
         from = values;
     } while (men);
     entry->computed[viewer] = true;
@@ -99,6 +101,7 @@ void refresh_view(const NetParameters& net, int viewer, NnueEntry* entry, const 
 // Brings the viewer's accumulator of the top entry up to date: through the changes from the
 // nearest computed entry below while they cost less than a refresh (which adds a column for every
 // man on the board) and keep the viewer's view, from scratch otherwise.
+template <int H>
 void update_view(const NetParameters& net, NnueStack* stack, const Position* pos, int viewer) {
     NnueEntry* entries = stack->entries;
     if (entries[stack->top].computed[viewer]) return;
@@ -106,7 +109,7 @@ void update_view(const NetParameters& net, NnueStack* stack, const Position* pos
     int below = stack->top, cost = 0;
     while (below > 0 && !entries[below].computed[viewer] && cost < refresh_cost) {
         const MoveChange& change = entries[below].change;
-        if (changes_view(change, viewer)) {
+        if (changes_view(net.shape.features, change, viewer)) {
             cost = refresh_cost;
             break;
         }
@@ -114,11 +117,11 @@ void update_view(const NetParameters& net, NnueStack* stack, const Position* pos
         below--;
     }
     if (!entries[below].computed[viewer] || cost >= refresh_cost) {
-        refresh_view(net, viewer, &entries[stack->top], pos);
+        refresh_view<H>(net, viewer, &entries[stack->top], pos);
         return;
     }
-    const NnueView view = nnue_view(viewer, pos->king_sq[viewer]);
-    for (int i = below + 1; i <= stack->top; i++) apply_change(net, view, viewer, entries[i - 1], &entries[i]);
+    const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
+    for (int i = below + 1; i <= stack->top; i++) apply_change<H>(net, view, viewer, entries[i - 1], &entries[i]);
 }
 
 }  // namespace
@@ -129,11 +132,15 @@ void nnue_reset(NnueStack* stack) {
 }
 
 void nnue_update_top(const NetParameters& net, NnueStack* stack, const Position* pos) {
-    update_view(net, stack, pos, WHITE);
-    update_view(net, stack, pos, BLACK);
+    nnue_with_hidden(net.shape.hidden, [&](auto hidden) {
+        update_view<hidden()>(net, stack, pos, WHITE);
+        update_view<hidden()>(net, stack, pos, BLACK);
+    });
 }
 
 void nnue_refresh(const NetParameters& net, NnueEntry* entry, const Position* pos) {
-    refresh_view(net, WHITE, entry, pos);
-    refresh_view(net, BLACK, entry, pos);
+    nnue_with_hidden(net.shape.hidden, [&](auto hidden) {
+        refresh_view<hidden()>(net, WHITE, entry, pos);
+        refresh_view<hidden()>(net, BLACK, entry, pos);
+    });
 }

@@ -18,9 +18,9 @@
 constexpr int NNUE_STACK_SIZE = 2 * MAX_PLY + 8;
 
 struct NnueEntry {
-    alignas(64) int16_t values[2][NNUE_HIDDEN];  // White's view, Black's view
-    MoveChange change;                           // from the entry below to this one
-    bool computed[2];                            // per view
+    alignas(64) int16_t values[2][NNUE_MAX_HIDDEN];  // White's view, Black's view: the net's hidden size used
+    MoveChange change;                               // from the entry below to this one
+    bool computed[2];                                // per view
 };
 
 struct NnueStack {

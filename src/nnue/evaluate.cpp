@@ -7,6 +7,5 @@ int nnue_evaluate(const NetParameters& net, NnueStack* stack, const Position* po
     nnue_update_top(net, stack, pos);
     const NnueEntry& top = stack->entries[stack->top];
     const int side = pos->side & 1;
-    const int bucket = nnue_output_bucket(popcount(pos->occupied));
-    return nnue_output_of(top.values[side], top.values[side ^ 1], net.output_weights[bucket], net.output_bias[bucket]);
+    return nnue_output_of(net, top.values[side], top.values[side ^ 1], nnue_output_bucket(popcount(pos->occupied)));
 }
