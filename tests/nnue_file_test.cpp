@@ -198,10 +198,14 @@ TEST(NnueReference, MirroredSetsScoreAPositionAndItsTurnedFilesAlike) {
             const std::string text = files_turned_fen(fen);
             ASSERT_TRUE(read_fen(&turned, text.c_str())) << text;
             const int score = nnue_reference_evaluate(*net, &pos), turned_score = nnue_reference_evaluate(*net, &turned);
-            if (mirrored) EXPECT_EQ(score, turned_score) << nnue_feature_set_info(set).name << ": " << fen;
+            if (mirrored) {
+                EXPECT_EQ(score, turned_score) << nnue_feature_set_info(set).name << ": " << fen;
+            }
             differing += score != turned_score;
         }
-        if (!mirrored) EXPECT_GT(differing, 0) << "the plain set saw turned files as the same";
+        if (!mirrored) {
+            EXPECT_GT(differing, 0) << "the plain set saw turned files as the same";
+        }
     }
 }
 
