@@ -1,6 +1,7 @@
 #include "nnue/accumulator.h"
 
 #include "board/bitboard.h"
+#include "board/piece_update.h"
 #include "nnue/features.h"
 #include "nnue/simd.h"
 
@@ -29,29 +30,46 @@ void update_fixed(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
     }
 }
 
+// dest = src + the added columns - the removed ones, over H values, a tile of registers at a
+// time, so that many columns (a refresh) stream past values held in registers.
+template <int H>
+void update_tiled(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
+    static_assert(H % NNUE_TILE_LANES == 0, "the hidden layer splits into whole tiles");
+    for (int tile = 0; tile < H; tile += NNUE_TILE_LANES) {
+        VecI16 v[NNUE_TILE_VECTORS];
+        for (int k = 0; k < NNUE_TILE_VECTORS; k++) v[k] = vec_load_i16(src + tile + k * NNUE_VEC_I16_LANES);
+        for (int a = 0; a < columns.added_count; a++) {
+            const int16_t* column = columns.added[a] + tile;
+            for (int k = 0; k < NNUE_TILE_VECTORS; k++) v[k] = vec_add_i16(v[k], vec_load_i16(column + k * NNUE_VEC_I16_LANES));
+        }
+        for (int r = 0; r < columns.removed_count; r++) {
+            const int16_t* column = columns.removed[r] + tile;
+            for (int k = 0; k < NNUE_TILE_VECTORS; k++) v[k] = vec_sub_i16(v[k], vec_load_i16(column + k * NNUE_VEC_I16_LANES));
+        }
+        for (int k = 0; k < NNUE_TILE_VECTORS; k++) vec_store_i16(dest + tile + k * NNUE_VEC_I16_LANES, v[k]);
+    }
+}
+
 // dest = src + the added columns - the removed ones, over H values (dest may be src). The usual
 // changes (a quiet move: one column in, one out; a capture: one in, two out; castling: two and
-// two) each have a loop of their own; a refresh adds every column at once.
+// two) each have a loop of their own; any other (a refresh) goes a tile at a time.
 template <int H>
 void update(int16_t* dest, const int16_t* src, const ColumnSet& columns) {
     const int added = columns.added_count, removed = columns.removed_count;
     if (added == 1 && removed == 1) return update_fixed<H, 1, 1>(dest, src, columns);
     if (added == 1 && removed == 2) return update_fixed<H, 1, 2>(dest, src, columns);
     if (added == 2 && removed == 2) return update_fixed<H, 2, 2>(dest, src, columns);
-    for (int i = 0; i < H; i += NNUE_VEC_I16_LANES) {
-        VecI16 v = vec_load_i16(src + i);
-        for (int a = 0; a < added; a++) v = vec_add_i16(v, vec_load_i16(columns.added[a] + i));
-        for (int r = 0; r < removed; r++) v = vec_sub_i16(v, vec_load_i16(columns.removed[r] + i));
-        vec_store_i16(dest + i, v);
-    }
+    update_tiled<H>(dest, src, columns);
 }
 
 const int16_t* column(const NetParameters& net, NnueView view, int viewer, int colour, int type, int square) {
     return net.column(nnue_feature(view, viewer, colour, type, square));
 }
 
-// Whether the change moved the viewer's king into another view.
-bool changes_view(NnueFeatureSet set, const MoveChange& change, int viewer) {
+// Whether the change moved the viewer's king into another view (never in a set whose views do not
+// follow the king).
+inline bool changes_view(NnueFeatureSet set, const MoveChange& change, int viewer) {
+    if (!nnue_feature_set_info(set).mirrored) return false;
     for (int i = 0; i < change.count; i++) {
         const ManChange& man = change.men[i];
         if (man.type == KING && man.colour == viewer && man.from != OFF_BOARD && man.to != OFF_BOARD &&
@@ -76,25 +94,31 @@ void apply_change(const NetParameters& net, NnueView view, int viewer, const Nnu
     entry->computed[viewer] = true;
 }
 
-// The viewer's accumulator of entry from scratch.
+// The viewer's accumulator of entry from scratch: the bias plus the column of every man, gathered
+// kind by kind.
 template <int H>
 void refresh_view(const NetParameters& net, int viewer, NnueEntry* entry, const Position* pos) {
     const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
     int16_t* values = entry->values[viewer];
     const int16_t* from = net.feature_bias.data();
-    Bitboard men = pos->occupied;
-    do {
-        // The men's columns, as many at a time as a set holds (a board set up by hand may have
-        // more men than a game).
-        ColumnSet columns;
-        while (men && columns.added_count < MAX_COLUMNS) {
-            const int square = pop_lsb(men);
-            const int colour = (pos->colors[BLACK] >> square) & 1 ? BLACK : WHITE;
-            columns.added[columns.added_count++] = column(net, view, viewer, colour, pos->board[square], square);
+    ColumnSet columns;
+    for (int colour = WHITE; colour <= BLACK; colour++) {
+        for (int type = PAWN; type <= KING; type++) {
+            Bitboard men = pos->colors[colour] & pos->*TYPE_BOARD[type];
+            // The input of such a man on the view's first square; the others follow it square by square.
+            const int first = nnue_feature(view, viewer, colour, type, view.square_flip);
+            while (men) {
+                if (columns.added_count == MAX_COLUMNS) {
+                    // A board set up by hand may have more men than a game: add what is gathered.
+                    update_tiled<H>(values, from, columns);
+                    from = values;
+                    columns.added_count = 0;
+                }
+                columns.added[columns.added_count++] = net.column(first + (pop_lsb(men) ^ view.square_flip));
+            }
         }
-        update<H>(values, from, columns);
-        from = values;
-    } while (men);
+    }
+    update_tiled<H>(values, from, columns);
     entry->computed[viewer] = true;
 }
 

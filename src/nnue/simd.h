@@ -121,6 +121,11 @@ inline VecI32 vec_add_i32(VecI32 a, VecI32 b) { return a + b; }
 inline int32_t vec_sum_i32(VecI32 v) { return v; }
 #endif
 
+// Vectors a kernel keeps in registers at once when it adds many columns (a refresh): a tile of
+// NNUE_TILE_VECTORS x NNUE_VEC_I16_LANES values, which divides every hidden size.
+constexpr int NNUE_TILE_VECTORS = NNUE_VEC_I16_LANES >= 32 ? 4 : 8;
+constexpr int NNUE_TILE_LANES = NNUE_TILE_VECTORS * NNUE_VEC_I16_LANES;
+
 // The name of the level's vectors, for messages and tests.
 constexpr const char* NNUE_VEC_NAME =
 #if defined(__AVX512BW__)
