@@ -1,5 +1,7 @@
 #include "nnue/accumulator.h"
 
+#include <algorithm>
+
 #include "board/bitboard.h"
 #include "board/piece_update.h"
 #include "nnue/features.h"
@@ -94,31 +96,64 @@ void apply_change(const NetParameters& net, NnueView view, int viewer, const Nnu
     entry->computed[viewer] = true;
 }
 
-// The viewer's accumulator of entry from scratch: the bias plus the column of every man, gathered
-// kind by kind.
+// The men of a position by colour and type.
+using MenByKind = Bitboard[2][NNUE_PIECE_TYPES];
+
+// values = base + the columns of the men of pos that `before` lacks - the columns of the men of
+// `before` that pos lacks (base summed for the men of `before`; values may be base). The columns
+// are gathered kind by kind and added a tile of registers at a time.
 template <int H>
-void refresh_view(const NetParameters& net, int viewer, NnueEntry* entry, const Position* pos) {
-    const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
-    int16_t* values = entry->values[viewer];
-    const int16_t* from = net.feature_bias.data();
+void sum_difference(const NetParameters& net, NnueView view, int viewer, const int16_t* base, const MenByKind& before,
+                    const Position* pos, int16_t* values) {
+    const int16_t* from = base;
     ColumnSet columns;
     for (int colour = WHITE; colour <= BLACK; colour++) {
         for (int type = PAWN; type <= KING; type++) {
-            Bitboard men = pos->colors[colour] & pos->*TYPE_BOARD[type];
+            const Bitboard now = pos->colors[colour] & pos->*TYPE_BOARD[type];
+            Bitboard added = now & ~before[colour][type - PAWN], removed = before[colour][type - PAWN] & ~now;
             // The input of such a man on the view's first square; the others follow it square by square.
             const int first = nnue_feature(view, viewer, colour, type, view.square_flip);
-            while (men) {
-                if (columns.added_count == MAX_COLUMNS) {
-                    // A board set up by hand may have more men than a game: add what is gathered.
+            while (added | removed) {
+                if (columns.added_count == MAX_COLUMNS || columns.removed_count == MAX_COLUMNS) {
+                    // A board set up by hand may have more men than a game: apply what is gathered.
                     update_tiled<H>(values, from, columns);
                     from = values;
-                    columns.added_count = 0;
+                    columns.added_count = columns.removed_count = 0;
                 }
-                columns.added[columns.added_count++] = net.column(first + (pop_lsb(men) ^ view.square_flip));
+                if (added)
+                    columns.added[columns.added_count++] = net.column(first + (pop_lsb(added) ^ view.square_flip));
+                else
+                    columns.removed[columns.removed_count++] = net.column(first + (pop_lsb(removed) ^ view.square_flip));
             }
         }
     }
-    update_tiled<H>(values, from, columns);
+    update<H>(values, from, columns);
+}
+
+// The viewer's accumulator of entry from scratch: the bias plus the column of every man.
+template <int H>
+void refresh_view(const NetParameters& net, int viewer, NnueEntry* entry, const Position* pos) {
+    static const MenByKind NO_MEN = {};
+    const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
+    sum_difference<H>(net, view, viewer, net.feature_bias.data(), NO_MEN, pos, entry->values[viewer]);
+    entry->computed[viewer] = true;
+}
+
+// The viewer's accumulator of entry from the stack's cached accumulator of its view: that one is
+// brought to pos by the men that differ (usually a few), then copied.
+template <int H>
+void refresh_view_cached(const NetParameters& net, int viewer, NnueStack* stack, NnueEntry* entry, const Position* pos) {
+    const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
+    NnueCachedView& cached = stack->cache[viewer][nnue_view_slot(view)];
+    if (!cached.valid) {
+        std::copy(net.feature_bias.begin(), net.feature_bias.end(), cached.values);
+        std::fill(&cached.men[0][0], &cached.men[0][0] + 2 * NNUE_PIECE_TYPES, Bitboard(0));
+        cached.valid = true;
+    }
+    sum_difference<H>(net, view, viewer, cached.values, cached.men, pos, cached.values);
+    for (int colour = WHITE; colour <= BLACK; colour++)
+        for (int type = PAWN; type <= KING; type++) cached.men[colour][type - PAWN] = pos->colors[colour] & pos->*TYPE_BOARD[type];
+    std::copy(cached.values, cached.values + H, entry->values[viewer]);
     entry->computed[viewer] = true;
 }
 
@@ -141,7 +176,7 @@ void update_view(const NetParameters& net, NnueStack* stack, const Position* pos
         below--;
     }
     if (!entries[below].computed[viewer] || cost >= refresh_cost) {
-        refresh_view<H>(net, viewer, &entries[stack->top], pos);
+        refresh_view_cached<H>(net, viewer, stack, &entries[stack->top], pos);
         return;
     }
     const NnueView view = nnue_view(net.shape.features, viewer, pos->king_sq[viewer]);
@@ -153,6 +188,8 @@ void update_view(const NetParameters& net, NnueStack* stack, const Position* pos
 void nnue_reset(NnueStack* stack) {
     stack->top = 0;
     stack->entries[0].computed[WHITE] = stack->entries[0].computed[BLACK] = false;
+    for (auto& views : stack->cache)
+        for (NnueCachedView& cached : views) cached.valid = false;
 }
 
 void nnue_update_top(const NetParameters& net, NnueStack* stack, const Position* pos) {

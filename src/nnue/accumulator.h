@@ -3,7 +3,8 @@
 // men the move changed (board/move_change.h), and undoing it pops the entry. An entry's two
 // accumulators (one per view) are worked out only when a position is evaluated (most nodes never
 // are): each from the nearest computed entry below it, one recorded change after another, or
-// from scratch when that is cheaper or when the viewer's king moved into another view.
+// afresh when that is cheaper or when the viewer's king moved into another view; afresh means from
+// the last accumulator summed in the same view, by the men that differ ("finny table").
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,23 @@ struct NnueEntry {
     bool computed[2];                                // per view
 };
 
+// The last accumulator summed afresh in one view (a king bucket and mirror side of one viewer),
+// with the men it was summed for: the next refresh in that view starts from it and applies only
+// the men that differ.
+struct NnueCachedView {
+    alignas(64) int16_t values[NNUE_MAX_HIDDEN];
+    Bitboard men[2][NNUE_PIECE_TYPES];  // by colour and type, PAWN first
+    bool valid;
+};
+
 struct NnueStack {
     NnueEntry entries[NNUE_STACK_SIZE];
     int top;  // the entry of the position on the board
+    NnueCachedView cache[2][NNUE_MAX_VIEWS];  // by viewer and view slot (nnue_view_slot)
 };
 
-// The stack of a new search: its one entry (the root) not yet computed.
+// The stack of a new search (or of a new net): its one entry (the root) not yet computed, its
+// cached views empty.
 void nnue_reset(NnueStack* stack);
 
 // Before a move is made: a new entry, not yet computed, whose change record the caller has

@@ -22,6 +22,8 @@
 constexpr int NNUE_PIECE_TYPES = 6;
 // The inputs of one view of the board: colour (the viewer's own or the other's) x type x square.
 constexpr int NNUE_VIEW_INPUTS = 2 * NNUE_PIECE_TYPES * 64;
+// The king buckets a set has at most.
+constexpr int NNUE_MAX_KING_BUCKETS = 8;
 
 // The feature sets a net may have; the number is the one its file records.
 enum class NnueFeatureSet : uint32_t {
@@ -77,6 +79,13 @@ constexpr bool buckets_are_mirrored() {
 }
 static_assert(buckets_are_mirrored(), "king buckets are chosen on files a-d");
 
+constexpr bool buckets_within_limit() {
+    for (const NnueFeatureSetInfo& info : NNUE_FEATURE_SET_INFO)
+        if (info.king_buckets > NNUE_MAX_KING_BUCKETS) return false;
+    return true;
+}
+static_assert(buckets_within_limit(), "every set's buckets have their cached views");
+
 // Whether a number read from a file names a feature set.
 constexpr bool nnue_feature_set_known(uint32_t number) { return number < uint32_t(NNUE_FEATURE_SET_COUNT); }
 
@@ -96,6 +105,12 @@ struct NnueView {
 };
 
 constexpr bool operator==(NnueView a, NnueView b) { return a.offset == b.offset && a.square_flip == b.square_flip; }
+
+// The views a viewer may have in any set: a king bucket, mirrored or not.
+constexpr int NNUE_MAX_VIEWS = 2 * NNUE_MAX_KING_BUCKETS;
+
+// A number for each of a viewer's views, below NNUE_MAX_VIEWS.
+constexpr int nnue_view_slot(NnueView view) { return view.offset / NNUE_VIEW_INPUTS * 2 + ((view.square_flip & 7) != 0); }
 
 // The view of `viewer` whose king stands on king_square, in a net of the set.
 constexpr NnueView nnue_view(NnueFeatureSet set, int viewer, int king_square) {
