@@ -94,7 +94,7 @@ namespace {
 template <bool REPORT>
 [[gnu::always_inline]] inline void make_move_steps(Position* pos, UndoRecord* undo, Move move, MoveChange* change) {
     if constexpr (REPORT) clear_move_change(change);
-    const auto report = [change](int colour, int type, int from, int to) {
+    const auto report = [&](int colour, int type, int from, int to) {
         if constexpr (REPORT) record_man_change(change, colour, type, from, to);
     };
     std::memcpy(undo->words, &pos->last_move, UNDO_BYTES);

@@ -194,14 +194,16 @@ void nnue_reset(NnueStack* stack) {
 
 void nnue_update_top(const NetParameters& net, NnueStack* stack, const Position* pos) {
     nnue_with_hidden(net.shape.hidden, [&](auto hidden) {
-        update_view<hidden()>(net, stack, pos, WHITE);
-        update_view<hidden()>(net, stack, pos, BLACK);
+        constexpr int H = decltype(hidden)::value;
+        update_view<H>(net, stack, pos, WHITE);
+        update_view<H>(net, stack, pos, BLACK);
     });
 }
 
 void nnue_refresh(const NetParameters& net, NnueEntry* entry, const Position* pos) {
     nnue_with_hidden(net.shape.hidden, [&](auto hidden) {
-        refresh_view<hidden()>(net, WHITE, entry, pos);
-        refresh_view<hidden()>(net, BLACK, entry, pos);
+        constexpr int H = decltype(hidden)::value;
+        refresh_view<H>(net, WHITE, entry, pos);
+        refresh_view<H>(net, BLACK, entry, pos);
     });
 }

@@ -28,13 +28,13 @@ int64_t screlu_dot(const int16_t* acc, const int16_t* weights) {
 }  // namespace
 
 int64_t nnue_screlu_dot(const int16_t* acc, const int16_t* weights, int hidden) {
-    return nnue_with_hidden(hidden, [&](auto h) { return screlu_dot<h()>(acc, weights); });
+    return nnue_with_hidden(hidden, [&](auto h) { return screlu_dot<decltype(h)::value>(acc, weights); });
 }
 
 int nnue_output_of(const NetParameters& net, const int16_t* us, const int16_t* them, int bucket) {
     const int16_t* weights = net.bucket_weights(bucket);
     return nnue_with_hidden(net.shape.hidden, [&](auto h) {
-        return nnue_scaled_output(screlu_dot<h()>(us, weights) + screlu_dot<h()>(them, weights + h()),
-                                  net.output_bias[bucket]);
+        constexpr int H = decltype(h)::value;
+        return nnue_scaled_output(screlu_dot<H>(us, weights) + screlu_dot<H>(them, weights + H), net.output_bias[bucket]);
     });
 }
