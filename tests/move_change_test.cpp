@@ -102,11 +102,11 @@ TEST(MoveChange, AppliedToTheBoardBeforeGivesTheBoardAfter) {
                     ASSERT_EQ(std::memcmp(&reported, &plain, sizeof plain), 0) << "reporting changed the move";
                     const MoveKind kind = kind_of(move);
                     kinds[kind]++;
-                    EXPECT_EQ(change.count, MEN_CHANGED[kind]) << write_fen(&pos) << " " << move_text(move).text;
+                    EXPECT_EQ(change.count, MEN_CHANGED[kind]) << write_fen(&pos).text << " " << move_text(move).text;
                     Men men = men_of(pos);
-                    ASSERT_TRUE(apply(change, &men)) << write_fen(&pos) << " " << move_text(move).text;
+                    ASSERT_TRUE(apply(change, &men)) << write_fen(&pos).text << " " << move_text(move).text;
                     const Men after = men_of(reported);
-                    ASSERT_EQ(std::memcmp(&men, &after, sizeof men), 0) << write_fen(&pos) << " " << move_text(move).text;
+                    ASSERT_EQ(std::memcmp(&men, &after, sizeof men), 0) << write_fen(&pos).text << " " << move_text(move).text;
                 }
                 UndoRecord undo;
                 make_move(&pos, &undo, list.items[std::uniform_int_distribution<int>(0, list.count - 1)(random)].move);

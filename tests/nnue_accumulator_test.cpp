@@ -72,13 +72,13 @@ public:
 private:
     void check(const Position* pos) {
         const int incremental = nnue_evaluate(net_, stack_.get(), pos);
-        ASSERT_EQ(incremental, nnue_reference_evaluate(net_, pos)) << write_fen(pos);
+        ASSERT_EQ(incremental, nnue_reference_evaluate(net_, pos)) << write_fen(pos).text;
         auto fresh = std::make_unique<NnueEntry>();
         nnue_refresh(net_, fresh.get(), pos);
         const NnueEntry& top = stack_->entries[stack_->top];
         for (int view = WHITE; view <= BLACK; view++)
             ASSERT_EQ(std::memcmp(fresh->values[view], top.values[view], sizeof(int16_t) * size_t(net_.shape.hidden)), 0)
-                << write_fen(pos) << " view " << view;
+                << write_fen(pos).text << " view " << view;
         checks++;
     }
 

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <utility>
 
-namespace {
+#include "util/fnv.h"
 
-constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
-constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
+namespace {
 
 // Little-endian fields, read and written one after another.
 class ByteReader {
@@ -60,11 +59,7 @@ NetParameters::NetParameters(NetShape net_shape)
       output_weights(size_t(NNUE_OUTPUT_BUCKETS) * 2 * size_t(net_shape.hidden), 0),
       output_bias{} {}
 
-uint64_t nnue_checksum(const uint8_t* data, size_t size) {
-    uint64_t hash = FNV_OFFSET;
-    for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * FNV_PRIME;
-    return hash;
-}
+uint64_t nnue_checksum(const uint8_t* data, size_t size) { return fnv1a_bytes(data, size); }
 
 bool nnue_read_shape(const uint8_t* data, size_t size, NetShape* shape, std::string* error) {
     const bool plain_layout = size >= NNUE_MAGIC_BYTES && std::memcmp(data, NNUE_FILE_MAGIC_PLAIN, NNUE_MAGIC_BYTES) == 0;

@@ -69,7 +69,7 @@ struct NetParameters {
     }
 };
 
-// FNV-1a, 64 bits, of size bytes.
+// FNV-1a, 64 bits, of size bytes (util/fnv.h).
 uint64_t nnue_checksum(const uint8_t* data, size_t size);
 
 // The shape the header at the start of a file's bytes names. False, with the reason in *error (for
