@@ -160,7 +160,7 @@ TEST_P(NnueAccumulatorShape, IncrementalEqualsRefreshAfterEveryKindOfMove) {
         }
     }
     // Only a set whose view follows the king has king moves into another view.
-    const bool views_move = nnue_feature_set_info(shape.features).mirrored;
+    const bool views_move = nnue_views_follow_king(shape.features);
     for (int k = 0; k < KIND_COUNT; k++) {
         if (k == KING_INTO_ANOTHER_VIEW && !views_move)
             EXPECT_EQ(kinds[k], 0) << "a king move changed a view of the plain set";

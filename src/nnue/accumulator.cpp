@@ -71,7 +71,7 @@ const int16_t* column(const NetParameters& net, NnueView view, int viewer, int c
 // Whether the change moved the viewer's king into another view (never in a set whose views do not
 // follow the king).
 inline bool changes_view(NnueFeatureSet set, const MoveChange& change, int viewer) {
-    if (!nnue_feature_set_info(set).mirrored) return false;
+    if (!nnue_views_follow_king(set)) return false;
     for (int i = 0; i < change.count; i++) {
         const ManChange& man = change.men[i];
         if (man.type == KING && man.colour == viewer && man.from != OFF_BOARD && man.to != OFF_BOARD &&

@@ -86,6 +86,11 @@ constexpr bool buckets_within_limit() {
 }
 static_assert(buckets_within_limit(), "every set's buckets have their cached views");
 
+// Whether a view of the set depends on where its king stands (only then can a king move change it).
+constexpr bool nnue_views_follow_king(NnueFeatureSet set) {
+    return nnue_feature_set_info(set).mirrored || nnue_feature_set_info(set).king_buckets > 1;
+}
+
 // Whether a number read from a file names a feature set.
 constexpr bool nnue_feature_set_known(uint32_t number) { return number < uint32_t(NNUE_FEATURE_SET_COUNT); }
 
