@@ -64,6 +64,8 @@ TEST(ToolsCommandLine, MessagesNameTheArgumentAtFault) {
         {"bench 4 0", "bench: lines (MultiPV) must be 1..256, not '0'"},
         {"bench 4 1 257", "bench: threads must be 1..256, not '257'"},
         {"bench 4 1 x", "bench: threads must be 1..256, not 'x'"},
+        {"bench 4 --net", "bench: --net needs a net file"},
+        {"eval --net", "eval: --net needs a net file"},
         {"perft x", "perft: depth must be 0..32, not 'x'"},
         {"perft 33", "perft: depth must be 0..32, not '33'"},
         {"evalbench 0", "evalbench: positions must be 1..1000000, not '0'"},

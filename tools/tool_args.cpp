@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
 
 bool positional_count(const char* tool, const char* what, const char* text, int64_t low, int64_t high,
                       int64_t* value) {

@@ -1,7 +1,8 @@
 // corvinet-tools bench [depth [lines [threads]]]: the engine's bench, closed by "bench <nodes> nodes
 // <nps> nps"; lines (default 1) is the number of principal variations searched, as MultiPV sets it,
 // and threads (default 1) the number of search threads, as Threads sets it. --nnue (anywhere)
-// evaluates with the built-in net, as "Use NNUE" does, and --net FILE with that net.
+// evaluates with the built-in net, as "Use NNUE" does; --net FILE (anywhere) with the net of that
+// file, as EvalFile sets it.
 #include <cstdio>
 
 #include "search/pool.h"

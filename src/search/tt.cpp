@@ -194,7 +194,7 @@ TransSlot* find_slot(const TransTable* tt, uint64_t key, int* hit, TransEntry* e
     TransSlot* bucket = tt_bucket(tt, key);
     uint32_t lock = tt_lock(key);
     TransSlot* victim = bucket;
-    int victim_score = -SCORE_INF;
+    int victim_score = -SCORE_INF;  // below every score: the first slot is always taken first
     for (int i = 0; i < TT_BUCKET_SIZE; i++) {
         TransEntry e = tt_read(&bucket[i]);
         if (e.lock == lock) {
@@ -232,7 +232,7 @@ void overwrite(TransTable* tt, TransEntry* e, uint64_t key, Move move, int lower
 
 void tt_store(TransTable* tt, uint64_t key, Move move, int depth, int lower, int upper) {
     int hit;
-    TransEntry stored;
+    TransEntry stored{};  // find_slot fills it (the compiler cannot see that it always does)
     TransEntry* e = &stored;
     TransSlot* slot = find_slot(tt, key, &hit, e);
     if (hit) {
@@ -263,7 +263,7 @@ void tt_store(TransTable* tt, uint64_t key, Move move, int depth, int lower, int
 
 void tt_store_quiescence(TransTable* tt, uint64_t key, Move move, int lower, int upper) {
     int hit;
-    TransEntry stored;
+    TransEntry stored{};  // find_slot fills it
     TransEntry* e = &stored;
     TransSlot* slot = find_slot(tt, key, &hit, e);
     if (hit) {
