@@ -1,0 +1,103 @@
+// A net file as the EvalFile option reads it: the data is written to a file and loaded through
+// nnue_load_net_file. A refused file must say why and leave the net in use as it was; a loaded
+// one must be the net in use and evaluate, through the search's move steps, exactly as the plain
+// reference computes it, in a few positions and after each of their legal moves. Every input is
+// loaded a second time with its last eight bytes replaced by the checksum of the rest, so that
+// the fuzzer also reaches the checks behind the checksum and the inference on the weights it
+// makes up.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "fuzz/fuzz_common.h"
+#include "movegen/legal.h"
+#include "nnue/active_net.h"
+#include "nnue/net_file.h"
+#include "nnue/reference.h"
+#include "search/move_step.h"
+#include "search/static_eval.h"
+#include "search/thread.h"
+
+namespace {
+
+constexpr size_t CHECKSUM_BYTES = 8;
+// Net files are a few hundred kilobytes; a much larger input only costs time.
+constexpr size_t NET_INPUT_MAX = 4 * NNUE_FILE_BYTES;
+
+// Positions the loaded net is tried on, by their index in FUZZ_POSITIONS: castling both ways,
+// promotions with and without capture, en passant.
+constexpr int EVAL_POSITIONS[] = {1, 3, 5, 6};
+
+SearchThread& eval_thread() {
+    static SearchThread* thread = new SearchThread();  // too large for the stack
+    return *thread;
+}
+
+// The search's reading of the net where t stands: the reference's score within the evaluation's
+// range, the draw score where no side has the men to mate.
+int expected_score(const SearchThread& t) {
+    if (lacks_mating_material(&t.pos)) return t.eval.draw_score[t.pos.side];
+    const int score = nnue_reference_evaluate(*t.net, &t.pos);
+    return score > EVAL_LIMIT ? EVAL_LIMIT : score < -EVAL_LIMIT ? -EVAL_LIMIT : score;
+}
+
+void check_evaluation(SearchThread* t) {
+    if (static_eval(t) != expected_score(*t)) std::abort();
+}
+
+// The net in use, evaluated incrementally along every legal move of the positions, against the
+// reference.
+void check_net_in_use() {
+    SearchThread& t = eval_thread();
+    t.net = &nnue_active_net();
+    t.eval = EvalContext{};
+    for (int index : EVAL_POSITIONS) {
+        if (!read_fen(&t.pos, FUZZ_POSITIONS[index])) std::abort();
+        t.line.made = 0;
+        nnue_reset(&t.nnue);
+        check_evaluation(&t);
+        MoveList legal;
+        gen_legal(&t.pos, &legal, 1);
+        for (int i = 0; i < legal.count; i++) {
+            do_move(&t, legal.items[i].move);
+            check_evaluation(&t);
+            undo_move(&t, legal.items[i].move);
+        }
+        check_evaluation(&t);
+    }
+    t.net = nullptr;
+}
+
+// Loads the bytes as a net file and checks what the loader did with them.
+void load_and_check(const uint8_t* data, size_t size) {
+    const std::string path = fuzz_write_file("net", data, size);
+    if (path.empty()) return;
+    const std::string name_before = nnue_active_net_name();
+    const NetParameters* net_before = &nnue_active_net();
+    std::string error;
+    if (!nnue_load_net_file(path, &error)) {
+        if (error.empty()) std::abort();
+        if (nnue_active_net_name() != name_before || &nnue_active_net() != net_before) std::abort();
+        return;
+    }
+    if (!error.empty()) std::abort();
+    if (nnue_active_net_name().rfind(path, 0) != 0) std::abort();
+    check_net_in_use();
+    nnue_use_built_in_net();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > NET_INPUT_MAX) return 0;
+    fuzz_engine_init();
+    load_and_check(data, size);
+    if (size < CHECKSUM_BYTES) return 0;
+    std::vector<uint8_t> sealed(data, data + size);
+    const uint64_t checksum = nnue_checksum(sealed.data(), size - CHECKSUM_BYTES);
+    for (size_t i = 0; i < CHECKSUM_BYTES; i++) sealed[size - CHECKSUM_BYTES + i] = uint8_t(checksum >> (8 * i));
+    if (std::memcmp(sealed.data(), data, size) != 0) load_and_check(sealed.data(), size);
+    return 0;
+}
