@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,23 @@ TEST(ToolPerft, DepthZeroAndBadArguments) {
         EXPECT_EQ(run.exit_code, 2) << args;
         EXPECT_TRUE(run.lines.empty()) << args;
     }
+}
+
+// The time goes to standard error, with the speed only when the run took long enough for one to
+// mean something: a run of a few nodes shows no speed at all (never "0" or a huge figure), one of
+// a hundred million nodes shows it.
+TEST(ToolPerft, TheSpeedOnlyWhereTheTimeIsMeasurable) {
+    const std::regex untimed(R"(^time \d+ ms \(too short to measure the speed\)\n$)");
+    const std::regex timed(R"(^time \d+ ms, [1-9]\d* nodes per second\n$)");
+    for (const char* args : {"perft 0", "perft 1", "perft 2 '8/4P3/8/8/8/8/8/k3K3 w - - 0 1'"}) {
+        const ToolRun run = run_tools(args);
+        ASSERT_EQ(run.exit_code, 0) << args;
+        EXPECT_TRUE(std::regex_match(run.errors, untimed)) << args << ": " << run.errors;
+    }
+    const ToolRun deep = run_tools("perft 6");  // 119060324 leaves
+    ASSERT_EQ(deep.exit_code, 0);
+    EXPECT_EQ(deep.lines.back(), "total 119060324");
+    EXPECT_TRUE(std::regex_match(deep.errors, timed)) << deep.errors;
 }
 
 }  // namespace

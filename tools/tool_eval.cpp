@@ -35,7 +35,7 @@ int tool_eval(int argc, char** argv) {
         argv++;
     }
     if (argc < 1) {
-        std::fprintf(stderr, "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
+        std::fprintf(stderr, "eval: a FEN is needed\nusage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
     }
     static Position pos;
