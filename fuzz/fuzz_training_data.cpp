@@ -3,18 +3,19 @@
 // own bytes as it was read, the offsets must add up to the file's size unless the reader calls
 // the file cut, and every game is replayed as "data validate" replays it (its start position,
 // each stored move decoded and played, the position's keys checked after each). Then the file is
-// loaded as the trainer loads it (TrainingSet::add_file): the counts must add up, and every
-// position kept must be within the filter, unpack to a board the engine accepts and pack back to
-// the same bytes.
+// loaded as the trainer loads it (TrainingSet::reserve_for_files, then add_file): the plies
+// counted beforehand must be those read, the room reserved must hold every position kept, the
+// counts must add up, and every position kept must be within the filter, unpack to a board the
+// engine accepts and pack back to the same bytes.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "board/draw.h"
 #include "board/types.h"
 #include "fuzz/fuzz_common.h"
 #include "learn/game_record.h"
 #include "learn/training_set.h"
-#include "uci/opening.h"
 
 namespace {
 
@@ -53,17 +54,24 @@ void replay(const GameRecord& game) {
     }
 }
 
-// Reads the file of `size` bytes record by record; the number of records read. has_magic: the
-// file begins with the data files' magic.
-uint64_t read_records(const std::string& path, size_t size, bool has_magic) {
+// What reading a file record by record found.
+struct RecordsRead {
+    uint64_t games = 0;
+    uint64_t plies = 0;
+};
+
+// Reads the file of `size` bytes record by record. has_magic: the file begins with the data
+// files' magic.
+RecordsRead read_records(const std::string& path, size_t size, bool has_magic) {
     GameReader reader(path.c_str());
     if (reader.ok() != has_magic || reader.ok() == !reader.error().empty()) std::abort();
-    if (!reader.ok()) return 0;
-    uint64_t games = 0;
+    RecordsRead read;
+    if (!reader.ok()) return read;
     size_t bytes_read = GAME_FILE_MAGIC_SIZE;
     GameRecord game;
     while (reader.next(&game)) {
-        games++;
+        read.games++;
+        read.plies += game.plies.size();
         check_round_trip(game, &bytes_read);
         if (reader.offset() != bytes_read) std::abort();
         replay(game);
@@ -71,7 +79,7 @@ uint64_t read_records(const std::string& path, size_t size, bool has_magic) {
     if (reader.next(&game)) std::abort();  // the end stays the end
     if (reader.offset() != bytes_read) std::abort();
     if (reader.truncated() != (bytes_read < size) || bytes_read > size) std::abort();
-    return games;
+    return read;
 }
 
 // The packed position is one the filter keeps and unpacks to a board that packs back the same.
@@ -86,15 +94,28 @@ void check_kept(const TrainingPosition& packed, const TrainingFilter& filter) {
 }
 
 // Loads the file as the trainer does and checks the counts and the positions kept.
-void load_training_set(const std::string& path, bool readable, uint64_t games) {
+void load_training_set(const std::string& path, bool readable, const RecordsRead& read) {
     TrainingFilter filter;
     filter.validation_fraction = 0.5;  // both parts filled
-    TrainingSet set(filter);
+    uint64_t games = 0;
+    StoredPlies plies;
     std::string error;
+    if (count_stored_plies(path, filter, &games, &plies, &error) != readable || error.empty() == !readable)
+        std::abort();
+    if (games != read.games || plies.train + plies.validation != read.plies) std::abort();
+
+    TrainingSet set(filter);
+    error.clear();
+    if (set.reserve_for_files({path}, &error) != readable) std::abort();
+    const size_t train_room = set.train().capacity(), validation_room = set.validation().capacity();
+    if (train_room < plies.train || validation_room < plies.validation) std::abort();
+    error.clear();
     bool cut = false;
     if (set.add_file(path, &error, &cut) != readable || error.empty() == !readable) std::abort();
+    // The positions kept fit the room reserved: neither part moved to a larger block.
+    if (set.train().capacity() != train_room || set.validation().capacity() != validation_room) std::abort();
     const TrainingCounts& c = set.counts();
-    if (c.games != games || c.validation_games > c.games || c.faulty_games > c.games) std::abort();
+    if (c.games != read.games || c.validation_games > c.games || c.faulty_games > c.games) std::abort();
     if (c.early + c.in_check + c.tactical + c.mate_score + c.beyond_cap + c.too_many_men + c.kept != c.positions)
         std::abort();
     if (set.train().size() + set.validation().size() != c.kept) std::abort();
@@ -111,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (path.empty()) return 0;
     const bool has_magic =
         size >= size_t(GAME_FILE_MAGIC_SIZE) && std::memcmp(data, GAME_FILE_MAGIC, GAME_FILE_MAGIC_SIZE) == 0;
-    const uint64_t games = read_records(path, size, has_magic);
-    load_training_set(path, has_magic, games);
+    const RecordsRead read = read_records(path, size, has_magic);
+    load_training_set(path, has_magic, read);
     return 0;
 }
