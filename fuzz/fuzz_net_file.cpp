@@ -1,10 +1,10 @@
 // A net file as the EvalFile option reads it: the data is written to a file and loaded through
 // nnue_load_net_file. A refused file must say why and leave the net in use as it was; a loaded
-// one must be the net in use and evaluate, through the search's move steps, exactly as the plain
-// reference computes it, in a few positions and after each of their legal moves. Every input is
-// loaded a second time with its last eight bytes replaced by the checksum of the rest, so that
-// the fuzzer also reaches the checks behind the checksum and the inference on the weights it
-// makes up.
+// one must be the net in use and evaluate, with the accumulators the search's move steps keep,
+// exactly as the plain reference computes it, in a few positions and after each of their legal
+// moves. Every input is loaded a second time with its last eight bytes replaced by the checksum
+// of the rest, so that the fuzzer also reaches the checks behind the checksum and the inference
+// on the weights it makes up.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,11 +13,11 @@
 #include "board/fen.h"
 #include "fuzz/fuzz_common.h"
 #include "movegen/legal.h"
+#include "nnue/accumulator.h"
 #include "nnue/active_net.h"
 #include "nnue/net_file.h"
 #include "nnue/reference.h"
 #include "search/move_step.h"
-#include "search/static_eval.h"
 #include "search/thread.h"
 
 namespace {
@@ -35,16 +35,10 @@ SearchThread& eval_thread() {
     return *thread;
 }
 
-// The search's reading of the net where t stands: the reference's score within the evaluation's
-// range, the draw score where no side has the men to mate.
-int expected_score(const SearchThread& t) {
-    if (lacks_mating_material(&t.pos)) return t.eval.draw_score[t.pos.side];
-    const int score = nnue_reference_evaluate(*t.net, &t.pos);
-    return score > EVAL_LIMIT ? EVAL_LIMIT : score < -EVAL_LIMIT ? -EVAL_LIMIT : score;
-}
-
+// The net's score where t stands, from the accumulators the move steps keep, must be the
+// reference's.
 void check_evaluation(SearchThread* t) {
-    if (static_eval(t) != expected_score(*t)) std::abort();
+    if (nnue_evaluate(*t->net, &t->nnue, &t->pos) != nnue_reference_evaluate(*t->net, &t->pos)) std::abort();
 }
 
 // The net in use, evaluated incrementally along every legal move of the positions, against the
@@ -52,7 +46,6 @@ void check_evaluation(SearchThread* t) {
 void check_net_in_use() {
     SearchThread& t = eval_thread();
     t.net = &nnue_active_net();
-    t.eval = EvalContext{};
     for (int index : EVAL_POSITIONS) {
         if (!read_fen(&t.pos, FUZZ_POSITIONS[index])) std::abort();
         t.line.made = 0;
