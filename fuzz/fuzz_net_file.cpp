@@ -15,6 +15,7 @@
 #include "movegen/legal.h"
 #include "nnue/accumulator.h"
 #include "nnue/active_net.h"
+#include "nnue/evaluate.h"
 #include "nnue/net_file.h"
 #include "nnue/reference.h"
 #include "search/move_step.h"
@@ -23,8 +24,8 @@
 namespace {
 
 constexpr size_t CHECKSUM_BYTES = 8;
-// Net files are a few hundred kilobytes; a much larger input only costs time.
-constexpr size_t NET_INPUT_MAX = 4 * NNUE_FILE_BYTES;
+// One byte beyond the largest net file the engine runs, which the loader refuses unread.
+constexpr size_t NET_INPUT_MAX = NNUE_MAX_FILE_BYTES + 1;
 
 // Positions the loaded net is tried on, by their index in FUZZ_POSITIONS: castling both ways,
 // promotions with and without capture, en passant.

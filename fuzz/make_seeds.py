@@ -3,10 +3,12 @@
 
     python3 fuzz/make_seeds.py [CORPUS_DIR]      (default: fuzz/corpus)
 
-Net files (corpus/net_file/): a net of every weight zero and one of small patterned weights, both
-loadable, and variants the loader must refuse: one byte short, another magic, a header of another
-shape, a damaged checksum, an output weight beyond the limit (with its checksum right), the header
-alone. The nets are mostly repeated bytes, so the repository stores them in a few kilobytes.
+Net files (corpus/net_file/): a net of every weight zero and nets of small patterned weights (the
+default shape, 384 hidden units mirrored, four king buckets), all loadable, and variants the loader
+must refuse: one byte short, another magic, a header of a shape the engine does not run, a header
+whose shape has another size, a damaged checksum, an output weight beyond the limit (with its
+checksum right), the header alone. The nets are mostly repeated bytes, so the repository stores
+them in a few kilobytes.
 
 Training data (corpus/training_data/): short games from the start position (with castling, a
 capture and a mate score), from a promotion position and from an en passant position, a Chess960
@@ -17,11 +19,15 @@ import os
 import struct
 import sys
 
-# The net's shape (nnue/architecture.h, nnue/net_file.h).
-NET_MAGIC = b"CVNNET01"
-INPUTS, HIDDEN, BUCKETS, SCRELU = 768, 256, 8, 1
+# The net file's layouts and scales (nnue/net_file.h, nnue/architecture.h, nnue/features.h): the
+# plain feature set in the first layout, every other set (its number after the activation) in the
+# second.
+PLAIN_MAGIC, SHAPED_MAGIC = b"CVNNET01", b"CVNNET02"
+VIEW_INPUTS, BUCKETS, SCRELU = 768, 8, 1
 QA, QB, SCALE = 255, 64, 400
 OUTPUT_WEIGHT_MAX = 127
+PLAIN, MIRRORED, MIRRORED_KING4 = 0, 1, 2
+KING_BUCKETS = {PLAIN: 1, MIRRORED: 1, MIRRORED_KING4: 4}
 
 FNV_OFFSET, FNV_PRIME = 0xCBF29CE484222325, 0x100000001B3
 
@@ -33,15 +39,19 @@ def fnv1a(data):
     return h
 
 
-def net_header(hidden=HIDDEN):
-    return NET_MAGIC + struct.pack("<4I3i", INPUTS, hidden, BUCKETS, SCRELU, QA, QB, SCALE)
+def net_header(hidden=256, features=PLAIN):
+    inputs = KING_BUCKETS[features] * VIEW_INPUTS
+    if features == PLAIN:
+        return PLAIN_MAGIC + struct.pack("<4I3i", inputs, hidden, BUCKETS, SCRELU, QA, QB, SCALE)
+    return SHAPED_MAGIC + struct.pack("<5I3i", inputs, hidden, BUCKETS, SCRELU, features, QA, QB, SCALE)
 
 
-def net_body(feature, bias, output, output_bias):
+def net_body(hidden, features, feature, bias, output, output_bias):
     """The parameters, each given as a function of its indices."""
-    parts = [struct.pack("<%dh" % HIDDEN, *(feature(i, j) for j in range(HIDDEN))) for i in range(INPUTS)]
-    parts.append(struct.pack("<%dh" % HIDDEN, *(bias(j) for j in range(HIDDEN))))
-    parts += [struct.pack("<%dh" % (2 * HIDDEN), *(output(b, j) for j in range(2 * HIDDEN))) for b in range(BUCKETS)]
+    inputs = KING_BUCKETS[features] * VIEW_INPUTS
+    parts = [struct.pack("<%dh" % hidden, *(feature(i, j) for j in range(hidden))) for i in range(inputs)]
+    parts.append(struct.pack("<%dh" % hidden, *(bias(j) for j in range(hidden))))
+    parts += [struct.pack("<%dh" % (2 * hidden), *(output(b, j) for j in range(2 * hidden))) for b in range(BUCKETS)]
     parts.append(struct.pack("<%di" % BUCKETS, *(output_bias(b) for b in range(BUCKETS))))
     return b"".join(parts)
 
@@ -51,17 +61,18 @@ def sealed(data):
 
 
 def zero_net():
-    return sealed(net_header() + net_body(lambda i, j: 0, lambda j: 0, lambda b, j: 0, lambda b: 0))
+    return sealed(net_header() + net_body(256, PLAIN, lambda i, j: 0, lambda j: 0, lambda b, j: 0, lambda b: 0))
 
 
-def patterned_net(output_weight=None):
+def patterned_net(output_weight=None, hidden=256, features=PLAIN):
     def output(b, j):
         if output_weight is not None and b == 3 and j == 7:
             return output_weight
         return (b * 7 + j * 3) % 41 - 20
 
-    return sealed(net_header() + net_body(lambda i, j: (i * 3 + j * 5) % 17 - 8, lambda j: 16 + j % 48, output,
-                                          lambda b: 100 * b - 350))
+    return sealed(net_header(hidden, features) +
+                  net_body(hidden, features, lambda i, j: (i * 3 + j * 5) % 17 - 8, lambda j: 16 + j % 48, output,
+                           lambda b: 100 * b - 350))
 
 
 # Squares and moves of the training-data format (learn/game_record.h).
@@ -130,9 +141,12 @@ def net_files():
     return {
         "zero.nnue": zero,
         "patterned.nnue": patterned,
+        "mirrored-384.nnue": patterned_net(hidden=384, features=MIRRORED),
+        "king4.nnue": patterned_net(features=MIRRORED_KING4),
         "one-byte-short.nnue": patterned[:-1],
-        "other-magic.nnue": b"CVNNET02" + patterned[8:],
-        "other-shape.nnue": sealed(net_header(512) + patterned[len(net_header()):-8]),
+        "other-magic.nnue": b"CVNNET99" + patterned[8:],
+        "other-shape.nnue": sealed(net_header(300) + patterned[len(net_header()):-8]),
+        "size-of-another-shape.nnue": sealed(net_header(512) + patterned[len(net_header()):-8]),
         "damaged.nnue": bytes(bad_checksum),
         "weight-too-large.nnue": patterned_net(OUTPUT_WEIGHT_MAX + 1),
         "header-only.nnue": net_header(),

@@ -15,7 +15,7 @@ int read_tool_fen(const char* tool, Position* pos, int argc, char** argv) {
         std::fprintf(stderr, "%s: a FEN is needed\nusage: corvinet-tools %s <FEN>\n", tool, tool);
         return 0;
     }
-    if (read_fen_reported(pos, tools_join(argc, argv))) return 1;
+    if (read_fen_reported(pos, tools_join(argc, argv).c_str())) return 1;
     std::fprintf(stderr, "%s: the FEN was refused\n", tool);
     return 0;
 }
@@ -33,6 +33,6 @@ int tool_key(int argc, char** argv) {
 int tool_fen(int argc, char** argv) {
     static Position pos;
     if (!read_tool_fen("fen", &pos, argc, argv)) return argc < 1 ? 2 : 1;
-    std::printf("%s\n", write_fen(&pos));
+    std::printf("%s\n", write_fen(&pos).text);
     return 0;
 }
