@@ -18,7 +18,8 @@ void fuzz_engine_reset();
 std::string fuzz_text(const uint8_t* data, size_t size);
 
 // Writes the data to a file of this process's own in /tmp, named after `kind` (one file per
-// kind, rewritten at every input), and returns its path; an empty path when it cannot be written.
+// kind, rewritten at every input; the target removes it when done with the input), and returns
+// its path; an empty path when it cannot be written.
 std::string fuzz_write_file(const char* kind, const uint8_t* data, size_t size);
 
 // A handful of positions with promotions, castling, en passant, checks and mates nearby.

@@ -5,6 +5,7 @@
 // moves. Every input is loaded a second time with its last eight bytes replaced by the checksum
 // of the rest, so that the fuzzer also reaches the checks behind the checksum and the inference
 // on the weights it makes up.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,10 +65,8 @@ void check_net_in_use() {
     t.net = nullptr;
 }
 
-// Loads the bytes as a net file and checks what the loader did with them.
-void load_and_check(const uint8_t* data, size_t size) {
-    const std::string path = fuzz_write_file("net", data, size);
-    if (path.empty()) return;
+// Loads the net file at path and checks what the loader did with it.
+void load_and_check(const std::string& path) {
     const std::string name_before = nnue_active_net_name();
     const NetParameters* net_before = &nnue_active_net();
     std::string error;
@@ -82,16 +81,24 @@ void load_and_check(const uint8_t* data, size_t size) {
     nnue_use_built_in_net();
 }
 
+// Writes the bytes as a net file, loads and checks it, and removes the file.
+void load_bytes_and_check(const uint8_t* data, size_t size) {
+    const std::string path = fuzz_write_file("net", data, size);
+    if (path.empty()) return;
+    load_and_check(path);
+    std::remove(path.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > NET_INPUT_MAX) return 0;
     fuzz_engine_init();
-    load_and_check(data, size);
+    load_bytes_and_check(data, size);
     if (size < CHECKSUM_BYTES) return 0;
     std::vector<uint8_t> sealed(data, data + size);
     const uint64_t checksum = nnue_checksum(sealed.data(), size - CHECKSUM_BYTES);
     for (size_t i = 0; i < CHECKSUM_BYTES; i++) sealed[size - CHECKSUM_BYTES + i] = uint8_t(checksum >> (8 * i));
-    if (std::memcmp(sealed.data(), data, size) != 0) load_and_check(sealed.data(), size);
+    if (std::memcmp(sealed.data(), data, size) != 0) load_bytes_and_check(sealed.data(), size);
     return 0;
 }

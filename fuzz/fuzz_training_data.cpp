@@ -7,6 +7,7 @@
 // counted beforehand must be those read, the room reserved must hold every position kept, the
 // counts must add up, and every position kept must be within the filter, unpack to a board the
 // engine accepts and pack back to the same bytes.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -134,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size >= size_t(GAME_FILE_MAGIC_SIZE) && std::memcmp(data, GAME_FILE_MAGIC, GAME_FILE_MAGIC_SIZE) == 0;
     const RecordsRead read = read_records(path, size, has_magic);
     load_training_set(path, has_magic, read);
+    std::remove(path.c_str());
     return 0;
 }
