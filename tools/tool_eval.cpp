@@ -17,7 +17,7 @@ int tool_eval(int argc, char** argv) {
     if (!take_net_arguments("eval", &argc, argv, &net_arguments)) return 2;
     if (!load_net_arguments("eval", net_arguments)) return 1;
     if (argc < 1) {
-        std::fprintf(stderr, "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
+        std::fprintf(stderr, "eval: a FEN is needed\nusage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
     }
     static Position pos;

@@ -21,8 +21,9 @@ struct UciSession {
 
     Engine engine;
     Position position;
-    // Set when "quit" (or the end of input) is read, also while a search runs: the search
-    // unwinds without a "bestmove" and the engine then ends.
+    // Set when "quit" is read, also while a search runs: the search unwinds without a "bestmove"
+    // and the engine then ends. (The end of input during a search lets it answer first:
+    // uci/search_input.h.)
     bool quit_requested = false;
 };
 
