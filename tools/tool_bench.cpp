@@ -1,7 +1,7 @@
 // corvinet-tools bench [depth [lines [threads]]]: the engine's bench, closed by "bench <nodes> nodes
 // <nps> nps"; lines (default 1) is the number of principal variations searched, as MultiPV sets it,
-// and threads (default 1) the number of search threads, as Threads sets it. --nnue (anywhere)
-// evaluates with the built-in net, as "Use NNUE" does.
+// and threads (default 1) the number of search threads, as Threads sets it. It evaluates as the
+// engine does by default ("Use NNUE"); --nnue (anywhere) evaluates with the built-in net in any build.
 #include <cstdio>
 
 #include "search/pool.h"
@@ -9,9 +9,10 @@
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/bench.h"
+#include "uci/options.h"
 
 int tool_bench(int argc, char** argv) {
-    const bool use_nnue = take_nnue_flag(&argc, argv);
+    const bool use_nnue = take_nnue_flag(&argc, argv) || option_defaults().use_nnue;
     if (argc > 3) {
         unexpected_argument("bench", argv[3]);
         return 2;
