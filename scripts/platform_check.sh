@@ -163,9 +163,11 @@ for entry in "${PERFTS[@]}"; do
   args+=("$depth")
   [ "$fen" != startpos ] && args+=("$fen")
   expected=$(timeout "$COMMAND_TIMEOUT" "$reference_tools" perft "${args[@]}" 2>/dev/null | sort)
-  got=$(run_program "$tools" perft "${args[@]}" | sort)
+  run_program "$tools" perft "${args[@]}" >"$work/perft.out"
+  code=$?
+  got=$(sort "$work/perft.out")
   if [ -z "$expected" ] || [ "$got" != "$expected" ]; then
-    fail "perft ${args[*]}: the counts differ from the reference's"
+    fail "perft ${args[*]}: the counts differ from the reference's (exit code $code; $(grep -c . <<<"$got") lines, the reference $(grep -c . <<<"$expected"); first difference: $(diff <(echo "$expected") <(echo "$got") | grep -m1 '^[<>]'))"
     perft_ok=0
   fi
 done
