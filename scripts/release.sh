@@ -8,6 +8,8 @@
 #                                                  Fathom built in from Debian's sources)
 #   corvinet-<version>-linux-armv8-a               Linux ARM64 (with Debian's libfathom1:arm64)
 #   corvinet_<version>_amd64.deb                   the Debian package (x86-64-v2, /usr/games/corvinet)
+#   COPYING, copyright                             the licence (GPL-3.0-or-later) and the copyright
+#                                                  file (doc/copyright: Corvinet's and Fathom's)
 #   SHA256SUMS                                     the SHA-256 checksum of each
 #
 # Each program is checked with scripts/platform_check.sh: natively, under Wine or under
@@ -58,7 +60,7 @@ fi
 builds="$root/build-release"
 mkdir -p "$out" "$builds"
 out=$(cd "$out" && pwd)
-rm -f "$out"/corvinet-"$version"-* "$out"/corvinet_"$version"_*.deb "$out"/SHA256SUMS
+rm -f "$out"/corvinet-"$version"-* "$out"/corvinet_"$version"_*.deb "$out"/SHA256SUMS "$out"/COPYING "$out"/copyright
 check="$root/scripts/platform_check.sh"
 mingw="$root/cmake/toolchain-mingw-w64-x86_64.cmake"
 arm64="$root/cmake/toolchain-aarch64-linux-gnu.cmake"
@@ -178,7 +180,10 @@ cp "$deb_dir/$deb" "$out/$deb"
   { note "$deb" FAILED; failures=$((failures + 1)); }
 
 # ---- Checksums and the summary
-(cd "$out" && sha256sum corvinet-"$version"-* "corvinet_${version}_${deb_arch}.deb" >SHA256SUMS)
+# ---- The licence and the copyright file, which go with every program (the Windows ones hold Fathom)
+cp "$root/COPYING" "$out/COPYING"
+cp "$root/doc/copyright" "$out/copyright"
+(cd "$out" && sha256sum corvinet-"$version"-* "corvinet_${version}_${deb_arch}.deb" COPYING copyright >SHA256SUMS)
 echo
 echo "== dist: $out (processor levels here: $(echo $levels_here))"
 printf '%-44s %10s  %s\n' file bytes checks
@@ -198,6 +203,6 @@ for entry in "${results[@]}"; do
   printf '%-44s %10s  %s\n' "$file" "$size" "${shown[$file]}"
   unset "shown[$file]"
 done
-printf '%-44s %10s\n' SHA256SUMS "$(stat -c %s "$out/SHA256SUMS")"
+for file in COPYING copyright SHA256SUMS; do printf '%-44s %10s\n' "$file" "$(stat -c %s "$out/$file")"; done
 echo "release $version: $failures failed checks"
 [ "$failures" -eq 0 ]
