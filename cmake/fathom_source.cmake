@@ -55,8 +55,11 @@ else()
       fathom_unpacked_folder("${CORVINET_FATHOM_DOWNLOAD_DIR}" FATHOM_SOURCE_DIR)
       if(NOT apt_result EQUAL 0 OR NOT FATHOM_SOURCE_DIR)
         string(STRIP "${apt_output}" apt_output)
-        set(FATHOM_SOURCE_MISSING "apt-get source ${FATHOM_SOURCE_PACKAGE} failed (${apt_output}); "
-                                  "scripts/deb_src.sh adds the deb-src entries it needs")
+        if(apt_output)
+          set(apt_output ": ${apt_output}")
+        endif()
+        string(CONCAT FATHOM_SOURCE_MISSING "apt-get source ${FATHOM_SOURCE_PACKAGE} failed (exit code "
+               "${apt_result}${apt_output}); scripts/deb_src.sh adds the deb-src entries it needs")
         set(FATHOM_SOURCE_DIR "")
       endif()
     endif()
