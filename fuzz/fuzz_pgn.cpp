@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/draw.h"
 #include "fuzz/fuzz_common.h"
 #include "learn/game_record.h"
 #include "learn/pgn.h"
-#include "uci/opening.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 # Speed benchmark (not a test): the trainer's positions per second and its validation loss per
 # epoch. Trains a net on a data file (a copy of part of a generation's data will do) in a
 # temporary folder and prints the trainer's line for each epoch (train and validation loss, time,
-# positions per second), then positions per second of processor time over the whole run: a loaded
-# machine gives the trainer less than its threads, and its positions per second fall with it.
+# positions per second) and its peak memory, then positions per second of processor time over the
+# whole run: a loaded machine gives the trainer less than its threads, and its positions per
+# second fall with it.
 #
 #   scripts/bench_train.sh DATA [epochs] [threads] [batch]   (defaults 5, 2 and 16384; needs
 #                                                            build/corvinet-tools)
@@ -28,7 +29,7 @@ TIMEFORMAT='%R %U %S'
 { time "$tools" train --data "$data" --out "$runs/net.nnue" --epochs "$epochs" --threads "$threads" --batch "$batch" \
     >"$runs/summary" 2>"$runs/progress"; } 2>"$runs/time"
 grep -E 'validation loss before|epoch [0-9]+/[0-9]+ done' "$runs/progress"
-grep -E '^(data|export check|  the engine)' "$runs/summary"
+grep -E '^(data|memory|export check|  the engine)' "$runs/summary"
 # "data: G games (V for validation), P positions, K kept: T training, W validation"
 training="$(sed -n 's/^data: .* kept: \([0-9]*\) training.*/\1/p' "$runs/summary")"
 read -r wall user system <"$runs/time"

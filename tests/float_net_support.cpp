@@ -1,10 +1,11 @@
 #include "float_net_support.h"
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "learn/game_record.h"
-#include "learn/selfplay.h"
 #include "movegen/legal.h"
 #include "uci/uci.h"
+#include "util/random.h"
 
 FloatNet spread_net(uint64_t seed) {
     FloatNet net;

@@ -17,8 +17,8 @@
 #include "search/strength.h"
 #include "tool_run_support.h"
 #include "uci/genfens.h"
-#include "uci/opening.h"
 #include "uci/uci.h"
+#include "util/random.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ TEST(TimePlan, FollowsTheAllocationRules) {
         {0, -1000, 0, 0, 1000, 2, 2},
     };
     for (const PlanCase& c : cases) {
-        TimePlan plan = plan_time(c.time, c.increment, c.movestogo, c.ponder, c.buffer);
+        TimePlan plan = plan_time(c.time, c.increment, c.movestogo, c.ponder, c.buffer, HAND_TUNED_PARAMS);
         EXPECT_EQ(plan.target, c.target) << "time " << c.time << " inc " << c.increment << " mtg " << c.movestogo;
         EXPECT_EQ(plan.hard, c.hard) << "time " << c.time << " inc " << c.increment << " mtg " << c.movestogo;
     }

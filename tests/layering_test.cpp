@@ -17,23 +17,50 @@ namespace fs = std::filesystem;
 // The layers from the bottom up. A folder may include its own files and those of any lower layer;
 // folders of one layer are siblings and do not include each other. The learned evaluation (nnue)
 // stands beside the hand-tuned one; the search chooses between them. The tablebases wrap the board
-// for probing and sit below the search that uses them; the book sits beside them. The training
-// data (self-play games and their format) uses the search and the command layer's set-up. The
-// program entry (src/main.cpp, the "" folder) is on top.
+// for probing and sit below the search that uses them; the book (and the opening files) sit beside
+// them, and so does learning: the training-data format, PGN files turned into training data, the
+// float net and its trainer and export need the board, the move generator and the net's inference,
+// never a search. Self-play plays games with the search as the command layer sets it up, so it sits
+// above that layer. The program entry (src/main.cpp, the "" folder) is on top.
+//
+// The folders are also built into libraries: the engine is the core library alone, learning is a
+// library over the core, self-play one over both; the tools and the tests link all three. A
+// folder may include only from a library its own links, so no header of learning or self-play
+// reaches the engine.
+enum Library { CORE, LEARNING, SELFPLAY, ENGINE_PROGRAM };
+
 struct Layer {
     const char* folder;
     int rank;
+    Library library;
 };
 const Layer LAYERS[] = {
-    {"util", 0}, {"board", 1}, {"movegen", 2}, {"eval", 3}, {"nnue", 3}, {"tb", 4},
-    {"book", 4}, {"search", 5}, {"uci", 6},     {"learn", 7}, {"", 8},
+    {"util", 0, CORE},      {"board", 1, CORE},     {"movegen", 2, CORE},       {"eval", 3, CORE},
+    {"nnue", 3, CORE},      {"tb", 4, CORE},        {"book", 4, CORE},          {"learn", 4, LEARNING},
+    {"search", 5, CORE},    {"uci", 6, CORE},       {"selfplay", 7, SELFPLAY},  {"", 8, ENGINE_PROGRAM},
 };
 constexpr int UNKNOWN_LAYER = -1;
 
-int layer_rank(const std::string& folder) {
+// True when code of the library `from` is linked with the library `to` (and so may include it).
+bool library_links(Library from, Library to) {
+    switch (from) {
+    case CORE: return to == CORE;
+    case LEARNING: return to == CORE || to == LEARNING;
+    case SELFPLAY: return to == CORE || to == LEARNING || to == SELFPLAY;
+    case ENGINE_PROGRAM: return to == CORE || to == ENGINE_PROGRAM;
+    }
+    return false;
+}
+
+const Layer* layer_of(const std::string& folder) {
     for (const Layer& layer : LAYERS)
-        if (folder == layer.folder) return layer.rank;
-    return UNKNOWN_LAYER;
+        if (folder == layer.folder) return &layer;
+    return nullptr;
+}
+
+int layer_rank(const std::string& folder) {
+    const Layer* layer = layer_of(folder);
+    return layer ? layer->rank : UNKNOWN_LAYER;
 }
 
 // The folder of a path relative to src/: "board/fen.cpp" -> "board", "main.cpp" -> "".
@@ -47,10 +74,10 @@ bool include_points_down(const std::string& from, const std::string& to) {
     const std::string from_folder = folder_of(from);
     const std::string to_folder = folder_of(to);
     if (from_folder == to_folder) return true;
-    const int from_rank = layer_rank(from_folder);
-    const int to_rank = layer_rank(to_folder);
-    if (from_rank == UNKNOWN_LAYER || to_rank == UNKNOWN_LAYER) return false;
-    return to_rank < from_rank;
+    const Layer* from_layer = layer_of(from_folder);
+    const Layer* to_layer = layer_of(to_folder);
+    if (!from_layer || !to_layer) return false;
+    return to_layer->rank < from_layer->rank && library_links(from_layer->library, to_layer->library);
 }
 
 // The project includes of one file: the quoted names that are files under src/.
@@ -111,6 +138,19 @@ TEST(Layering, RuleOrdersTheFolders) {
         {"uci/uci.cpp", "main.cpp", false},              // up to the entry
         {"newfolder/x.cpp", "board/types.h", false},     // a folder without a layer
         {"board/x.cpp", "newfolder/x.h", false},
+        {"learn/trainer.cpp", "nnue/architecture.h", true},   // learning over the net's inference
+        {"learn/pgn.cpp", "movegen/san.h", true},             // and the move generator
+        {"learn/training_set.cpp", "search/tt.h", false},     // never a search
+        {"learn/trainer.cpp", "uci/options.h", false},        // nor the command layer
+        {"learn/pgn.cpp", "book/opening_file.h", false},      // sideways
+        {"selfplay/selfplay.cpp", "uci/opening.h", true},     // self-play over the command layer
+        {"selfplay/selfplay.cpp", "learn/game_record.h", true},
+        {"selfplay/selfplay.cpp", "search/pool.h", true},
+        {"uci/genfens.cpp", "selfplay/selfplay.h", false},    // up
+        {"uci/uci.cpp", "learn/game_record.h", false},        // the engine links no learning
+        {"search/root.cpp", "learn/float_net.h", false},
+        {"main.cpp", "learn/trainer.h", false},
+        {"main.cpp", "selfplay/selfplay.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(include_points_down(c.from, c.to), c.allowed) << c.from << " -> " << c.to;

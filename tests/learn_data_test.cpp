@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "learn/game_record.h"
-#include "learn/selfplay.h"
 #include "movegen/legal.h"
+#include "selfplay/selfplay.h"
 #include "tool_run_support.h"
-#include "uci/opening.h"
 #include "uci/uci.h"
 
 namespace {
@@ -171,7 +171,7 @@ TEST(SelfPlayRules, InsufficientMaterial) {
     for (const auto& c : cases) {
         Position pos;
         ASSERT_TRUE(read_fen(&pos, c.fen));
-        EXPECT_EQ(insufficient_material(&pos), c.insufficient) << c.fen;
+        EXPECT_EQ(lacks_mating_material(&pos), c.insufficient) << c.fen;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "search/margins.h"
+#include "search/param_set.h"
 #include "search/stats.h"
 
 namespace {
@@ -14,6 +15,7 @@ void ensure_search_tables() {
 // The search's table builder fills the margins.
 TEST(FutilityMargin, TableFallsWithTheMoveNumber) {
     ensure_search_tables();
+    const FutilityTable& margin_table = hand_param_set().futility;
     for (int m = 0; m < 64; m++) EXPECT_EQ(margin_table[0][m], 20 - (m * 20) / 64);
     EXPECT_EQ(margin_table[0][0], 20);
     EXPECT_EQ(margin_table[0][63], 1);
@@ -26,6 +28,7 @@ TEST(FutilityMargin, TableFallsWithTheMoveNumber) {
 
 TEST(FutilityMargin, StaysInsideTheTable) {
     ensure_search_tables();
+    const FutilityTable& margin_table = hand_param_set().futility;
     struct Case {
         int reduced_depth, move_number;
         int row, column;
@@ -35,11 +38,11 @@ TEST(FutilityMargin, StaysInsideTheTable) {
         {16, 5, 15, 5},  {40, 63, 15, 63}, {127, 90, 15, 63}, {-2, -1, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(futility_margin(c.reduced_depth, c.move_number), margin_table[c.row][c.column])
+        EXPECT_EQ(futility_margin(margin_table, c.reduced_depth, c.move_number), margin_table[c.row][c.column])
             << c.reduced_depth << " " << c.move_number;
     // The last row holds the widest margins of every column.
-    EXPECT_EQ(futility_margin(60, 0), 4520);
-    EXPECT_EQ(futility_margin(60, 63), 71);
+    EXPECT_EQ(futility_margin(margin_table, 60, 0), 4520);
+    EXPECT_EQ(futility_margin(margin_table, 60, 63), 71);
 }
 
 }  // namespace

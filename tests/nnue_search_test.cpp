@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
@@ -23,12 +24,14 @@ SearchThread& test_thread() {
     return thread;
 }
 
-// The search's reading of the net: the net's score within the evaluation's range, and the draw
-// score where no side has the men to mate.
+// The search's reading of the net: the net's score within the evaluation's range (faded toward
+// the draw score by the set's fifty-move fade), and the draw score where no side has the men to
+// mate.
 int expected_score(const SearchThread& t) {
-    if (lacks_mating_material(&t.pos)) return t.eval.draw_score[t.pos.side];
-    const int score = nnue_reference_evaluate(*t.net, &t.pos);
-    return std::max(-EVAL_LIMIT, std::min(EVAL_LIMIT, score));
+    const int draw = t.eval.draw_score[t.pos.side];
+    if (lacks_mating_material(&t.pos)) return draw;
+    const int score = std::max(-EVAL_LIMIT, std::min(EVAL_LIMIT, nnue_reference_evaluate(*t.net, &t.pos)));
+    return fade_toward_draw(score, draw, t.pos.fifty, t.params->fifty_move_fade);
 }
 
 // Walks random lines through the move steps, passes among them, and compares the thread's
@@ -76,6 +79,7 @@ TEST(LearnedEvalSearch, MoveStepsKeepTheAccumulatorsOfTheLine) {
     };
     SearchThread& t = test_thread();
     t.net = &nnue_active_net();
+    t.params = &param_set_for(true);
     t.eval = EvalContext{};
     t.eval.draw_score[WHITE] = -7;
     t.eval.draw_score[BLACK] = 7;
@@ -94,6 +98,7 @@ TEST(LearnedEvalSearch, MoveStepsKeepTheAccumulatorsOfTheLine) {
     }
     EXPECT_GT(checks, 500);
     t.net = nullptr;
+    t.params = &param_set_for(false);
 }
 
 TEST(LearnedEvalSearch, WithoutANetTheSearchEvaluatesByHand) {

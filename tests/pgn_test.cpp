@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "board/move_text.h"
 #include "learn/game_record.h"
 #include "learn/pgn.h"
 #include "tool_run_support.h"
-#include "uci/opening.h"
 #include "uci/uci.h"
 
 namespace {

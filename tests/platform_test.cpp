@@ -1,5 +1,6 @@
 // The operating system layer (util/platform.h) on this system: paths and their kinds, folders,
-// temporary folders and links, file sizes, and the log files' locks between two open files.
+// temporary folders and links, file sizes, the log files' locks between two open files, and the
+// process's peak memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -151,6 +152,19 @@ TEST(Platform, SharedFileLocksAndAppends) {
     std::string left((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
     EXPECT_EQ(left, "four\n");
     EXPECT_EQ(platform_open_append(platform_join_path(temp.path, "absent/logfile.txt").c_str()), PLATFORM_NO_FILE);
+}
+
+// The peak counts memory in bytes, and at least the block the process has written in full.
+TEST(PlatformMemory, PeakResidentMemoryHoldsAWrittenBlock) {
+    constexpr size_t BLOCK_BYTES = size_t(64) << 20;
+    constexpr size_t PAGE_BYTES = 4096;
+    std::vector<char> block(BLOCK_BYTES);
+    volatile char* bytes = block.data();
+    for (size_t at = 0; at < BLOCK_BYTES; at += PAGE_BYTES) bytes[at] = char(at >> 12);
+    const uint64_t peak = platform_peak_resident_memory();
+    EXPECT_GE(peak, uint64_t(BLOCK_BYTES));
+    EXPECT_LT(peak, platform_physical_memory());
+    EXPECT_EQ(bytes[PAGE_BYTES], char(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/bitboard.h"
+#include "search/param_set.h"
 #include "search/state.h"
 #include "search/stats.h"
 
@@ -111,6 +112,8 @@ TEST_F(StatsTest, GainUpdate) {
 }
 
 TEST_F(StatsTest, ReductionTableTellingValues) {
+    const ReductionTable& lmr_pv = hand_param_set().lmr_pv;
+    const ReductionTable& lmr_zw = hand_param_set().lmr_zw;
     const int ks[7] = {2, 3, 4, 8, 16, 32, 63};
     struct Row { const int32_t (*table)[64]; int depth; int values[7]; };
     const Row rows[] = {
@@ -153,7 +156,7 @@ TEST_F(StatsTest, ClearResetsPerSearchTables) {
     EXPECT_EQ(o.static_eval[2], 0);
     EXPECT_EQ(o.first_killer[7], 0u);
     EXPECT_EQ(o.second_killer[7], 0u);
-    EXPECT_EQ(lmr_zw[1][1], 1);  // the reduction tables stay
+    EXPECT_EQ(hand_param_set().lmr_zw[1][1], 1);  // the reduction tables stay
 }
 
 TEST(PvLineTest, BuildAndCopy) {

@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "board/draw.h"
 #include "board/types.h"
 #include "learn/pgn.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tool_run_support.h"
-#include "uci/opening.h"
 #include "uci/uci.h"
 
 namespace {

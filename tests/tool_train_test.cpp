@@ -36,7 +36,8 @@ TEST_F(TrainTool, ARunExportsANetTheEngineLoadsAndAPausedRunResumesToTheSameNet)
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     for (const char* progress : {"validation loss before training", "epoch 1/2 done: train loss", "epoch 2/2 done"})
         EXPECT_NE(run.errors.find(progress), std::string::npos) << progress << "\n" << run.errors;
-    for (const char* summary : {"kept:", "left out:", "in check", "captures or promotions", "export check", ": agree"})
+    for (const char* summary : {"kept:", "left out:", "in check", "captures or promotions", "positions/s",
+                                "memory: peak resident ", " MiB, the positions ", "export check", ": agree"})
         EXPECT_NE(run.output.find(summary), std::string::npos) << summary << "\n" << run.output;
     const std::string bytes = file_bytes(whole);
     auto net = std::make_unique<NetParameters>();

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "float_net_support.h"
-#include "learn/selfplay.h"
 #include "learn/trainer.h"
 #include "learn/training_set.h"
+#include "selfplay/selfplay.h"
 #include "tool_run_support.h"
 
 namespace {

@@ -1,13 +1,22 @@
-// The trainer's positions: packing, the filters of the positions learned from, and the split of
-// games between training and validation.
+// The trainer's positions: packing, the filters of the positions learned from, the split of
+// games between training and validation, and a data file loaded into memory as it stands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "learn/training_set.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
 #include "uci/uci.h"
+#include "util/platform.h"
+#include "util/random.h"
 
 namespace {
 
@@ -119,6 +128,99 @@ TEST(TrainingSet, ValidationGamesAreAFractionChosenByGameAndSeed) {
     EXPECT_EQ(set.train().size() + set.validation().size(), 150u);
     EXPECT_GT(set.counts().validation_games, 0u);
     EXPECT_LT(set.counts().validation_games, 50u);
+}
+
+// A game of random quiet moves that give no check, so that every position of it passes the
+// filters (from the first ply on): the moves are kept beside the record, and the positions they
+// lead to, packed as the trainer keeps them, are appended to *positions.
+GameRecord quiet_random_game(uint64_t seed, uint64_t number, int plies, std::vector<TrainingPosition>* positions) {
+    GameRandom random(seed, number);
+    GameRecord game;
+    game.result = uint8_t(number % 3);
+    game.fen = START_FEN;
+    Position pos;
+    read_fen(&pos, START_FEN);
+    for (int ply = 0; ply < plies; ply++) {
+        MoveList legal;
+        gen_legal(&pos, &legal, 0);
+        std::vector<Move> quiet;
+        for (int i = 0; i < legal.count; i++) {
+            const Move move = legal.items[i].move;
+            if (move_is_tactical(move)) continue;
+            Position after = pos;
+            play_game_move(&after, move);
+            if (!in_check(&after)) quiet.push_back(move);
+        }
+        if (quiet.empty()) break;
+        const Move move = quiet[random.below(uint32_t(quiet.size()))];
+        const int white_score = int(random.below(2 * TRAIN_DEFAULT_SCORE_CAP + 1)) - TRAIN_DEFAULT_SCORE_CAP;
+        game.plies.push_back(GamePly{encode_game_move(move), int16_t(white_score)});
+        const int score = pos.side == WHITE ? white_score : -white_score;
+        const int result = pos.side == WHITE ? game.result : RESULT_WHITE_WINS - game.result;
+        positions->push_back(pack_training_position(&pos, score, result));
+        play_game_move(&pos, move);
+    }
+    return game;
+}
+
+// Every position of a data file reaches the trainer's memory as the file holds it: each part in
+// the order of the file's games and plies, each position the same to the byte, and neither part
+// moved to another block while the file was read (the room was reserved from a count beforehand).
+TEST(TrainingSet, AFileLoadsIntoMemoryAsItStandsInFileOrder) {
+    constexpr uint64_t SEED = 77;
+    constexpr int GAMES = 24;
+    constexpr int PLIES = 70;
+    build_static_tables();
+    TrainingFilter filter;
+    filter.skip_plies = 0;
+    filter.validation_fraction = 0.25;
+    filter.seed = SEED;
+
+    std::vector<TrainingPosition> expected[2];  // training, validation
+    std::string bytes(GAME_FILE_MAGIC, GAME_FILE_MAGIC_SIZE);
+    for (uint64_t number = 0; number < GAMES; number++) {
+        const bool validation = is_validation_game(number, SEED, filter.validation_fraction);
+        serialize_game(quiet_random_game(SEED, number, PLIES, &expected[validation]), &bytes);
+    }
+    ASSERT_FALSE(expected[0].empty());
+    ASSERT_FALSE(expected[1].empty()) << "the games should fill both parts";
+
+    const std::string folder = platform_make_temp_folder("corvinet-training-set-test-");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = platform_join_path(folder, "games.cvd");
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    uint64_t games = 0;
+    StoredPlies plies;
+    std::string error;
+    ASSERT_TRUE(count_stored_plies(path, filter, &games, &plies, &error)) << error;
+    EXPECT_EQ(games, uint64_t(GAMES));
+    EXPECT_EQ(plies.train, expected[0].size());
+    EXPECT_EQ(plies.validation, expected[1].size());
+
+    TrainingSet set(filter);
+    ASSERT_TRUE(set.reserve_for_files({path}, &error)) << error;
+    const TrainingPosition* reserved[2] = {set.train().data(), set.validation().data()};
+    bool cut = true;
+    ASSERT_TRUE(set.add_file(path, &error, &cut)) << error;
+    EXPECT_FALSE(cut);
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(set.counts().games, uint64_t(GAMES));
+    EXPECT_EQ(set.counts().kept, expected[0].size() + expected[1].size());
+    EXPECT_EQ(set.position_bytes(), set.counts().kept * sizeof(TrainingPosition));
+    const std::vector<TrainingPosition>* loaded[2] = {&set.train(), &set.validation()};
+    for (int part = 0; part < 2; part++) {
+        EXPECT_EQ(loaded[part]->data(), reserved[part]) << "part " << part << " was moved while loading";
+        ASSERT_EQ(loaded[part]->size(), expected[part].size()) << "part " << part;
+        for (size_t i = 0; i < expected[part].size(); i++)
+            EXPECT_EQ(std::memcmp(&(*loaded[part])[i], &expected[part][i], sizeof(TrainingPosition)), 0)
+                << "part " << part << ", position " << i;
+    }
+
+    // A file that cannot be read is named.
+    EXPECT_FALSE(set.reserve_for_files({path}, &error));
+    EXPECT_NE(error.find("games.cvd"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "board/draw.h"
 #include "board/types.h"
-#include "learn/selfplay.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tools/match_engine.h"
-#include "uci/opening.h"
 #include "util/clock.h"
 
 namespace {
@@ -69,7 +68,7 @@ bool game_over(const Position* pos, int plies, int max_plies, GameOutcome* game)
     game->result = 0;
     if (pos->fifty >= FIFTY_MOVE_PLIES) game->reason = "fifty-move rule";
     else if (repetitions(pos) >= REPETITIONS_TO_DRAW) game->reason = "threefold repetition";
-    else if (insufficient_material(pos)) game->reason = "insufficient material";
+    else if (lacks_mating_material(pos)) game->reason = "insufficient material";
     else if (plies >= max_plies) {
         game->reason = "move limit";
         game->termination = "adjudication";

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "learn/game_record.h"
 #include "learn/pgn.h"
-#include "learn/selfplay.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
-#include "uci/opening.h"
+#include "util/random.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "book/opening_file.h"
 #include "learn/game_record.h"
-#include "learn/selfplay.h"
 #include "nnue/active_net.h"
+#include "selfplay/selfplay.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
-#include "uci/opening.h"
 #include "util/clock.h"
 
 namespace {

@@ -12,11 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "book/opening_file.h"
 #include "tools/match_game.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
-#include "uci/opening.h"
 #include "util/clock.h"
+#include "util/random.h"
 
 namespace {
 

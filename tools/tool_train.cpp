@@ -22,6 +22,7 @@
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "util/clock.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -110,8 +111,12 @@ std::string loss_text(double loss) {
 }
 
 bool load_data(const TrainArgs& args, TrainingSet* set) {
+    std::string error;
+    if (!set->reserve_for_files(args.data, &error)) {
+        std::fprintf(stderr, "train: %s\n", error.c_str());
+        return false;
+    }
     for (const std::string& path : args.data) {
-        std::string error;
         bool cut = false;
         const uint64_t games = set->counts().games, kept = set->counts().kept;
         if (!set->add_file(path, &error, &cut)) {
@@ -138,6 +143,20 @@ void print_data_report(FILE* out, const TrainingSet& set) {
                  " with too many men; %" PRIu64 " faulty games cut short\n",
                  c.early, f.skip_plies, c.in_check, c.tactical, c.mate_score, c.beyond_cap, f.score_cap,
                  c.too_many_men, c.faulty_games);
+}
+
+constexpr double BYTES_PER_MIB = 1024.0 * 1024.0;
+
+// The memory line: the process's peak resident memory so far and what the positions take of it.
+void print_memory(FILE* out, const TrainingSet& set) {
+    const double positions_mib = double(set.position_bytes()) / BYTES_PER_MIB;
+    const uint64_t peak = platform_peak_resident_memory();
+    if (peak)
+        std::fprintf(out, "memory: peak resident %.1f MiB, the positions %.1f MiB (%zu bytes each)\n",
+                     double(peak) / BYTES_PER_MIB, positions_mib, sizeof(TrainingPosition));
+    else
+        std::fprintf(out, "memory: peak resident unknown, the positions %.1f MiB (%zu bytes each)\n", positions_mib,
+                     sizeof(TrainingPosition));
 }
 
 void print_settings(FILE* out, const TrainSettings& t) {
@@ -230,6 +249,7 @@ int tool_train(int argc, char** argv) {
     if (!load_data(args, &set)) return 1;
     print_data_report(stderr, set);
     std::fprintf(stderr, "train: data read in %s\n", clock_text(double(now_ms() - load_start) / 1000.0).c_str());
+    print_memory(stderr, set);
     if (set.train().empty()) {
         std::fprintf(stderr, "train: no training positions in the data\n");
         return 1;
@@ -284,6 +304,7 @@ int tool_train(int argc, char** argv) {
         std::fprintf(stderr, "train: paused after epoch %d of %d; the same command with --resume continues\n",
                      trainer.epochs_done(), args.train.epochs);
         print_history(trainer, set.train().size());
+        print_memory(stdout, set);
         return 0;
     case TrainEnd::FINISHED:
         break;
@@ -291,5 +312,6 @@ int tool_train(int argc, char** argv) {
     print_data_report(stdout, set);
     print_settings(stdout, args.train);
     print_history(trainer, set.train().size());
+    print_memory(stdout, set);
     return export_net(trainer, set, args.out) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "board/draw.h"
 
 #include "board/keys.h"
+#include "board/makemove.h"
 
 namespace {
 constexpr int FIFTY_MOVE_PLIES = 100;
@@ -39,4 +40,14 @@ bool null_move_repeats(const Position* pos) {
     if (pos->fifty < 3) return false;
     if (pos->fifty >= FIFTY_MOVE_PLIES - 1) return true;
     return key_repeats(pos, pos->key ^ side_key);
+}
+
+void play_game_move(Position* pos, Move move) {
+    UndoRecord undo;
+    make_move(pos, &undo, move);
+    if (pos->fifty == 0) {
+        // An irreversible move: no earlier position can repeat.
+        pos->key_count = 0;
+        pos->key_history[0] = pos->key;
+    }
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "board/bitboard.h"
-#include "learn/selfplay.h"
+#include "util/random.h"
 
 namespace {
 

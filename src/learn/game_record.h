@@ -91,7 +91,7 @@ private:
 };
 
 // Sets pos to the record's start position; false when the FEN is refused. A decoded move is
-// played on it with play_game_move (uci/opening.h).
+// played on it with play_game_move (board/draw.h).
 bool game_start_position(const GameRecord& game, Position* pos);
 
 // Writes the magic to an empty or new file, or checks it on a file that has data; false with a

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "movegen/legal.h"
 #include "movegen/san.h"
-#include "uci/opening.h"
 
 namespace {
 
@@ -314,7 +314,7 @@ PgnSkip convert_pgn_game(const PgnGame& game, std::vector<GameRecord>* records, 
     const std::string* fen_tag = game.tag("FEN");
     const std::string start = fen_tag ? *fen_tag : START_FEN;
     Position pos;
-    if (!opening_position_usable(start.c_str(), chess960) || !read_fen(&pos, start.c_str(), chess960))
+    if (!read_position(&pos, start.c_str(), chess960))
         return {"bad FEN", start};
     int move_number = move_number_of(start);
 

@@ -10,8 +10,8 @@
 #include <numbers>
 #include <thread>
 
-#include "learn/selfplay.h"
 #include "util/clock.h"
+#include "util/random.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/draw.h"
 #include "board/fen.h"
-#include "learn/selfplay.h"
 #include "movegen/attacks.h"
+#include "util/random.h"
 
 namespace {
 
@@ -109,6 +110,31 @@ void TrainingSet::add_game(const GameRecord& game) {
         }
         play_game_move(&pos, move);
     }
+}
+
+bool count_stored_plies(const std::string& path, const TrainingFilter& filter, uint64_t* games, StoredPlies* plies,
+                        std::string* error) {
+    GameReader reader(path.c_str());
+    if (!reader.ok()) {
+        *error = reader.error();
+        return false;
+    }
+    GameRecord game;
+    while (reader.next(&game)) {
+        const bool validation = is_validation_game((*games)++, filter.seed, filter.validation_fraction);
+        (validation ? plies->validation : plies->train) += game.plies.size();
+    }
+    return true;
+}
+
+bool TrainingSet::reserve_for_files(const std::vector<std::string>& paths, std::string* error) {
+    uint64_t games = counts_.games;
+    StoredPlies plies;
+    for (const std::string& path : paths)
+        if (!count_stored_plies(path, filter_, &games, &plies, error)) return false;
+    train_.reserve(train_.size() + plies.train);
+    validation_.reserve(validation_.size() + plies.validation);
+    return true;
 }
 
 bool TrainingSet::add_file(const std::string& path, std::string* error, bool* cut) {

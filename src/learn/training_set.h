@@ -70,9 +70,24 @@ struct TrainingCounts {
     uint64_t kept = 0;          // in the training and the validation part
 };
 
+// The stored plies of data files' games, before any is replayed: of the games that go to the
+// training part and of those kept for validation. The positions kept are at most these.
+struct StoredPlies {
+    uint64_t train = 0;
+    uint64_t validation = 0;
+};
+
 class TrainingSet {
 public:
     explicit TrainingSet(const TrainingFilter& filter) : filter_(filter) {}
+
+    // Counts the stored plies of every game of the files (read in this order after the games
+    // added so far, and split as add_game will split them) without replaying them, and reserves
+    // that many positions in each part, so that loading the files never moves a part to a larger
+    // block: a growing vector would hold the old block and one twice its size at once. The
+    // positions the filter leaves out are never written, and the system maps in only the pages
+    // written. False with the reason in *error when a file cannot be read.
+    bool reserve_for_files(const std::vector<std::string>& paths, std::string* error);
 
     // Replays the game and keeps its positions that pass the filter, in the training or the
     // validation part as its number (the count of games added so far) decides.
@@ -85,6 +100,8 @@ public:
     const std::vector<TrainingPosition>& validation() const { return validation_; }
     const TrainingCounts& counts() const { return counts_; }
     const TrainingFilter& filter() const { return filter_; }
+    // The memory the positions of both parts take, in bytes.
+    uint64_t position_bytes() const { return (train_.size() + validation_.size()) * sizeof(TrainingPosition); }
 
 private:
     TrainingFilter filter_;
@@ -95,3 +112,10 @@ private:
 
 // True when game number `game` of a run seeded `seed` belongs to the validation part.
 bool is_validation_game(uint64_t game, uint64_t seed, double fraction);
+
+// Adds to *plies the stored plies of every game of a data file, the games numbered on from
+// *games (which it advances) and split by is_validation_game as the filter says. False with the
+// reason in *error when the file cannot be read; a file that ends inside a game counts its whole
+// games.
+bool count_stored_plies(const std::string& path, const TrainingFilter& filter, uint64_t* games, StoredPlies* plies,
+                        std::string* error);

@@ -21,7 +21,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
 int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move excluded, Move* move);
 
 // Fills a missing or shallow hash move by a half-depth probe, then tells whether the hash move
-// is singular: no other move comes within SINGULAR_MARGIN of the node value at half depth.
+// is singular: no other move comes within the set's singular margin of the node value at half depth.
 bool singular_test(SearchThread* t, Move* hash_move, int* move_depth, int depth, int bound, bool in_check);
 
 // ---- zero-window nodes (search/zwsearch.cpp): the window (beta - 1, beta), with all the

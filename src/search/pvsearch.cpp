@@ -54,7 +54,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
     Bitboard pinned = pinned_pieces(pos, us);
     Bitboard candidates = discovered_candidates(pos, us);
     bool singular = false;
-    if (depth >= SINGULAR_DEPTH && inside) singular = singular_test(t, &hash_move, &move_depth, depth, alpha, in_check);
+    if (depth >= t->params->singular_depth && inside) singular = singular_test(t, &hash_move, &move_depth, depth, alpha, in_check);
 
     MoveList list;
     start_node_list(&list, t, in_check ? SEQ_EVASIONS : SEQ_MAIN, hash_move, alpha, depth, pinned);
@@ -73,7 +73,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
             if (best == -SCORE_INF) {
                 score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
             } else {
-                int search_depth = reducible ? new_depth - lmr_pv[row][lmr_index(n)] : new_depth;
+                int search_depth = reducible ? new_depth - t->params->lmr_pv[row][lmr_index(n)] : new_depth;
                 score = -search_zw(t, -alpha, search_depth, check, &child, false);
                 bool done = false;
                 if (search_depth < new_depth) {
@@ -132,7 +132,7 @@ int excluded_search(SearchThread* t, int bound, int depth, bool in_check, Move e
         bool late = !check && stage_code(&list) == STAGE_QUIETS;
         do_move(t, m);
         int full = depth - 1;
-        int search_depth = late ? full - lmr_zw[row][lmr_index(n)] : full;
+        int search_depth = late ? full - t->params->lmr_zw[row][lmr_index(n)] : full;
         score = -search_zw(t, 1 - bound, search_depth, check, &child, false);
         if (score >= bound && search_depth < full) score = -search_zw(t, 1 - bound, full, check, &child, false);
         undo_move(t, m);
@@ -148,10 +148,11 @@ bool singular_test(SearchThread* t, Move* hash_move, int* move_depth, int depth,
     int h = depth / 2;
     int ply = t->pos.ply;
     int32_t* static_eval = t->ordering.static_eval;
-    if (*hash_move == 0 || *move_depth < h || static_eval[ply] < bound - SINGULAR_MARGIN) {
+    const int singular_margin = t->params->singular_margin;
+    if (*hash_move == 0 || *move_depth < h || static_eval[ply] < bound - singular_margin) {
         // Internal iterative deepening: find a move that reaches the bound at half depth, else
-        // one that reaches SINGULAR_MARGIN below it.
-        for (int margin = 0; margin <= SINGULAR_MARGIN; margin += SINGULAR_MARGIN) {
+        // one that reaches the singular margin below it.
+        for (int margin = 0; margin <= singular_margin; margin += singular_margin) {
             int s = excluded_search(t, bound - margin, h, in_check, 0, hash_move);
             if (s >= bound - margin) {
                 *move_depth = h;
@@ -164,5 +165,5 @@ bool singular_test(SearchThread* t, Move* hash_move, int* move_depth, int depth,
     int v = static_eval[ply];
     Move scratch = 0;
     return v > -SCORE_EVAL_LIMIT &&
-           excluded_search(t, v - SINGULAR_MARGIN, h, in_check, *hash_move, &scratch) < v - SINGULAR_MARGIN;
+           excluded_search(t, v - singular_margin, h, in_check, *hash_move, &scratch) < v - singular_margin;
 }

@@ -103,7 +103,7 @@ int fail_high(RootIteration* it, Move m, int score, int new_depth, bool check) {
         set_best(it, m);
         if (it->depth >= ROOT_REPORT_DEPTH) print_line(it, it->alpha, score);
         it->fail_highs++;
-        it->beta = window_high(it->beta + (1 << it->fail_highs) * ASPIRATION_STEP);
+        it->beta = window_high(it->beta + (1 << it->fail_highs) * it->t->params->aspiration_step);
         score = -search_pv(it->t, -it->beta, -it->alpha, new_depth, check, &it->child);
         if (score >= it->beta) {
             if (is_aborted(it)) return score;
@@ -130,18 +130,19 @@ bool easy_probe(RootIteration* it, int u, int w, bool check, int* score) {
 // probes first; a full-window search only when the move beats alpha.
 int search_later_move(RootIteration* it, Move m, int n, int new_depth, bool check, bool reducible) {
     SearchResults& r = *it->results;
-    int w = reducible ? new_depth - lmr_pv[lmr_index(it->depth)][lmr_index(n)] : new_depth;
+    const ParamSet& p = *it->t->params;
+    int w = reducible ? new_depth - p.lmr_pv[lmr_index(it->depth)][lmr_index(n)] : new_depth;
     int score = -SCORE_INF;
     int alpha = it->alpha;
-    if (it->easy == 2 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_WIDE_MARGIN, w, check, &score))
+    if (it->easy == 2 && !is_aborted(it) && easy_probe(it, alpha - p.easy_move_wide_margin, w, check, &score))
         it->easy = 1;
-    if (it->easy == 1 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_NARROW_MARGIN, w, check, &score))
+    if (it->easy == 1 && !is_aborted(it) && easy_probe(it, alpha - p.easy_move_narrow_margin, w, check, &score))
         it->easy = 0;
     // The easy move of the whole search concerns the first line only.
     bool judged = is_judged(it);
-    if (judged && r.easy_state == 2 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_WIDE_MARGIN, w, check, &score))
+    if (judged && r.easy_state == 2 && !is_aborted(it) && easy_probe(it, alpha - p.easy_move_wide_margin, w, check, &score))
         r.easy_state = 1;
-    if (judged && r.easy_state == 1 && !is_aborted(it) && easy_probe(it, alpha - EASY_MOVE_NARROW_MARGIN, w, check, &score))
+    if (judged && r.easy_state == 1 && !is_aborted(it) && easy_probe(it, alpha - p.easy_move_narrow_margin, w, check, &score))
         r.easy_state = 0;
     if (it->easy != 0 || (judged && r.easy_state != 0) || is_aborted(it)) return score;
 
@@ -260,7 +261,7 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
     it.easy = 0;
     int64_t t0 = now_ms();
     if (is_judged(&it) && depth == EASY_MOVE_DEPTH && limits.time_limited && alpha > -SCORE_EVAL_LIMIT &&
-        t0 < limits.start_time + limits.time_per_move / EASY_MOVE_TIME_DIVISOR)
+        t0 < limits.start_time + limits.time_per_move / t->params->easy_move_time_divisor)
         it.easy = 2;
 
     pos->ply = 0;
@@ -321,7 +322,7 @@ void search_line(SearchThread* t, MoveList* list, int alpha, int beta, int depth
         if (is_judged(&it)) r.best_move_changed = true;
         if (depth >= ROOT_REPORT_DEPTH) print_line(&it, pass_alpha, it.best_score);
         it.fail_lows++;
-        it.alpha = window_low(it.alpha - (1 << it.fail_lows) * ASPIRATION_STEP);
+        it.alpha = window_low(it.alpha - (1 << it.fail_lows) * t->params->aspiration_step);
     }
 
     if (it.easy != 0) r.easy_state = it.easy;
@@ -372,15 +373,16 @@ void order_lines(SearchThread* t) {
     r.easy_state = 0;
 }
 
-// The aspiration window of a line: around the line's score of the last iteration, from
-// ASPIRATION_MIN_DEPTH on.
+// The aspiration window of a line: around the line's score of the last iteration, from the set's
+// aspiration_min_depth on.
 void line_window(const SearchThread* t, int line_index, int depth, int* alpha, int* beta) {
     *alpha = -SCORE_INF;
     *beta = SCORE_INF;
-    if (depth < ASPIRATION_MIN_DEPTH) return;
+    const ParamSet& p = *t->params;
+    if (depth < p.aspiration_min_depth) return;
     int previous = line_index == 0 ? t->control->results.best_score : t->root_lines.lines[line_index].score;
-    *alpha = window_low(previous - ASPIRATION_HALF_WIDTH);
-    *beta = window_high(previous + ASPIRATION_HALF_WIDTH);
+    *alpha = window_low(previous - p.aspiration_half_width);
+    *beta = window_high(previous + p.aspiration_half_width);
 }
 
 }  // namespace

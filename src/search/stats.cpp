@@ -4,25 +4,24 @@
 #include <cmath>
 
 #include "movegen/picker.h"
-#include "search/margins.h"
+#include "search/param_set.h"
 #include "search/tt.h"
 
-int32_t lmr_pv[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
-int32_t lmr_zw[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+void build_reductions(int32_t divisor, int32_t offset, ReductionTable table) {
+    const double slope = LMR_HUNDREDTHS / divisor;
+    const double base = offset / LMR_HUNDREDTHS;
+    for (int d = 0; d < LMR_TABLE_SIZE; d++) {
+        for (int k = 0; k < LMR_TABLE_SIZE; k++) {
+            table[d][k] = 0;
+            if (d == 0 || k == 0) continue;
+            double x = std::log(double(d)) * std::log(double(k));
+            int r = int(x * slope + base);
+            table[d][k] = r < 1 ? 0 : r;
+        }
+    }
+}
 
 void init_search_tables() {
     set_stored_lock_reader(tt_stored_lock);
-    build_futility_margins();
-    for (int d = 0; d < LMR_TABLE_SIZE; d++) {
-        for (int k = 0; k < LMR_TABLE_SIZE; k++) {
-            lmr_pv[d][k] = 0;
-            lmr_zw[d][k] = 0;
-            if (d == 0 || k == 0) continue;
-            double x = std::log(double(d)) * std::log(double(k));
-            int pv = int(x * LMR_PV_SLOPE + LMR_PV_OFFSET);
-            int zw = int(x * LMR_ZW_SLOPE + LMR_ZW_OFFSET);
-            lmr_pv[d][k] = pv < 1 ? 0 : pv;
-            lmr_zw[d][k] = zw < 1 ? 0 : zw;
-        }
-    }
+    build_param_sets();
 }

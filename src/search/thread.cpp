@@ -19,6 +19,7 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->pos = *pos;
     t->line.made = 0;
     t->net = control->limits.options.use_nnue ? &nnue_active_net() : nullptr;
+    t->params = &param_set_for(t->net != nullptr);
     nnue_reset(&t->nnue);
     clear_move_ordering(&t->ordering);
 }

@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "movegen/ordering.h"
 #include "nnue/accumulator.h"
+#include "search/param_set.h"
 #include "search/state.h"
 #include "tb/syzygy.h"
 
@@ -64,6 +65,7 @@ struct SearchThread {
     uint64_t tb_hits;        // tablebase probes that answered, root moves included
     EvalContext eval;        // the draw scores and the caches the evaluation and the search use
     const NetParameters* net;  // the learned evaluation's net the search evaluates with; null: the hand-tuned evaluation
+    const ParamSet* params;    // the margins, reductions and time use of the search: the net's set with a net
     Position pos;            // the position searched, moves made and unmade on it
     LineSteps line;          // the moves made on pos, to take them back (search/move_step.h)
     MoveOrdering ordering;   // history, gain, killers and per-ply evaluations
@@ -111,6 +113,7 @@ inline bool search_aborted(const SearchThread* t) {
 
 // Readies the thread to search control's "go" from pos: the position copied, the counters and
 // the move-ordering data cleared, the draw scores and the tick interval as given, the thread's
-// own evaluation caches in use; a main thread (not a helper) that reports to nobody.
+// own evaluation caches in use, the net and the parameter set of the "Use NNUE" option at "go";
+// a main thread (not a helper) that reports to nobody.
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval);

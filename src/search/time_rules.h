@@ -11,8 +11,9 @@
 
 // ---- The easy move. A best move whose rivals all stayed well below it at iteration
 // EASY_MOVE_DEPTH (search/params.h) is played before the planned time is spent: easy_state 2
-// when they stayed EASY_MOVE_WIDE_MARGIN below it, 1 when only EASY_MOVE_NARROW_MARGIN; the
-// clearer the move, the earlier its deadline. It has two deadlines, by where they are judged.
+// when they stayed the parameter set's easy_move_wide_margin below it, 1 when only its
+// easy_move_narrow_margin; the clearer the move, the earlier its deadline. It has two deadlines,
+// by where they are judged.
 
 // At the end of an iteration: once the clock (now) has reached time_per_move / (easy_state × 4)
 // after "go".

@@ -92,7 +92,7 @@ bool meets_threat(const Position* pos, Move m, Bitboard threat) {
 // probe stays below its bound.
 bool razor(SearchThread* t, int beta, int v, int margin, Move hash_move, int* result) {
     if (hash_move != 0 || t->pos.last_move == 0) return false;
-    int r = beta - margin - RAZOR_EXTRA_MARGIN;
+    int r = beta - margin - t->params->razor_extra_margin;
     if (v >= r) return false;
     PvLine probe_line;
     int s = qsearch(t, r - 1, r, 0, &probe_line, false);
@@ -116,17 +116,18 @@ bool null_move_cut(SearchThread* t, int beta, int depth, int v, int* result, Bit
         return true;
     }
     PvLine reply;
+    const ParamSet& p = *t->params;
     do_null_move(t, ChildPrefetch::ALREADY);
-    int reduced = depth - depth / NULL_DEPTH_DIVISOR - (v - beta > NULL_EXTRA_MARGIN ? 1 : 0) - NULL_BASE_REDUCTION;
+    int reduced = depth - depth / p.null_depth_divisor - (v - beta > p.null_extra_margin ? 1 : 0) - p.null_base_reduction;
     int s = -search_zw(t, 1 - beta, reduced, false, &reply, true);
     undo_null_move(t);
     if (s >= beta) {
-        if (depth <= NULL_VERIFY_REDUCTION || piece_count(pos, us) >= 2) {
+        if (depth <= p.null_verify_reduction || piece_count(pos, us) >= 2) {
             *result = s;
             return true;
         }
         // The verification's line, when it fails, gives the threat.
-        int verified = search_zw(t, beta, depth - NULL_VERIFY_REDUCTION, false, &reply, true);
+        int verified = search_zw(t, beta, depth - p.null_verify_reduction, false, &reply, true);
         if (verified >= beta) {
             *result = verified;
             return true;
@@ -141,14 +142,14 @@ bool null_move_cut(SearchThread* t, int beta, int depth, int v, int* result, Bit
 // move may have set *threat.
 bool prune_before_moves(SearchThread* t, int beta, int depth, int v, Move hash_move, bool no_null, int* result,
                         Bitboard* threat) {
-    int margin = STATIC_MARGIN_PER_DEPTH2 * depth * depth;
+    int margin = t->params->static_margin_per_depth2 * depth * depth;
     if (razor(t, beta, v, margin, hash_move, result)) return true;
     bool has_pieces = piece_count(&t->pos, t->pos.side) > 0;
     if (has_pieces && v - margin > beta) {
         *result = v - margin;
         return true;
     }
-    if (!no_null && depth >= NULL_MIN_DEPTH && has_pieces && v >= beta)
+    if (!no_null && depth >= t->params->null_min_depth && has_pieces && v >= beta)
         return null_move_cut(t, beta, depth, v, result, threat);
     return false;
 }
@@ -182,8 +183,9 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
     Bitboard candidates = discovered_candidates(pos, us);
 
     // Singular extension, with internal iterative deepening for a missing or shallow move.
+    const ParamSet& p = *t->params;
     bool singular = false;
-    if (inside && depth >= SINGULAR_DEPTH) singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, InCheck);
+    if (inside && depth >= p.singular_depth) singular = singular_test(t, &hash_move, &move_depth, depth, beta - 1, InCheck);
 
     MoveList list;
     start_node_list(&list, t, InCheck ? SEQ_EVASIONS : SEQ_MAIN, hash_move, beta, depth, pinned);
@@ -209,16 +211,16 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
 
             if (prunable && (late_quiet || losing_capture)) {
                 // Late-move pruning, unless the move answers the null-move threat.
-                if (late_quiet && n > depth * depth + LATE_MOVE_BASE && best > -SCORE_MATE_BOUND) {
+                if (late_quiet && n > depth * depth + p.late_move_base && best > -SCORE_MATE_BOUND) {
                     if (!threat || !meets_threat(pos, m, threat)) continue;
                 }
                 // Futility with move-count margins.
                 int k = lmr_index(n);
-                int r = new_depth - lmr_zw[row][k];
+                int r = new_depth - p.lmr_zw[row][k];
                 int value = (losing_capture ? SEE_VALUE[move_captured(m)] : gain[stat_index(m)]) +
-                            futility_margin(r > 0 ? r : 0, k) + t->ordering.static_eval[ply];
+                            futility_margin(p.futility, r > 0 ? r : 0, k) + t->ordering.static_eval[ply];
                 if (value < beta) {
-                    if (r < FUTILITY_MAX_DEPTH) {
+                    if (r < p.futility_max_depth) {
                         if (value > best) best = value;
                         continue;
                     }
@@ -229,11 +231,11 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
             do_move(t, m);
             int search_depth = new_depth;
             if (late_quiet) {
-                search_depth = new_depth - lmr_zw[row][lmr_index(n)];
+                search_depth = new_depth - p.lmr_zw[row][lmr_index(n)];
             } else if (losing_capture) {
-                int reduction = lmr_zw[row][lmr_index(n)];
-                if (reduction > BAD_CAPTURE_REDUCTION_SPARED)
-                    search_depth = new_depth - (reduction - BAD_CAPTURE_REDUCTION_SPARED);
+                int reduction = p.lmr_zw[row][lmr_index(n)];
+                if (reduction > p.bad_capture_reduction_spared)
+                    search_depth = new_depth - (reduction - p.bad_capture_reduction_spared);
             }
             score = -search_zw(t, 1 - beta, search_depth, check, &child, n == 1);
             if (search_depth < new_depth && score >= beta)

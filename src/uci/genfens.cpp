@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "book/opening_file.h"
 #include "search/pool.h"
 #include "uci/opening.h"
 #include "uci/uci.h"
 #include "util/log.h"
+#include "util/random.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "eval/evaluate.h"
 #include "movegen/legal.h"
+#include "search/param_set.h"
 #include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-// The time plan's rules (plan_time).
-constexpr int MAX_MOVES_TO_GO = 30;  // moves to go when none (or more) are given
+// The time plan's rules (plan_time); the most moves to go it believes and the hard limit's
+// share of the time available are the parameter set's (search/params.h).
 
 // A share of a time: numerator / denominator, in 64-bit integers truncating toward zero.
 struct TimeShare {
@@ -31,10 +32,10 @@ constexpr int64_t share_of(int64_t time, TimeShare share) { return time * share.
 
 constexpr TimeShare USABLE_CLOCK = {95, 100};  // of the clock time, what a plan may use (before the buffer)
 constexpr TimeShare INCREMENT_SPENT = {4, 5};  // of the increment, what both deadlines add
-constexpr TimeShare HARD_LIMIT = {2, 5};       // of the time available, what the hard limit adds
 constexpr TimeShare PONDER_EXTRA = {1, 4};     // of the target, what pondering adds
 constexpr TimeShare OVERDUE = {1, 20};         // of the increment, both deadlines once the time is up
 constexpr int64_t MIN_PLAN_MS = 2;             // the shortest deadline of any plan
+constexpr int64_t PERCENT = 100;                // the denominator of the set's hard_limit_percent
 
 // The decimal number that starts one character after the word: true with *value set (values
 // beyond the 32-bit range clamped), false with *value 0 when the word is absent or no number
@@ -81,7 +82,8 @@ void parse_go_params(const char* text, GoParams* p) {
     p->movetime = word_value(text, "movetime");
 }
 
-TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer) {
+TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer,
+                   const SearchParams& params) {
     TimePlan plan;
     if (time <= 0) {
         const int64_t overdue = share_of(increment, OVERDUE);
@@ -90,11 +92,13 @@ TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t p
     }
     int64_t available = share_of(time, USABLE_CLOCK) - time_buffer;
     if (available < 0) available = 0;
-    int64_t moves = (movestogo >= 1 && movestogo <= MAX_MOVES_TO_GO) ? movestogo : MAX_MOVES_TO_GO;
+    const int64_t most_moves = params.moves_to_go;
+    int64_t moves = (movestogo >= 1 && movestogo <= most_moves) ? movestogo : most_moves;
     int64_t target = share_of(increment, INCREMENT_SPENT) + available / moves;
     if (ponder) target += share_of(target, PONDER_EXTRA);
     if (target > available) target = available;
-    int64_t hard = share_of(increment, INCREMENT_SPENT) + share_of(available, HARD_LIMIT);
+    const TimeShare hard_limit = {params.hard_limit_percent, PERCENT};  // of the time available, what the hard limit adds
+    int64_t hard = share_of(increment, INCREMENT_SPENT) + share_of(available, hard_limit);
     if (hard < target) hard = target;
     if (hard > available) hard = available;
     if (target < MIN_PLAN_MS) target = MIN_PLAN_MS;
@@ -159,7 +163,8 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     int32_t increment = pos->side == WHITE ? p->winc : p->binc;
     if (pos->side == WHITE ? p->has_wtime : p->has_btime) {
         limits.time_limited = true;
-        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, engine_options.time_buffer);
+        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, engine_options.time_buffer,
+                                  param_set_for(engine_options.use_nnue));
         log_printf(LOG_FILE, "info string Time is limited: ");
         log_printf(LOG_FILE, "max = %d, ", int(plan.target));
         log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));

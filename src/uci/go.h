@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/params.h"
 #include "search/state.h"
 #include "search/thread.h"
 
@@ -33,12 +34,14 @@ struct TimePlan {
     int64_t hard;
 };
 // The plan for the side to move's clock time (above 0): of 95 % of the time less the buffer
-// (the time available), a share for each of the moves to go (movestogo when 1..30, else 30) and
-// 4/5 of the increment, a quarter more when pondering; the hard limit 4/5 of the increment and
-// 2/5 of the time available; neither beyond the time available, nor below 2 ms. A time of 0 or
-// below is up: the move is due at once, both deadlines a twentieth of the increment, 2 ms at
-// least.
-TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer);
+// (the time available), a share for each of the moves to go (movestogo when 1..M, else M, M the
+// set's moves_to_go: 30 in the hand-tuned set) and 4/5 of the increment, a quarter more when
+// pondering; the hard limit 4/5 of the increment and the set's hard_limit_percent of the time
+// available (40 %, 2/5, in the hand-tuned set); neither beyond the time available, nor below
+// 2 ms. A time of 0 or below is up: the move is due at once, both deadlines a twentieth of the
+// increment, 2 ms at least.
+TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer,
+                   const SearchParams& params);
 
 // The engine's search: the record of its "go". The main thread that searches it is the pool's
 // thread 0 (main_thread() of search/pool.h).

@@ -1,51 +1,21 @@
 // Openings for games played to train the engine: a start position (the standard one or a line of
 // an opening file), a few random legal plies, and a search at a node budget that turns away the
-// openings already decided. Self-play games (learn/selfplay.h) and the "genfens" command
+// openings already decided. Self-play games (selfplay/selfplay.h) and the "genfens" command
 // (uci/genfens.h) both draw their openings here, so both give the same kind of openings.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/types.h"
+#include "uci/budget_search.h"
+#include "util/random.h"
 
 // Openings whose score after the random plies is beyond this are drawn again: the game would be
 // decided before it began.
 constexpr int OPENING_SCORE_LIMIT = 1000;
 // Openings drawn before the last playable one is taken whatever its score.
 constexpr int OPENING_ATTEMPTS = 100;
-// Nodes between two checks of the node budget of a search at a node budget.
-constexpr int64_t NODE_BUDGET_POLL_INTERVAL = 256;
-
-// A stream of pseudo-random numbers (splitmix64): seeded from all 64 bits of a seed and from a
-// stream number, so that every game (or opening) of a run has its own.
-class GameRandom {
-public:
-    GameRandom(uint64_t seed, uint64_t stream);
-    uint64_t next();
-    // Uniform in [0, bound), bound > 0.
-    uint32_t below(uint32_t bound);
-
-private:
-    uint64_t state_;
-};
-
-// What a search at a node budget says of a position: its move and its score for the side to move.
-struct SearchOutcome {
-    Move move;
-    int score;
-};
-
-// Searches pos on the engine's main search thread (main_thread() of search/pool.h) at a budget of
-// nodes, reading no input and leaving the options as they are: the move and score of the last
-// iteration finished within the budget; when the budget ends even the first iteration, that first
-// iteration's, searched to its end. Move 0 when pos has no legal move. Prints what the search
-// prints: callers turn the console off around it.
-SearchOutcome search_at_node_budget(const Position* pos, int nodes);
-
-// Plays a legal move on pos as a game does (the key history cut at irreversible moves).
-void play_game_move(Position* pos, Move move);
 
 // How openings are drawn.
 struct OpeningRecipe {
@@ -67,15 +37,3 @@ struct Opening {
 // opening with a legal move to play is taken whatever its score. False when no attempt gave such
 // an opening (a book of finished or refused positions only). Uses the engine's main search thread.
 bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* opening);
-
-// True when text is a position an opening can start from: read_fen (by the Chess960 rules when
-// chess960 is set) accepts it, and the side to move cannot take the other king.
-bool opening_position_usable(const char* text, bool chess960);
-// Removes the FENs that opening_position_usable refuses, keeping the order of the others;
-// returns how many were removed.
-size_t keep_usable_openings(std::vector<std::string>* fens, bool chess960);
-
-// Reads the FENs of an EPD or FEN file (one position a line: its first four fields, with any
-// operations after them dropped). False, with the reason in *error, when it is not a regular
-// file (a device or pipe could be endless), cannot be read or holds no position.
-bool read_opening_file(const char* path, std::vector<std::string>* fens, std::string* error);

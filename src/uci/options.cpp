@@ -11,8 +11,10 @@
 #include "search/pool.h"
 #include "search/strength.h"
 #include "search/thread.h"
+#include "search/tuned_params.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
+#include "uci/tune_options.h"
 #include "util/log.h"
 
 namespace {
@@ -374,6 +376,7 @@ void set_option_defaults() { engine_options = option_defaults(); }
 void print_options() {
     for (const UciOption& option : OPTIONS)
         if (in_build(option)) print_option(option);
+    if (TUNING_IN_BUILD) print_tune_options();
 }
 
 void setoption_command(const char* text) {
@@ -387,5 +390,6 @@ void setoption_command(const char* text) {
         set_option(option, value);
         return;
     }
+    if (TUNING_IN_BUILD && tune_setoption(name, value)) return;
     // Any other name is ignored.
 }

@@ -33,12 +33,14 @@ EngineOptions option_defaults();
 // tables, the book and the threads stay as they are (start-up sets them up from the options).
 void set_option_defaults();
 
-// Prints the "uci" reply's option lines, one per option of the table, in its order.
+// Prints the "uci" reply's option lines, one per option of the table, in its order; a tuning
+// build then adds the net's parameter set (uci/tune_options.h).
 void print_options();
 
 // Handles "setoption" (text: the words after "setoption"): the option whose name the text after
 // "name " starts with, compared without regard to case, takes the value after "value " (a check
 // option's "true" or "false" also in any case). An unknown name is ignored, and so is a
 // line without a value for an option that needs one. A value the option cannot take is answered
-// with an "info string" and changes nothing.
+// with an "info string" and changes nothing. A tuning build then tries the values of the net's
+// parameter set (tune_setoption).
 void setoption_command(const char* text);

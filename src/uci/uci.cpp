@@ -18,10 +18,12 @@
 #include "search/pool.h"
 #include "search/root.h"
 #include "search/stats.h"
+#include "search/tuned_params.h"
 #include "tb/syzygy.h"
 #include "uci/dump.h"
 #include "uci/genfens.h"
 #include "uci/go.h"
+#include "uci/tune_options.h"
 #include "util/log.h"
 
 namespace {
@@ -86,6 +88,8 @@ const CommandHandler command_handlers[] = {
     {"stop", run_nothing},  // a stop outside a search has no effect
     {"quit", [](const char*) { quit_requested = 1; }},
     {"genfens", [](const char* l) { genfens_command(argument_after(l, 7)); }},
+    // The tuning build's SPSA input lines; any other build does not know the command.
+    {"spsa", TUNING_IN_BUILD ? [](const char*) { spsa_command(); } : run_unknown},
     {nullptr, run_unknown},
 };
 
@@ -191,8 +195,11 @@ bool is_command_name(const char* text) {
     const char* word = text;  // as run_command reads it: from the first character
     size_t length = 0;
     while (word[length] && !is_blank(word[length])) length++;
+    // A command that this build answers as unknown (the tuning build's alone) is none.
     for (const CommandHandler* command = command_handlers; command->prefix; command++)
-        if (std::strlen(command->prefix) == length && std::strncmp(word, command->prefix, length) == 0) return true;
+        if (command->run != run_unknown && std::strlen(command->prefix) == length &&
+            std::strncmp(word, command->prefix, length) == 0)
+            return true;
     return false;
 }
 

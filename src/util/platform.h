@@ -43,6 +43,9 @@ bool platform_table_populate(void* table, uint64_t bytes);
 
 // The machine's memory in bytes, UINT64_MAX when the system does not say.
 uint64_t platform_physical_memory();
+// The most memory this process has held resident at once so far, in bytes (its peak resident set
+// on Linux, peak working set on Windows); 0 when the system does not say.
+uint64_t platform_peak_resident_memory();
 
 // ---- Files shared by several engines (the log files) ---------------------------------------
 

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,12 @@ uint64_t platform_physical_memory() {
     const long page_size = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || page_size <= 0) return UINT64_MAX;
     return uint64_t(pages) * uint64_t(page_size);
+}
+
+uint64_t platform_peak_resident_memory() {
+    rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss <= 0) return 0;
+    return uint64_t(usage.ru_maxrss) * 1024;  // Linux counts it in kilobytes
 }
 
 // ---- Files shared by several engines -------------------------------------------------------

@@ -10,6 +10,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <sys/stat.h>
 
@@ -198,6 +200,12 @@ uint64_t platform_physical_memory() {
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) return UINT64_MAX;
     return uint64_t(status.ullTotalPhys);
+}
+
+uint64_t platform_peak_resident_memory() {
+    PROCESS_MEMORY_COUNTERS counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return uint64_t(counters.PeakWorkingSetSize);
 }
 
 // ---- Files shared by several engines -------------------------------------------------------

@@ -1,17 +1,18 @@
-#include "learn/selfplay.h"
+#include "selfplay/selfplay.h"
 
 #include <cstdlib>
 
-#include "board/bitboard.h"
 #include "board/draw.h"
 #include "board/fen.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/pool.h"
-#include "search/static_eval.h"
 #include "uci/bench.h"
+#include "uci/opening.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 #include "util/log.h"
+#include "util/random.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ void selfplay_init(int hash_mb, bool use_nnue) {
     log_set_console(0);
     allocate_bench_tables(uint64_t(hash_mb));
 }
-
-bool insufficient_material(const Position* pos) { return lacks_mating_material(pos); }
 
 GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) {
     GameRandom random(settings.seed, index);
@@ -69,7 +68,7 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
             if (in_check(&pos)) game.result = pos.side == WHITE ? RESULT_BLACK_WINS : RESULT_WHITE_WINS;
             break;
         }
-        if (is_draw_by_rule(&pos) || insufficient_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
+        if (is_draw_by_rule(&pos) || lacks_mating_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
         if (ply > 0) found = search_at_node_budget(&pos, settings.nodes);
         if (found.move == 0) break;  // cannot happen with a legal move to play; ends the game safely
         const int white_score = pos.side == WHITE ? found.score : -found.score;

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "learn/game_record.h"
-#include "uci/opening.h"
 
 struct SelfPlaySettings {
     uint64_t seed = 1;
-    int nodes = 5000;        // per move (checked every NODE_BUDGET_POLL_INTERVAL nodes)
+    int nodes = 5000;        // per move (checked every NODE_BUDGET_POLL_INTERVAL nodes, uci/budget_search.h)
     int random_plies = 8;    // random legal plies after the start position (or the opening's)
     std::vector<std::string> openings;  // FENs to start from, one chosen per game; empty: the start position
     bool chess960 = false;   // the openings follow the Chess960 castling rules
@@ -39,7 +38,4 @@ void selfplay_init(int hash_mb, bool use_nnue = false);
 // Plays game number `index` of the run the settings describe: its opening is drawn (uci/opening.h)
 // with the GameRandom of the run's seed and the game's number as its stream.
 GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index);
-
-// True when neither side has the material to mate: bare kings, or a lone knight or bishop.
-bool insufficient_material(const Position* pos);
 

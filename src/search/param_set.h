@@ -1,0 +1,33 @@
+// The search's two parameter sets, each with the tables built from its values: the hand-tuned
+// evaluation's and the learned evaluation's net's. A search reads the one it was started with
+// through its thread record (SearchThread::params), chosen with the net.
+#pragma once
+
+#include "search/margins.h"
+#include "search/params.h"
+#include "search/stats.h"
+
+// A set's values and the tables built from them.
+struct ParamSet : SearchParams {
+    ReductionTable lmr_pv;  // principal-variation nodes
+    ReductionTable lmr_zw;  // zero-window nodes
+    FutilityTable futility;
+};
+
+// Sets *set to values and builds its tables from them.
+void build_param_set(ParamSet* set, const SearchParams& values);
+
+// The hand-tuned evaluation's set (HAND_TUNED_PARAMS), built on first use.
+const ParamSet& hand_param_set();
+// The net's set: NET_PARAMS, built on first use, unless set_net_params has changed it.
+const ParamSet& net_param_set();
+// The net's set with a net, the hand-tuned evaluation's otherwise.
+inline const ParamSet& param_set_for(bool with_net) { return with_net ? net_param_set() : hand_param_set(); }
+
+// Builds both sets now rather than at their first use (start-up calls it through
+// init_search_tables).
+void build_param_sets();
+
+// Gives the net's set these values (the tuning build's options) and rebuilds its tables. Never
+// while a search runs.
+void set_net_params(const SearchParams& values);
