@@ -20,7 +20,7 @@
 # refuse a processor one level down, emulated by qemu-x86_64). The package is installed with dpkg,
 # its `corvinet bench` run and its manual page read, and removed again (as root only, and not where
 # a corvinet package is installed already; --no-install skips it). The builds stay in
-# build-release/. <version> is the engine's own (src/uci/uci.h), or it followed by -, + or ~ and
+# build-release/. <version> is the engine's own (the file VERSION), or it followed by -, + or ~ and
 # more (1.2~rc1). Needs the packages .ci/run installs, the arm64 architecture's libfathom-dev and
 # the deb-src entries for Fathom's sources (scripts/deb_src.sh adds them, as root: it is run first).
 # Exits 1 when a check failed.
@@ -50,10 +50,10 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$version" ] || usage
 
-engine_version=$(sed -n 's/.*ENGINE_VERSION = "\([^"]*\)".*/\1/p' "$root/src/uci/uci.h")
+engine_version=$(head -n 1 "$root/VERSION")
 if ! [[ $version =~ ^[0-9A-Za-z.+~-]+$ ]] ||
    { [ "$version" != "$engine_version" ] && [[ $version != "$engine_version"[-+~]* ]]; }; then
-  echo "release: version '$version' is not the engine's ($engine_version, src/uci/uci.h), nor it with -, + or ~ and more" >&2
+  echo "release: version '$version' is not the engine's ($engine_version, VERSION), nor it with -, + or ~ and more" >&2
   exit 2
 fi
 
@@ -75,19 +75,7 @@ failures=0
 note() { results+=("$1|$(stat -c %s "$out/$1" 2>/dev/null || echo -)|$2"); }
 
 # The processor levels this machine has, from the flags its kernel reports.
-host_levels() {
-  local flags
-  flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
-  has_all() { for f in "$@"; do [[ $flags == *" $f "* ]] || return 1; done; }
-  echo x86-64
-  has_all cx16 lahf_lm popcnt pni ssse3 sse4_1 sse4_2 || return 0  # pni: SSE3
-  echo x86-64-v2
-  has_all avx avx2 bmi1 bmi2 f16c fma abm movbe xsave || return 0
-  echo x86-64-v3
-  has_all avx512f avx512bw avx512cd avx512dq avx512vl || return 0
-  echo x86-64-v4
-}
-levels_here=$(host_levels)
+levels_here=$("$root/scripts/host_levels.sh")
 has_level() { grep -qx "$1" <<<"$levels_here"; }
 # A processor that qemu-x86_64 emulates one level below each level.
 declare -A LEVEL_BELOW_CPU=([x86-64-v2]=qemu64 [x86-64-v3]=Nehalem [x86-64-v4]=Haswell)

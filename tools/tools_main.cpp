@@ -20,7 +20,7 @@ const ToolCommand commands[] = {
     {"fen", tool_fen, "fen <FEN>            the position written back as FEN", false},
     {"perft", tool_perft, "perft [--chess960] <depth> [FEN]  legal move tree counts", false},
     {"eval", tool_eval, "eval [--nnue | --net FILE] <FEN>  static evaluation (and the net's) and board dump", false},
-    {"bench", tool_bench, "bench [depth [lines [threads]]] [--nnue]  fixed-depth search over the bench positions", false},
+    {"bench", tool_bench, "bench [depth [lines [threads]]] [--nnue | --net FILE]  fixed-depth search over the bench positions", false},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off", false},
 #if CORVINET_SYZYGY  // the tool is built with tablebase support only (tb/syzygy.h)
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move", false},
@@ -49,14 +49,13 @@ bool is_help(const char* word) {
 
 }  // namespace
 
-const char* tools_join(int argc, char** argv) {
-    static std::string joined;
-    joined.clear();
+std::string tools_join(int argc, char** argv) {
+    std::string joined;
     for (int i = 0; i < argc; i++) {
         if (i) joined += ' ';
         joined += argv[i];
     }
-    return joined.c_str();
+    return joined;
 }
 
 int main(int argc, char** argv) {
