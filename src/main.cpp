@@ -1,6 +1,7 @@
 // Corvinet: a UCI chess engine. Without arguments it is the UCI engine, set up entirely through
 // UCI options; "corvinet bench [depth]" runs the bench and ends with "<nodes> nodes <nps> nps",
-// the line testing frameworks read. Arguments that are commands run as command lines, in order,
+// the line testing frameworks read, evaluating as the engine does by default (Use NNUE; --nnue: with
+// the learned evaluation in any build). Arguments that are commands run as command lines, in order,
 // and the engine then ends: `corvinet "genfens 10 seed 1 book None" quit`, as OpenBench runs it.
 // "corvinet --help" prints the usage.
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "uci/bench.h"
 #include "uci/net_arguments.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 #include "util/log.h"
 
@@ -28,7 +30,8 @@ int bench_command(int argc, char** argv) {
     if (!bench_depth_from_args(argc, argv, &depth)) return EXIT_USAGE;
     if (!load_net_arguments("bench", net)) return EXIT_USAGE;
     build_static_tables();
-    const BenchResult result = run_bench(depth, 1, 1, net.use_nnue);
+    // A build whose default evaluation is the net (NNUE=1) benches with the net.
+    const BenchResult result = run_bench(depth, 1, 1, net.use_nnue || option_defaults().use_nnue);
     std::printf("%llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }

@@ -36,7 +36,8 @@ const GlobalKind GLOBAL_KINDS[] = {
     {"the command input: standard input, read by the front end", {"command_input", "input"}},
     {"the tablebases loaded (SyzygyPath): Fathom's tables are the process's", {"largest_pieces", "link_folder",
                                                                                 "root_probe_mutex"}},
-    {"the learned evaluation's net in use (EvalFile), changed only between searches", {"active::net"}},
+    {"the learned evaluation's net in use (EvalFile), changed only between searches, and the built-in net's shape",
+     {"active::net", "built_in_shape::shape"}},
     {"the compiler's own", {"DW.ref.__gxx_personality_v0"}},
 };
 
