@@ -243,6 +243,7 @@ TEST(Documents, ToolsGuideCarriesEachCommandsHelp) {
     ASSERT_FALSE(shown.empty());
     const std::string regenerate = "; scripts/tools_doc.py writes the blocks from a build";
     std::set<std::string> commands_shown;
+    bool engine_help_shown = false;
     std::vector<const ShownOutput*> listings;  // the blocks of the tools' whole list
     bool build_lacks_a_command = false;
     for (const ShownOutput& output : shown) {
@@ -253,6 +254,7 @@ TEST(Documents, ToolsGuideCarriesEachCommandsHelp) {
             listings.push_back(&output);
             continue;
         }
+        engine_help_shown = engine_help_shown || command == "corvinet --help";
         if (output.program == "corvinet-tools") commands_shown.insert(output.arguments.substr(0, output.arguments.find(' ')));
         if (run.exit_code != 0 && output.program == "corvinet-tools") {
             build_lacks_a_command = true;  // a command this build leaves out (tb without tablebases)
@@ -262,6 +264,7 @@ TEST(Documents, ToolsGuideCarriesEachCommandsHelp) {
         EXPECT_EQ(output.lines, run.lines) << output.document << " shows another text for '" << command << "'"
                                            << regenerate;
     }
+    EXPECT_TRUE(engine_help_shown) << "no document shows the engine's corvinet --help";
     const ToolRun list = run_tools("--help");
     ASSERT_EQ(list.exit_code, 0);
     ASSERT_EQ(listings.size(), 1u) << "the tools guide shows corvinet-tools --help once";
@@ -315,9 +318,11 @@ TEST(Documents, EveryPathTheDocumentsNameExists) {
     for (const std::string& document : files) {
         for (const std::string& line : file_lines(document)) {
             std::vector<std::string> tokens;
-            for (std::sregex_iterator m(line.begin(), line.end(), quoted), end; m != end; ++m) tokens.push_back((*m)[1]);
-            if (starts_with(line, "    ")) {  // a command: its scripts and files
-                std::istringstream words(line);
+            std::vector<std::string> texts;  // quoted texts, and commands: their words may name files
+            for (std::sregex_iterator m(line.begin(), line.end(), quoted), end; m != end; ++m) texts.push_back((*m)[1]);
+            if (starts_with(line, "    ")) texts.push_back(line);
+            for (const std::string& text : texts) {
+                std::istringstream words(text);
                 for (std::string word; words >> word;) tokens.push_back(word);
             }
             for (const std::string& token : tokens) {
