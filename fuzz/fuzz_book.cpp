@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (size_t at = 8; at + 2 <= size; at += 16) {
         uint16_t move = uint16_t((data[at] << 8) | data[at + 1]);
-        const char* text = book_move_text(move);
-        if (std::strlen(text) < 4 || std::strlen(text) > 5) std::abort();
+        const MoveText text = book_move_text(move);
+        if (std::strlen(text.text) < 4 || std::strlen(text.text) > 5) std::abort();
     }
     book_close();
     std::remove(path.c_str());

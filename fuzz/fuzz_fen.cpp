@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // What write_fen gives must read back as the same position.
-    std::string written = write_fen(&pos);
+    std::string written = write_fen(&pos).text;
     Position again;
     std::memset(&again, 0, sizeof again);
     if (!read_fen(&again, written.c_str())) std::abort();

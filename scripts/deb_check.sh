@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Checks a Debian package of the engine: its files and fields, then (as root, unless --no-install
 # is given or a corvinet package is installed already) installs it with dpkg, runs
-# `/usr/games/corvinet bench` (node total 3827875), reads its manual page with man, and removes it.
+# `/usr/games/corvinet bench` (the node total of BENCH_TOTALS), reads its manual page with man, and
+# removes it.
 #
 #   scripts/deb_check.sh [--no-install] corvinet_<version>_<arch>.deb
 #
 # Prints a line per check and closes with "deb: <n> passed, <n> failed"; exits 1 when one failed.
 set -uo pipefail
 
-ENGINE_BENCH_TOTAL=3827875
+ENGINE_BENCH_TOTAL=$("$(dirname "$0")/bench_total.sh" bench) || exit 2
 install_check=1
 if [ "${1:-}" = --no-install ]; then install_check=0; shift; fi
 [ $# -eq 1 ] || { awk 'NR > 1 && /^#/ {sub(/^# ?/, ""); print; next} NR > 1 {exit}' "$0" >&2; exit 2; }

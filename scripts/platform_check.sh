@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks one build of the engine where it runs: natively, under Wine (a Windows build) or under
 # qemu-user (an ARM64 build). The checks:
-#   - `<engine> bench` ends with the node total 3827875 and `<tools> bench 8` with 987171, and
+#   - `<engine> bench` and `<tools> bench 8` end with the node totals of BENCH_TOTALS, and
 #     `<tools> bench 8 --nnue` (the learned evaluation) with the reference tools' total;
 #   - perft of six positions (standard and Chess960, castling, en passant, promotions) gives the
 #     counts of the reference tools (the Linux build of this machine), move by move;
@@ -23,9 +23,9 @@
 # Prints a line per check and closes with "NAME: <n> passed, <n> failed"; exits 1 when one failed.
 set -uo pipefail
 
-ENGINE_BENCH_TOTAL=3827875
-TOOLS_BENCH_TOTAL=987171
 TOOLS_BENCH_DEPTH=8
+ENGINE_BENCH_TOTAL=$("$(dirname "$0")/bench_total.sh" bench) || exit 2
+TOOLS_BENCH_TOTAL=$("$(dirname "$0")/bench_total.sh" bench "$TOOLS_BENCH_DEPTH") || exit 2
 GO_DEPTH=6
 GO_MOVETIME_MS=300
 INFINITE_SEARCH_SECONDS=0.5

@@ -16,7 +16,7 @@
 # refuse a processor one level down, emulated by qemu-x86_64). The package is installed with dpkg,
 # its `corvinet bench` run and its manual page read, and removed again (as root only, and not where
 # a corvinet package is installed already; --no-install skips it). The builds stay in
-# build-release/. <version> is the engine's own (src/uci/uci.h), or it followed by -, + or ~ and
+# build-release/. <version> is the engine's own (the file VERSION), or it followed by -, + or ~ and
 # more (1.2~rc1). Needs the packages .ci/run installs. Exits 1 when a check failed.
 set -euo pipefail
 
@@ -42,10 +42,10 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$version" ] || usage
 
-engine_version=$(sed -n 's/.*ENGINE_VERSION = "\([^"]*\)".*/\1/p' "$root/src/uci/uci.h")
+engine_version=$(head -n 1 "$root/VERSION")
 if ! [[ $version =~ ^[0-9A-Za-z.+~-]+$ ]] ||
    { [ "$version" != "$engine_version" ] && [[ $version != "$engine_version"[-+~]* ]]; }; then
-  echo "release: version '$version' is not the engine's ($engine_version, src/uci/uci.h), nor it with -, + or ~ and more" >&2
+  echo "release: version '$version' is not the engine's ($engine_version, VERSION), nor it with -, + or ~ and more" >&2
   exit 2
 fi
 

@@ -44,7 +44,7 @@ std::map<uint64_t, std::set<std::string>> read_book(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return book;
     BookEntry e;
-    while (book_read_entry(f, &e)) book[e.key].insert(book_move_text(e.move));
+    while (book_read_entry(f, &e)) book[e.key].insert(book_move_text(e.move).text);
     std::fclose(f);
     return book;
 }

@@ -81,7 +81,7 @@ TEST(BookMoveText, SquaresPromotionsAndCastlingRenamed) {
         {book_move("e8h8"), "e8g8"},       {book_move("e8a8"), "e8c8"},
         {book_move("e1g1"), "e1g1"},       {book_move("h1e1"), "h1e1"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(book_move_text(c.move), c.text);
+    for (const Case& c : cases) EXPECT_STREQ(book_move_text(c.move).text, c.text);
 }
 
 TEST_F(BookTest, FindFirstOverSortedEntriesAndTruncatedTail) {

@@ -252,7 +252,7 @@ TEST(Chess960Castling, EdgeCasesOfTheRules) {
         EXPECT_STREQ(move_text(m).text, c.move) << c.what;
         UndoRecord undo;
         make_move(&pos, &undo, m);
-        EXPECT_STREQ(write_fen(&pos), c.after) << c.what;
+        EXPECT_STREQ(write_fen(&pos).text, c.after) << c.what;
         EXPECT_EQ(pos.key, compute_key(&pos)) << c.what;
         EXPECT_EQ(pos.pawn_key, compute_pawn_key(&pos)) << c.what;
         unmake_move(&pos, &undo);
@@ -283,7 +283,7 @@ TEST(Chess960Castling, RightsDropWhenKingOrRookMovesOrTheRookIsTaken) {
             UndoRecord undo;
             make_move(&pos, &undo, m);
         }
-        const std::string fen = write_fen(&pos);
+        const std::string fen = write_fen(&pos).text;
         const size_t field = fen.find(' ', fen.find(' ') + 1) + 1;
         EXPECT_EQ(fen.substr(field, fen.find(' ', field) - field), c.castling) << c.moves;
         EXPECT_EQ(pos.key, compute_key(&pos)) << c.moves;
@@ -296,7 +296,7 @@ TEST(Chess960Castling, StandardStartHasTheStandardKeyAndKingTakesRookText) {
     load(&fischer, START_FEN, 1);
     EXPECT_EQ(fischer.key, standard.key);
     EXPECT_EQ(fischer.pawn_key, standard.pawn_key);
-    EXPECT_STREQ(write_fen(&fischer), write_fen(&standard));
+    EXPECT_STREQ(write_fen(&fischer).text, write_fen(&standard).text);
 
     const char* open_lines = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     load(&standard, open_lines);
@@ -314,7 +314,7 @@ TEST(Chess960Castling, StandardStartHasTheStandardKeyAndKingTakesRookText) {
     make_move(&standard, &undo_standard, MOVE_WQ_CASTLE);
     make_move(&fischer, &undo_fischer, long_castle);
     EXPECT_EQ(fischer.key, standard.key);
-    EXPECT_STREQ(write_fen(&fischer), write_fen(&standard));
+    EXPECT_STREQ(write_fen(&fischer).text, write_fen(&standard).text);
 }
 
 // ------------------------------------------------------------------------------ FEN forms
@@ -347,13 +347,13 @@ TEST(Chess960Fen, ShredderAndXFenFieldsReadBackToTheSameRights) {
     for (const Case& c : cases) {
         Position pos, again;
         load(&pos, c.fen, 1);
-        const std::string written = write_fen(&pos);
+        const std::string written = write_fen(&pos).text;
         EXPECT_EQ(written, c.written) << c.fen;
         load(&again, written.c_str(), 1);
         EXPECT_EQ(again.castle, pos.castle) << c.fen;
         EXPECT_EQ(std::memcmp(&again.castling, &pos.castling, sizeof pos.castling), 0) << c.fen;
         EXPECT_EQ(again.key, pos.key) << c.fen;
-        EXPECT_EQ(write_fen(&again), written) << c.fen;
+        EXPECT_EQ(write_fen(&again).text, written) << c.fen;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "source_tree_support.h"
 #include "tb/syzygy.h"
 #include "tool_run_support.h"
 
@@ -34,17 +34,10 @@ std::vector<std::string> documents() {
 
 // The lines of a file of the tree, by its path from the top; none when it cannot be read.
 std::vector<std::string> file_lines(const std::string& path) {
-    std::ifstream in(SOURCE_ROOT / path);
+    std::istringstream in(source_file_text(path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(SOURCE_ROOT / path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -144,7 +137,7 @@ TEST(Documents, ReadmeSetUpCommandsAreTheOnesCiRuns) {
     start_expected.erase(switch_at, tests_switch.size());
     EXPECT_EQ(start, start_expected) << "the start command builds as the test command does, without the tests";
 
-    const std::string ci = file_text(".ci/run");
+    const std::string ci = source_file_text(".ci/run");
     ASSERT_FALSE(ci.empty()) << ".ci/run";
     EXPECT_NE(ci.find("\n" + test + " "), std::string::npos) << ".ci/run does not run the README's test command:\n"
                                                              << test;
@@ -289,7 +282,7 @@ TEST(Documents, ToolsGuideCarriesEachCommandsHelp) {
 bool names_a_tree_path(const std::string& token, std::string* path) {
     static const std::regex path_like(R"(^[A-Za-z0-9_.+-]+(/[A-Za-z0-9_.+-]+)*/?$)");
     if (!std::regex_match(token, path_like)) return false;
-    static const std::set<std::string> top_files = {"COPYING", "Makefile", "README.md"};
+    static const std::set<std::string> top_files = {"BENCH_TOTALS", "COPYING", "Makefile", "README.md", "VERSION"};
     if (top_files.count(token)) {
         *path = token;
         return true;

@@ -1,4 +1,5 @@
-// The diagnostic board dump, key_hex and is_black_piece.
+// The diagnostic board dump, key_hex and is_black_piece, and the texts of positions, keys and book
+// moves, which are values of their callers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/psq.h"
+#include "book/book.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/regions.h"
@@ -82,7 +85,7 @@ TEST_F(Dump, StartPositionText) {
                                  "0. ..0000 WHITE, Castle = 15, Ep = -1, Fifty = 0, Ev = 20, Ch = F,\n"
                                  "H = 0x463B96181691FC9C, PH = " +
                                  hex(start_pawn_key()) + "\n";
-    EXPECT_EQ(std::string(dump_text(&pos)), expected);
+    EXPECT_EQ(std::string(dump_text(&pos).text), expected);
 }
 
 TEST_F(Dump, TextAfterE2E4) {
@@ -96,13 +99,13 @@ TEST_F(Dump, TextAfterE2E4) {
                                  ", Ch = F,\n"
                                  "H = 0x823C9B50FD114196, PH = " +
                                  hex(pawn_key) + "\n";
-    EXPECT_EQ(std::string(dump_text(&pos)), expected);
+    EXPECT_EQ(std::string(dump_text(&pos).text), expected);
 }
 
 TEST_F(Dump, MoveNumberAndCheckFlag) {
     // After 1. f3 e5 2. g4 Qh4 White is to move and in check.
     ASSERT_EQ(read_fen(&pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"), 1);
-    const std::string text = dump_text(&pos);
+    const std::string text = dump_text(&pos).text;
     // key_count is 1 (taken from the half-move field), White to move.
     EXPECT_NE(text.find("\n0. ..0000 WHITE, Castle = 15, Ep = -1, Fifty = 1, Ev = "), std::string::npos) << text;
     EXPECT_NE(text.find(", Ch = T,\n"), std::string::npos) << text;
@@ -129,7 +132,7 @@ std::string dump_file_after(Action action) {
 }
 
 TEST_F(Dump, DumpBoardWritesTheTextToTheDumpFile) {
-    EXPECT_EQ(dump_file_after([&] { dump_board(&pos); }), std::string(dump_text(&pos)));
+    EXPECT_EQ(dump_file_after([&] { dump_board(&pos); }), std::string(dump_text(&pos).text));
 }
 
 TEST_F(Dump, MoveCapturingTheKingIsReportedWithADump) {
@@ -154,7 +157,7 @@ TEST_F(Dump, SilencedThreadMakesNoDumpText) {
     Position helper_pos{};
     ASSERT_EQ(read_fen(&helper_pos, "4k2R/8/8/8/8/8/8/4K3 w - -"), 1);
     const Position helper_before = helper_pos;
-    const std::string main_text = dump_text(&pos);
+    const std::string main_text = dump_text(&pos).text;
     std::string main_again;
     const std::string written = dump_file_after([&] {
         std::thread helper([&] {
@@ -166,7 +169,7 @@ TEST_F(Dump, SilencedThreadMakesNoDumpText) {
                 dump_board(&helper_pos);
             }
         });
-        for (int i = 0; i < 100; i++) main_again = dump_text(&pos);
+        for (int i = 0; i < 100; i++) main_again = dump_text(&pos).text;
         helper.join();
     });
     EXPECT_EQ(written, "");
@@ -184,7 +187,42 @@ TEST(KeyHex, SixteenUpperCaseDigits) {
         {0xABCULL, "0x0000000000000ABC"},
         {~0ULL, "0xFFFFFFFFFFFFFFFF"},
     };
-    for (const auto& t : cases) EXPECT_STREQ(key_hex(t.key), t.text);
+    for (const auto& t : cases) EXPECT_STREQ(key_hex(t.key).text, t.text);
+}
+
+// Each text is a value of its caller: two threads making texts of different positions, keys and
+// moves at once each get their own, every time (the sanitizer of threads watches this test too).
+TEST_F(Dump, TextsOfTwoThreadsAtOnceAreEachTheirOwn) {
+    Position positions[2] = {pos, {}};
+    ASSERT_EQ(read_fen(&positions[1], "4k2R/8/8/8/8/8/8/4K3 w - - 3 40"), 1);
+    const uint64_t keys[2] = {0x463B96181691FC9CULL, 0xABCULL};
+    const uint16_t book_moves[2] = {796, 263};  // e2e4; e1h1, the king taking its rook: "e1g1"
+    const struct {
+        const char* what;
+        std::function<std::string(int)> make;  // the text of thread t's own input
+    } makers[] = {
+        {"write_fen", [&](int t) { return std::string(write_fen(&positions[t]).text); }},
+        {"write_fen_with_counters", [&](int t) { return std::string(write_fen_with_counters(&positions[t], 40).text); }},
+        {"key_hex", [&](int t) { return std::string(key_hex(keys[t]).text); }},
+        {"dump_text", [&](int t) { return std::string(dump_text(&positions[t]).text); }},
+        {"book_move_text", [&](int t) { return std::string(book_move_text(book_moves[t]).text); }},
+    };
+    constexpr int ROUNDS = 500;
+    for (const auto& maker : makers) {
+        const std::string expected[2] = {maker.make(0), maker.make(1)};
+        ASSERT_NE(expected[0], expected[1]) << maker.what;
+        bool own[2] = {true, true};
+        const auto run = [&](int t) {
+            for (int i = 0; i < ROUNDS; i++) own[t] = own[t] && maker.make(t) == expected[t];
+        };
+        std::thread other(run, 1);
+        run(0);
+        other.join();
+        EXPECT_TRUE(own[0]) << maker.what << ": " << expected[0];
+        EXPECT_TRUE(own[1]) << maker.what << ": " << expected[1];
+    }
+    EXPECT_STREQ(book_move_text(book_moves[1]).text, "e1g1");
+    EXPECT_STREQ(write_fen_with_counters(&positions[1], 40).text, "4k2R/8/8/8/8/8/8/4K3 w - - 3 40");
 }
 
 TEST_F(Dump, IsBlackPiece) {

@@ -200,14 +200,14 @@ TEST_F(Evaluate, EvalToolPrintsTheScoreAndTheDump) {
     const ToolRun start = run_tools("eval rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(start.exit_code, 0);
     Position pos = setup(START_FEN);
-    EXPECT_EQ(start.output, "eval 20\n" + std::string(dump_text(&pos)));
+    EXPECT_EQ(start.output, "eval 20\n" + std::string(dump_text(&pos).text));
 
     // Black to move after 1. e4: the score is Black's view, as evaluate returns it.
     const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
     const ToolRun black = run_tools("eval '" + fen + "'");
     EXPECT_EQ(black.exit_code, 0);
     Position after = setup(fen.c_str());
-    EXPECT_EQ(black.output, "eval " + std::to_string(evaluate(&after, context)) + "\n" + dump_text(&after));
+    EXPECT_EQ(black.output, "eval " + std::to_string(evaluate(&after, context)) + "\n" + dump_text(&after).text);
 }
 
 TEST_F(Evaluate, EvalToolRefusesAMissingOrBadFen) {

@@ -58,7 +58,7 @@ TEST_F(FenTest, StartPositionFields) {
 
 TEST_F(FenTest, WriteFenGivesTheFourFields) {
     const Position start = position_from(START_FEN);
-    EXPECT_STREQ(write_fen(&start), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    EXPECT_STREQ(write_fen(&start).text, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 
     // Each text is already in the form write_fen produces, so it must come back unchanged
     // and read back to the same position.
@@ -74,9 +74,9 @@ TEST_F(FenTest, WriteFenGivesTheFourFields) {
     };
     for (const char* fen : cases) {
         const Position pos = position_from(fen);
-        EXPECT_STREQ(write_fen(&pos), fen);
+        EXPECT_STREQ(write_fen(&pos).text, fen);
         expect_consistent(pos, fen);
-        const std::string written = write_fen(&pos);
+        const std::string written = write_fen(&pos).text;
         Position again;
         copy_position(&again, &pos);
         ASSERT_EQ(read_fen(&again, written.c_str()), 1);

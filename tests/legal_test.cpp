@@ -53,8 +53,8 @@ void expect_generation_order(Position* pos, int depth) {
     if (::testing::Test::HasFailure()) return;
     // The legal list's one look along the king's lines answers both questions of its own.
     Bitboard pinned = ~Bitboard(0);
-    ASSERT_EQ(in_check_with_pins(pos, &pinned), in_check(pos)) << write_fen(pos);
-    ASSERT_EQ(pinned, pinned_pieces(pos, pos->side)) << write_fen(pos);
+    ASSERT_EQ(in_check_with_pins(pos, &pinned), in_check(pos)) << write_fen(pos).text;
+    ASSERT_EQ(pinned, pinned_pieces(pos, pos->side)) << write_fen(pos).text;
 
     MoveList list;
     gen_legal(pos, &list, 1);
@@ -82,14 +82,14 @@ void expect_generation_order(Position* pos, int depth) {
         gen_quiets(pos, &pseudo);
         for (Move m : move_words(pseudo))
             if (keeps_king_safe(m)) expected.push_back(m);
-        ASSERT_EQ(move_words(list), expected) << write_fen(pos);
+        ASSERT_EQ(move_words(list), expected) << write_fen(pos).text;
 
         std::vector<Move> without;
         for (Move m : expected)
             if (move_promoted(m) != ROOK && move_promoted(m) != BISHOP) without.push_back(m);
         MoveList plain;
         gen_legal(pos, &plain, 0);
-        ASSERT_EQ(move_words(plain), without) << write_fen(pos);
+        ASSERT_EQ(move_words(plain), without) << write_fen(pos).text;
     }
     if (depth == 0) return;
     for (Move m : move_words(list)) {

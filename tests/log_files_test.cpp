@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "source_tree_support.h"
 #include "tool_run_support.h"
 
 namespace {
 
 constexpr int TIMEOUT_MS = 30000;
 const char* const LOG_NAMES[] = {"logfile.txt", "errfile.txt", "dumpfile.txt"};
-const char* const BANNER = "Corvinet 1.2 by Brenwick & Tamsory\nUse Universal Chess Interface(UCI) commands\n";
+// The banner's first line names the engine's version (the file VERSION).
+const std::string BANNER_TITLE = "Corvinet " + engine_version() + " by Brenwick & Tamsory";
+const std::string BANNER = BANNER_TITLE + "\nUse Universal Chess Interface(UCI) commands\n";
 
 // The log files the process has open, by name, sorted.
 std::vector<std::string> open_log_files(pid_t pid) {
@@ -178,7 +181,7 @@ TEST(LogFiles, EnginesSharingAFolderKeepEveryLineWhole) {
     for (std::string line; std::getline(lines, line);) count[line]++;
 
     std::map<std::string, int> expected = {
-        {"Corvinet 1.2 by Brenwick & Tamsory", 2},
+        {BANNER_TITLE, 2},
         {"Use Universal Chess Interface(UCI) commands", 2},
         {"Command: ucinewgame", 2},
         {"Command: isready", 4},

@@ -28,7 +28,7 @@ struct Random {
 int position_agrees(const Position& pos) {
     Position fresh;
     std::memset(&fresh, 0, sizeof fresh);
-    if (!read_fen(&fresh, write_fen(&pos))) return 0;
+    if (!read_fen(&fresh, write_fen(&pos).text)) return 0;
     return pos.key == compute_key(&pos) && pos.pawn_key == compute_pawn_key(&pos) &&
            pos.psq_open[WHITE] == fresh.psq_open[WHITE] && pos.psq_open[BLACK] == fresh.psq_open[BLACK] &&
            pos.psq_end[WHITE] == fresh.psq_end[WHITE] && pos.psq_end[BLACK] == fresh.psq_end[BLACK] &&

@@ -44,7 +44,7 @@ TEST_F(MakeMoveTest, PolyglotKeysAlongPlayedLines) {
         expect_consistent(pos, c.moves);
         // The same position read from its FEN has the same key (the reader's en passant
         // square matches the one make_move keeps).
-        const Position read = position_from(write_fen(&pos));
+        const Position read = position_from(write_fen(&pos).text);
         EXPECT_EQ(read.key, c.key) << c.moves;
     }
 }

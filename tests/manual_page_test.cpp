@@ -1,12 +1,16 @@
 // The manual page (doc/corvinet.6, installed by the Debian package) stays true to the engine: it
-// describes every option the "uci" reply lists, under the option's own name.
+// describes every option the "uci" reply lists, under the option's own name, and its example of
+// the bench's closing line has the recorded total.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "source_tree_support.h"
 #include "tool_run_support.h"
 
 namespace {
@@ -55,6 +59,17 @@ TEST(ManualPage, DescribesEveryOptionOfTheUciReply) {
             described = described || text == name || text.rfind(name + " (", 0) == 0;
         EXPECT_TRUE(described) << "option " << name << " has no entry in doc/corvinet.6";
     }
+}
+
+// The page shows the closing line of "corvinet bench" (default depth) as an example; its node
+// count is the recorded total of that bench (BENCH_TOTALS).
+TEST(ManualPage, BenchExampleHasTheRecordedTotal) {
+    const std::string page = source_file_text("doc/corvinet.6");
+    ASSERT_FALSE(page.empty()) << "doc/corvinet.6";
+    const std::regex example(R"(\.BR "(\d+) nodes \d+ nps")");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, example)) << "doc/corvinet.6 shows no closing line of the bench";
+    EXPECT_EQ(std::strtoull(m[1].str().c_str(), nullptr, 10), recorded_bench_total("bench"));
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ const MaterialCase material_cases[] = {
     {"rook, bishop and four pawns each", sig(4, 0, 1, 1, 0), sig(4, 0, 1, 1, 0), ANY, ANY, 9, 9,
      EG_ROOKS_BISHOP, EG_ROOKS_BISHOP},
     {"KBKP", sig(0, 0, 1, 0, 0), sig(1, 0, 0, 0, 0), -10, ANY, 100, 80, ANY, ANY},
+    {"KRKPP", sig(0, 0, 0, 1, 0), sig(2, 0, 0, 0, 0), 444, 0, 0, 0, EG_ROOK_VS_PAWNS, EG_PAWNS},
+    {"KNPK", sig(1, 1, 0, 0, 0), 0, 473, 0, 0, 100, EG_KNIGHT_PAWN, EG_NONE},
+    {"KQKRP", sig(0, 0, 0, 0, 1), sig(1, 0, 0, 1, 0), 395, 4, 0, 0, EG_QUEEN_VS_ROOK, EG_NONE},
+    {"KBPPK", sig(2, 0, 1, 0, 0), 0, 617, 0, 0, 100, EG_BISHOP_PAWNS, EG_NONE},
+    {"KPPPKP", sig(3, 0, 0, 0, 0), sig(1, 0, 0, 0, 0), 250, 0, 0, 0, EG_PAWNS, EG_KPK},
+    {"KQPKQ", sig(1, 0, 0, 0, 1), sig(0, 0, 0, 0, 1), 105, 6, 20, 95, EG_QUEEN_PAWNS, EG_QUEEN_PAWNS},
+    {"KQKP", sig(0, 0, 0, 0, 1), sig(1, 0, 0, 0, 0), 1075, 0, 0, 100, EG_QUEEN_VS_PAWN, EG_KPK},
+    {"KRRPKQ", sig(1, 0, 0, 2, 0), sig(0, 0, 0, 0, 1), 189, 8, 0, 90, EG_NONE, EG_NONE},
+    {"KNNKP", sig(0, 2, 0, 0, 0), sig(1, 0, 0, 0, 0), 96, 0, 90, 80, EG_MOP_UP, EG_KPK},
+    {"queen and two pawns against rook, bishop, knight and two pawns", sig(2, 0, 0, 0, 1), sig(2, 1, 1, 1, 0), -185,
+     8, 27, 0, EG_NONE, EG_NONE},
 };
 
 void expect_field(const char* what, int expected, int actual, const char* name) {
@@ -131,6 +142,10 @@ TEST(Drawishness, SmallEndings) {
         {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 100},   // two knights
         {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0},     // two bishops
         {4, 4, 0, 0, 1, 1, 1, 1, 0, 0, 9},     // rook, bishop and four pawns each
+        {0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 95},    // rook and knight against rook
+        {0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 90},    // queen against two rooks
+        {1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 20},    // queen and pawn against queen
+        {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},     // two pawns against one
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.pct, drawishness(c.p, c.op, c.n, c.on, c.b, c.ob, c.r, c.or_, c.q, c.oq))

@@ -61,11 +61,11 @@ public:
 private:
     void check(const Position* pos) {
         const int incremental = nnue_evaluate(net_, stack_.get(), pos);
-        ASSERT_EQ(incremental, nnue_reference_evaluate(net_, pos)) << write_fen(pos);
+        ASSERT_EQ(incremental, nnue_reference_evaluate(net_, pos)) << write_fen(pos).text;
         auto fresh = std::make_unique<NnueEntry>();
         nnue_refresh(net_, fresh.get(), pos);
         const NnueEntry& top = stack_->entries[stack_->top];
-        ASSERT_EQ(std::memcmp(fresh->values, top.values, sizeof top.values), 0) << write_fen(pos);
+        ASSERT_EQ(std::memcmp(fresh->values, top.values, sizeof top.values), 0) << write_fen(pos).text;
         checks++;
     }
 

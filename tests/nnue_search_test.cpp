@@ -39,7 +39,7 @@ int expected_score(const SearchThread& t) {
 void walk(SearchThread* t, std::mt19937* random, int depth, int* checks) {
     auto one_in = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(*random) == 0; };
     if (one_in(2)) {
-        ASSERT_EQ(static_eval(t), expected_score(*t)) << write_fen(&t->pos);
+        ASSERT_EQ(static_eval(t), expected_score(*t)) << write_fen(&t->pos).text;
         ++*checks;
     }
     if (depth == 0) return;
@@ -60,7 +60,7 @@ void walk(SearchThread* t, std::mt19937* random, int depth, int* checks) {
         if (::testing::Test::HasFatalFailure()) return;
     }
     if (one_in(2)) {
-        ASSERT_EQ(static_eval(t), expected_score(*t)) << write_fen(&t->pos);
+        ASSERT_EQ(static_eval(t), expected_score(*t)) << write_fen(&t->pos).text;
         ++*checks;
     }
 }

@@ -149,17 +149,17 @@ void check_node(Position* pos, Walk* walk) {
     gen_legal(pos, &list, 1);
     const std::vector<Move> legal = move_words(list);
     const std::vector<Move> ordered = sorted(legal);
-    ASSERT_EQ(ordered, sorted(legal_by_making(pos))) << write_fen(pos);
-    ASSERT_EQ(std::adjacent_find(ordered.begin(), ordered.end()), ordered.end()) << write_fen(pos);
+    ASSERT_EQ(ordered, sorted(legal_by_making(pos))) << write_fen(pos).text;
+    ASSERT_EQ(std::adjacent_find(ordered.begin(), ordered.end()), ordered.end()) << write_fen(pos).text;
     // The counting shortcut of the leaves agrees with the list, with and without under-promotions
     // (a list holds at most MOVE_LIST_CAPACITY moves; the count has no such limit).
     if (list.count < MOVE_LIST_CAPACITY) {
-        ASSERT_EQ(count_legal(pos, 1), list.count) << write_fen(pos);
+        ASSERT_EQ(count_legal(pos, 1), list.count) << write_fen(pos).text;
     }
     MoveList without_underpromotions;
     gen_legal(pos, &without_underpromotions, 0);
     if (without_underpromotions.count < MOVE_LIST_CAPACITY) {
-        ASSERT_EQ(count_legal(pos, 0), without_underpromotions.count) << write_fen(pos);
+        ASSERT_EQ(count_legal(pos, 0), without_underpromotions.count) << write_fen(pos).text;
     }
 
     const Bitboard candidates = discovered_candidates(pos, pos->side);
@@ -170,8 +170,8 @@ void check_node(Position* pos, Walk* walk) {
         make_move(pos, &undo, m);
         const int checks = in_check(pos);
         unmake_move(pos, &undo);
-        ASSERT_TRUE(same_position(*pos, before)) << write_fen(pos) << " " << move_text(m).text;
-        ASSERT_EQ(predicted, checks) << write_fen(pos) << " " << move_text(m).text;
+        ASSERT_TRUE(same_position(*pos, before)) << write_fen(pos).text << " " << move_text(m).text;
+        ASSERT_EQ(predicted, checks) << write_fen(pos).text << " " << move_text(m).text;
         if (checks && is_quiet(m)) expected_quiet_checks.push_back(m);
         see(pos, m);  // must not read outside its tables
     }
@@ -183,7 +183,7 @@ void check_node(Position* pos, Walk* walk) {
         for (Move m : legal)
             if (!(move_captured(m) == 0 && (move_promoted(m) == ROOK || move_promoted(m) == BISHOP)))
                 expected.push_back(m);
-        ASSERT_EQ(sorted(move_words(list)), sorted(expected)) << write_fen(pos);
+        ASSERT_EQ(sorted(move_words(list)), sorted(expected)) << write_fen(pos).text;
         return;
     }
 
@@ -195,34 +195,34 @@ void check_node(Position* pos, Walk* walk) {
     gen_quiet_checks(pos, &list);
     std::vector<Move> found;
     for (Move m : move_words(list)) {
-        ASSERT_TRUE(contains(quiets, m)) << write_fen(pos) << " " << move_text(m).text;
+        ASSERT_TRUE(contains(quiets, m)) << write_fen(pos).text << " " << move_text(m).text;
         if (is_legal(pos, m, pinned)) found.push_back(m);
     }
     const std::vector<Move> raw = sorted(move_words(list));
-    ASSERT_EQ(std::adjacent_find(raw.begin(), raw.end()), raw.end()) << write_fen(pos);
-    ASSERT_EQ(sorted(found), sorted(expected_quiet_checks)) << write_fen(pos);
+    ASSERT_EQ(std::adjacent_find(raw.begin(), raw.end()), raw.end()) << write_fen(pos).text;
+    ASSERT_EQ(sorted(found), sorted(expected_quiet_checks)) << write_fen(pos).text;
     walk->quiet_checks += found.size();
 
     // Stored-move validity: every legal move, moves of other nodes, and damaged words.
     auto member = [&](Move m) { return std::find(legal.begin(), legal.end(), m) != legal.end(); };
-    for (Move m : legal) ASSERT_EQ(is_move_valid(pos, m, pinned), 1) << write_fen(pos) << " " << move_text(m).text;
+    for (Move m : legal) ASSERT_EQ(is_move_valid(pos, m, pinned), 1) << write_fen(pos).text << " " << move_text(m).text;
     for (Move m : walk->pool) {
         const int valid = is_move_valid(pos, m, pinned);
-        ASSERT_EQ(valid, member(m) ? 1 : 0) << write_fen(pos) << " " << std::hex << m;
+        ASSERT_EQ(valid, member(m) ? 1 : 0) << write_fen(pos).text << " " << std::hex << m;
         walk->foreign_valid += valid;
     }
     for (Move m : legal) {
         for (int bit = 0; bit < 32; bit++) {
             const Move damaged = m ^ (Move(1) << bit);
             ASSERT_EQ(is_move_valid(pos, damaged, pinned), member(damaged) ? 1 : 0)
-                << write_fen(pos) << " " << std::hex << damaged;
+                << write_fen(pos).text << " " << std::hex << damaged;
         }
     }
     for (int i = 0; i < 64; i++) {
         walk->seed = walk->seed * 6364136223846793005ULL + 1442695040888963407ULL;
         const Move random = Move(walk->seed >> 39);  // 25 bits: every field of the word
         ASSERT_EQ(is_move_valid(pos, random, pinned), member(random) ? 1 : 0)
-            << write_fen(pos) << " " << std::hex << random;
+            << write_fen(pos).text << " " << std::hex << random;
     }
     ASSERT_TRUE(same_position(*pos, before));
 

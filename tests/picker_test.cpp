@@ -48,7 +48,7 @@ protected:
         MoveList all;
         gen_legal(&pos, &all, 1);
         Move m = find_move(&all, text);
-        EXPECT_NE(m, 0u) << text << " is not legal in " << write_fen(&pos);
+        EXPECT_NE(m, 0u) << text << " is not legal in " << write_fen(&pos).text;
         return m;
     }
     MoveList list_for(int sequence, Move hash, Move k1, Move k2, int depth) {
@@ -204,7 +204,7 @@ TEST_F(PickerTest, SequencesYieldExactlyTheLegalMoves) {
                     }
                 }
                 std::sort(got.begin(), got.end());
-                EXPECT_EQ(got, want) << write_fen(&pos) << (bare ? " bare" : " with stored moves");
+                EXPECT_EQ(got, want) << write_fen(&pos).text << (bare ? " bare" : " with stored moves");
                 EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a move came twice";
             }
             nodes++;

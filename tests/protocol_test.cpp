@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "source_tree_support.h"
 #include "tb/syzygy.h"
 
 namespace {
 
 constexpr int TIMEOUT_MS = 10000;
+// The engine's name with its version (the file VERSION), as "id name" and the banner give it.
+const std::string ENGINE_NAME = "Corvinet " + engine_version();
 
 // The reply of a build with tablebase support, line for line; a build without it leaves out the
 // Syzygy options' lines (uci_reply_of_build).
 const std::vector<std::string> UCI_REPLY = {
-    "id name Corvinet 1.2",
+    "id name " + ENGINE_NAME,
     "id author Brenwick & Tamsory",
     "option name Hash type spin min 1 max 4096 default 32",
     "option name Pawn Hash type spin min 1 max 128 default 32",
@@ -58,7 +61,7 @@ protected:
         ASSERT_TRUE(engine_start(&engine, CORVINET_ENGINE_PATH));
         std::string line;
         ASSERT_TRUE(engine_read_line(&engine, &line, TIMEOUT_MS));
-        ASSERT_EQ(line, "Corvinet 1.2 by Brenwick & Tamsory");
+        ASSERT_EQ(line, ENGINE_NAME + " by Brenwick & Tamsory");
         ASSERT_TRUE(engine_read_line(&engine, &line, TIMEOUT_MS));
         ASSERT_EQ(line, "Use Universal Chess Interface(UCI) commands");
     }
@@ -202,9 +205,9 @@ TEST_F(Protocol, QuitExitsCleanlyAndTheLogHoldsTheCommands) {
     std::string line;
     EXPECT_FALSE(engine_read_line(&engine, &line, TIMEOUT_MS)) << "unexpected output: " << line;
     std::string log = engine_read_file(&engine, "logfile.txt");
-    EXPECT_EQ(log.rfind("Corvinet 1.2 by Brenwick & Tamsory\n", 0), 0u);
-    for (const char* entry : {"\nCommand: uci\nid name Corvinet 1.2\n", "\nCommand: isready\nreadyok\n",
-                              "\nCommand: quit\n"})
+    EXPECT_EQ(log.rfind(ENGINE_NAME + " by Brenwick & Tamsory\n", 0), 0u);
+    for (const std::string& entry : {"\nCommand: uci\nid name " + ENGINE_NAME + "\n",
+                                     std::string("\nCommand: isready\nreadyok\n"), std::string("\nCommand: quit\n")})
         EXPECT_NE(log.find(entry), std::string::npos) << entry;
 }
 

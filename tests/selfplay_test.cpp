@@ -127,7 +127,7 @@ TEST_F(SelfPlay, TenShortGamesWithLegalMovesAndNoClockOverrun) {
             const std::string& answer = seen.back();
             std::string text = answer.substr(9, answer.find(' ', 9) - 9);
             ASSERT_TRUE(play(&pos, text)) << "game " << game << " ply " << ply << ": illegal " << answer
-                                          << " in " << write_fen(&pos);
+                                          << " in " << write_fen(&pos).text;
             moves += " " + text;
             moves_played++;
         }

@@ -116,13 +116,13 @@ TEST_F(MatchTool, TheEngineAgainstItselfPlaysGamesThatAddUpAndReplayLegally) {
             MoveList list;
             gen_legal(&pos, &list, 1);
             const Move m = find_move(&list, move.text.c_str());
-            ASSERT_NE(m, 0u) << move.text << " in " << write_fen(&pos);
+            ASSERT_NE(m, 0u) << move.text << " in " << write_fen(&pos).text;
             play_game_move(&pos, m);
         }
         if (*game.tag("Termination") == "normal" && result != "1/2-1/2") {
             MoveList list;
             gen_legal(&pos, &list, 1);
-            EXPECT_EQ(list.count, 0) << "a decisive normal ending is mate: " << write_fen(&pos);
+            EXPECT_EQ(list.count, 0) << "a decisive normal ending is mate: " << write_fen(&pos).text;
             EXPECT_TRUE(in_check(&pos));
             EXPECT_EQ(result, pos.side == WHITE ? "0-1" : "1-0");
         }

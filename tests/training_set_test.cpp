@@ -44,7 +44,7 @@ TEST(TrainingPosition, PackedPositionsUnpackToTheirBoard) {
         EXPECT_EQ(packed.result, 2);
         EXPECT_EQ(packed.side, pos.side);
         ASSERT_TRUE(unpack_training_position(packed, &back)) << fen;
-        EXPECT_EQ(board_and_side(write_fen(&back)), board_and_side(fen));
+        EXPECT_EQ(board_and_side(write_fen(&back).text), board_and_side(fen));
     }
 }
 

@@ -349,8 +349,8 @@ protected:
     static void expect_position(const char* fen, const std::string& context) {
         static Position expected;
         ASSERT_TRUE(read_fen(&expected, fen)) << fen;
-        std::string expected_fen = write_fen(&expected);
-        EXPECT_EQ(write_fen(&game_position), expected_fen) << context;
+        std::string expected_fen = write_fen(&expected).text;
+        EXPECT_EQ(write_fen(&game_position).text, expected_fen) << context;
         EXPECT_EQ(game_position.key, expected.key) << context;
         EXPECT_EQ(game_position.pawn_key, expected.pawn_key) << context;
         EXPECT_EQ(game_position.fifty, expected.fifty) << context;
@@ -438,7 +438,7 @@ TEST_F(PositionCommand, Chess960CastlingIsTheKingTakingItsRook) {
         EXPECT_EQ(run(c.command), c.output) << c.command;
         static Position expected;
         ASSERT_TRUE(read_fen(&expected, c.fen, 1)) << c.fen;
-        EXPECT_STREQ(write_fen(&game_position), write_fen(&expected)) << c.command;
+        EXPECT_STREQ(write_fen(&game_position).text, write_fen(&expected).text) << c.command;
         EXPECT_EQ(game_position.key, expected.key) << c.command;
     }
     setoption_command("name UCI_Chess960 value false");

@@ -87,7 +87,7 @@ std::string game_fault(const GameRecord& game) {
         const GamePly& p = game.plies[ply];
         if (std::abs(int(p.score)) >= SCORE_INF) return "score out of range at ply " + std::to_string(ply);
         const Move move = decode_game_move(&pos, p.move);
-        if (!move) return "illegal move at ply " + std::to_string(ply) + " in " + write_fen(&pos);
+        if (!move) return "illegal move at ply " + std::to_string(ply) + " in " + write_fen(&pos).text;
         play_game_move(&pos, move);
     }
     return "";
@@ -141,7 +141,7 @@ int data_print(int argc, char** argv) {
         int move_number = start_move_number(game.fen);
         for (const GamePly& ply : game.plies) {
             if (printed++ >= limit) return false;
-            std::printf("%s %d %d | %d | %s\n", write_fen(&pos), pos.fifty, move_number, ply.score,
+            std::printf("%s %d %d | %d | %s\n", write_fen(&pos).text, pos.fifty, move_number, ply.score,
                         result_text(game.result));
             if (pos.side == BLACK) move_number++;
             const Move move = decode_game_move(&pos, ply.move);

@@ -39,7 +39,7 @@ int tool_eval(int argc, char** argv) {
         return 2;
     }
     static Position pos;
-    if (!read_fen_reported(&pos, tools_join(argc, argv))) {
+    if (!read_fen_reported(&pos, tools_join(argc, argv).c_str())) {
         std::fprintf(stderr, "eval: the FEN was refused\n");
         return 1;
     }
@@ -48,6 +48,6 @@ int tool_eval(int argc, char** argv) {
         engine_options.use_nnue = true;  // the dump shows the net's score too
         std::printf("nnue %d (%s)\n", nnue_reference_evaluate(nnue_active_net(), &pos), nnue_active_net_name().c_str());
     }
-    std::fputs(dump_text(&pos), stdout);
+    std::fputs(dump_text(&pos).text, stdout);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -32,8 +33,8 @@ int tool_perft(int argc, char** argv) {
     int64_t depth = 0;
     if (!positional_count("perft", "depth", argv[0], 0, MAX_PERFT_DEPTH, &depth)) return 2;
     static Position pos;
-    const char* fen = argc > 1 ? tools_join(argc - 1, argv + 1) : START_FEN;
-    if (!read_fen_reported(&pos, fen, chess960)) {
+    const std::string fen = argc > 1 ? tools_join(argc - 1, argv + 1) : START_FEN;
+    if (!read_fen_reported(&pos, fen.c_str(), chess960)) {
         std::fprintf(stderr, "perft: cannot read the FEN\n");
         return 1;
     }

@@ -15,7 +15,7 @@ int read_tool_fen(Position* pos, int argc, char** argv) {
         std::fprintf(stderr, "a FEN is needed\n");
         return 0;
     }
-    return read_fen_reported(pos, tools_join(argc, argv));
+    return read_fen_reported(pos, tools_join(argc, argv).c_str());
 }
 
 }  // namespace
@@ -31,6 +31,6 @@ int tool_key(int argc, char** argv) {
 int tool_fen(int argc, char** argv) {
     static Position pos;
     if (!read_tool_fen(&pos, argc, argv)) return 1;
-    std::printf("%s\n", write_fen(&pos));
+    std::printf("%s\n", write_fen(&pos).text);
     return 0;
 }

@@ -14,7 +14,7 @@ int tool_tb(int argc, char** argv) {
         return 2;
     }
     static Position pos;
-    if (!read_fen_reported(&pos, tools_join(argc - 1, argv + 1))) {
+    if (!read_fen_reported(&pos, tools_join(argc - 1, argv + 1).c_str())) {
         std::fprintf(stderr, "tb: the FEN was refused\n");
         return 1;
     }

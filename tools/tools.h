@@ -1,6 +1,8 @@
 // Developer tools: each subcommand takes the arguments after its name and returns the exit code.
 #pragma once
 
+#include <string>
+
 int tool_key(int argc, char** argv);
 int tool_fen(int argc, char** argv);
 int tool_perft(int argc, char** argv);
@@ -14,4 +16,4 @@ int tool_train(int argc, char** argv);
 int tool_match(int argc, char** argv);  // not in the Windows tools (its engines are POSIX processes)
 
 // Joins argv[0..argc) with blanks, so a FEN may be passed quoted or as separate words.
-const char* tools_join(int argc, char** argv);
+std::string tools_join(int argc, char** argv);

@@ -93,14 +93,13 @@ bool is_help(const char* word) {
 
 }  // namespace
 
-const char* tools_join(int argc, char** argv) {
-    static std::string joined;
-    joined.clear();
+std::string tools_join(int argc, char** argv) {
+    std::string joined;
     for (int i = 0; i < argc; i++) {
         if (i) joined += ' ';
         joined += argv[i];
     }
-    return joined.c_str();
+    return joined;
 }
 
 int main(int argc, char** argv) {

@@ -150,14 +150,17 @@ void build_passed_masks() {
     }
 }
 
+// The four directions of a slider, as indices of DIRECTION_OFFSETS: the even ones diagonal (a
+// bishop's), the odd ones straight (a rook's).
+constexpr int SLIDER_DIRECTIONS = 4;
+int slider_direction(int bishop, int i) { return 2 * i + (bishop ? 0 : 1); }
+
 // Attack set of a slider on s over the given occupancy, by walking its four rays;
 // each ray stops after the first occupied square.
 Bitboard slow_slider_attacks(int s, Bitboard occ, int bishop) {
-    static const int BISHOP_DIRS[4] = {0, 2, 4, 6};
-    static const int ROOK_DIRS[4] = {1, 3, 5, 7};
     Bitboard attacks = 0;
-    for (int i = 0; i < 4; i++) {
-        int d = bishop ? BISHOP_DIRS[i] : ROOK_DIRS[i];
+    for (int i = 0; i < SLIDER_DIRECTIONS; i++) {
+        const int d = slider_direction(bishop, i);
         Bitboard r = ray[d][s];
         attacks |= r;
         Bitboard blockers = r & occ;
@@ -172,11 +175,9 @@ Bitboard slow_slider_attacks(int s, Bitboard occ, int bishop) {
 
 // The relevant occupancy: the rays of s without the last square of each at the board edge.
 Bitboard relevant_mask(int s, int bishop) {
-    static const int BISHOP_DIRS[4] = {0, 2, 4, 6};
-    static const int ROOK_DIRS[4] = {1, 3, 5, 7};
     Bitboard mask = 0;
-    for (int i = 0; i < 4; i++) {
-        int d = bishop ? BISHOP_DIRS[i] : ROOK_DIRS[i];
+    for (int i = 0; i < SLIDER_DIRECTIONS; i++) {
+        const int d = slider_direction(bishop, i);
         Bitboard r = ray[d][s];
         if (r) r &= ~square_bit[DIRECTION_OFFSETS[d] > 0 ? msb(r) : lsb(r)];
         mask |= r;

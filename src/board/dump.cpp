@@ -16,17 +16,16 @@ DumpTextWriter dump_text_writer = nullptr;
 void set_dump_text_writer(DumpTextWriter writer) { dump_text_writer = writer; }
 
 void dump_board(const Position* pos) {
-    // A silenced thread (a helper of the search) writes nothing: its text, whose writers keep
-    // their text in static buffers, is not made.
+    // A silenced thread (a helper of the search) writes nothing, and its text is not made.
     if (log_thread_is_quiet()) return;
     if (dump_text_writer)
-        log_printf(LOG_DUMP, "%s", dump_text_writer(pos));
+        log_printf(LOG_DUMP, "%s", dump_text_writer(pos).text);
     else
-        log_printf(LOG_DUMP, "FEN %s\n", write_fen(pos));
+        log_printf(LOG_DUMP, "FEN %s\n", write_fen(pos).text);
 }
 
-const char* key_hex(uint64_t key) {
-    static char text[19];
-    std::snprintf(text, sizeof text, "0x%016" PRIX64, key);
+KeyText key_hex(uint64_t key) {
+    KeyText text;
+    std::snprintf(text.text, sizeof text.text, "0x%016" PRIX64, key);
     return text;
 }

@@ -6,13 +6,29 @@
 
 #include "board/types.h"
 
-// Makes the dump text of a position; the text lives until the next call.
-using DumpTextWriter = const char* (*)(const Position* pos);
+// Bytes of the dump text, its terminating zero included; a longer text is cut there.
+constexpr int DUMP_TEXT_SIZE = 1024;
+
+// The dump text of a position, held by the caller: dump_text(pos).text (uci/dump.h).
+struct DumpText {
+    char text[DUMP_TEXT_SIZE];
+};
+
+// Makes the dump text of a position.
+using DumpTextWriter = DumpText (*)(const Position* pos);
 
 // Installs the writer of the dump text; nullptr (the start) writes the FEN line alone.
 void set_dump_text_writer(DumpTextWriter writer);
 // Writes the dump text of pos on the dump file; on a silenced thread (log_quiet_thread) nothing,
 // and no text is made.
 void dump_board(const Position* pos);
-// A key as "0x" and sixteen upper-case hex digits; static buffer, overwritten by the next call.
-const char* key_hex(uint64_t key);
+// Bytes of a key's text, "0x" and sixteen hex digits, with its terminating zero.
+constexpr int KEY_TEXT_SIZE = 19;
+
+// A key's text held by the caller: key_hex(key).text.
+struct KeyText {
+    char text[KEY_TEXT_SIZE];
+};
+
+// A key as "0x" and sixteen upper-case hex digits. Nothing is shared between calls.
+KeyText key_hex(uint64_t key);

@@ -198,9 +198,9 @@ bool read_fen(Position* pos, const char* text, bool chess960, FenError* error) {
     return true;
 }
 
-const char* write_fen(const Position* pos) {
-    static char buffer[128];
-    char* out = buffer;
+FenText write_fen(const Position* pos) {
+    FenText fen;
+    char* out = fen.text;
     for (int rank = 7; rank >= 0; rank--) {
         int empty = 0;
         for (int file = 0; file < 8; file++) {
@@ -233,7 +233,14 @@ const char* write_fen(const Position* pos) {
         *out++ = char('1' + rank_of(pos->ep));
     }
     *out = '\0';
-    return buffer;
+    return fen;
+}
+
+FenText write_fen_with_counters(const Position* pos, int move_number) {
+    FenText fen = write_fen(pos);
+    const size_t used = std::strlen(fen.text);
+    std::snprintf(fen.text + used, sizeof fen.text - used, " %d %d", pos->fifty, move_number);
+    return fen;
 }
 
 uint64_t compute_key(const Position* pos) {

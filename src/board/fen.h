@@ -20,10 +20,22 @@ struct FenError {
 // written for the standard squares.
 bool read_fen(Position* pos, const char* text, bool chess960 = false, FenError* error = nullptr);
 
-// Four-field FEN (board, side, castling, en passant); static buffer, overwritten by the next call.
-// Chess960 rights are written in X-FEN (a file letter where the rook is not the outermost), which
-// read_fen with chess960 set reads back to the same rights.
-const char* write_fen(const Position* pos);
+// Bytes that hold the longest FEN written, with its terminating zero: at most 81 characters for
+// the four fields (71 of them the board's) and 24 for two counters with their spaces.
+constexpr int FEN_TEXT_SIZE = 128;
+
+// A FEN held by the caller, for use within one expression (write_fen(pos).text) or kept as a
+// value. Nothing is shared between calls: any thread may write one.
+struct FenText {
+    char text[FEN_TEXT_SIZE];
+};
+
+// Four-field FEN (board, side, castling, en passant). Chess960 rights are written in X-FEN (a file
+// letter where the rook is not the outermost), which read_fen with chess960 set reads back to the
+// same rights.
+FenText write_fen(const Position* pos);
+// The six-field FEN: write_fen's four fields, the fifty-move count and move_number.
+FenText write_fen_with_counters(const Position* pos, int move_number);
 
 // Recomputes key and pawn_key from scratch.
 uint64_t compute_key(const Position* pos);

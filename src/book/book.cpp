@@ -81,8 +81,9 @@ int64_t book_find_first(FILE* file, int64_t entry_count, uint64_t key, BookEntry
     return hi;
 }
 
-const char* book_move_text(uint16_t move) {
-    static char text[8];
+MoveText book_move_text(uint16_t move) {
+    MoveText result;
+    char* text = result.text;
     int to_file = move & 7, to_rank = (move >> 3) & 7;
     int from_file = (move >> 6) & 7, from_rank = (move >> 9) & 7;
     int promotion = (move >> 12) & 7;
@@ -97,7 +98,7 @@ const char* book_move_text(uint16_t move) {
         {"e1h1", "e1g1"}, {"e1a1", "e1c1"}, {"e8h8", "e8g8"}, {"e8a8", "e8c8"}};
     for (const auto& c : castles)
         if (std::strcmp(text, c[0]) == 0) std::strcpy(text, c[1]);
-    return text;
+    return result;
 }
 
 int book_choose(const BookEntry* candidates, int count, uint64_t t) {
@@ -124,7 +125,7 @@ Move book_probe(Position* pos, MoveList* list) {
             count++;
     }
     int chosen = book_choose(candidates, count, uint64_t(now_ms()));
-    const char* text = book_move_text(candidates[chosen].move);
+    const MoveText text = book_move_text(candidates[chosen].move);
     gen_legal(pos, list, 1);
-    return find_move(list, text);
+    return find_move(list, text.text);
 }

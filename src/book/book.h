@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "board/move_text.h"
 #include "board/types.h"
 
 struct BookEntry {
@@ -34,8 +35,8 @@ int64_t book_find_first(FILE* file, int64_t entry_count, uint64_t key, BookEntry
 int book_read_entry(FILE* file, BookEntry* entry);
 
 // The book move in long algebraic notation, castling renamed to the king's two-square move.
-// Static buffer, overwritten by the next call.
-const char* book_move_text(uint16_t move);
+// Nothing is shared between calls.
+MoveText book_move_text(uint16_t move);
 
 // Which of `count` candidates (file order) the clock value t selects by their weights.
 int book_choose(const BookEntry* candidates, int count, uint64_t t);

@@ -39,6 +39,23 @@ int front_score(const Position* pos, const EvalInfo* ei, int c, int q, Bitboard 
     return v;
 }
 
+// A passer of colour c: its square, its rank counted from c's side, the square straight ahead,
+// its rank's base value and the squares strictly ahead of it.
+struct Passer {
+    int q, rank, next, base;
+    Bitboard front;
+};
+
+// The passer on q, which stands below c's last rank.
+Passer passer_at(int c, int q) {
+    const int rank = relative_rank(c, q);
+    return {q, rank, c == WHITE ? q + 8 : q - 8, passer_rank_base[rank], span_forward(c, square_bit[q])};
+}
+
+// A passer's opening score, by its rank; its endgame score, by its rank and its path's score.
+int passer_open_score(const Passer& p) { return p.base * 120 / 128 + 20; }
+int passer_end_score(const Passer& p, int path) { return p.base * path / 128 + 10; }
+
 }  // namespace
 
 void eval_passers(const Position* pos, EvalInfo* ei, int c, Bitboard passers) {
@@ -52,22 +69,19 @@ void eval_passers(const Position* pos, EvalInfo* ei, int c, Bitboard passers) {
     int op = 0, eg = 0;
     for (Bitboard b = passers; b;) {
         const int q = pop_lsb(b);
-        const int r = relative_rank(c, q);
-        if (r >= 7) continue;  // no pawn stands on its last rank
-        const int next = c == WHITE ? q + 8 : q - 8;
-        const int base = passer_rank_base[r];
-        const Bitboard front = span_forward(c, square_bit[q]);
-        op += base * 120 / 128 + 20;
-        int v = front_score(pos, ei, c, q, front, next, 1);
-        if ((passers & (pawn_attacks[next][them] | pawn_attacks[q][c])) && thin_defence &&
-            !ei->passer_decided && r >= 5) {
+        if (relative_rank(c, q) >= 7) continue;  // no pawn stands on its last rank
+        const Passer p = passer_at(c, q);
+        op += passer_open_score(p);
+        int v = front_score(pos, ei, c, q, p.front, p.next, 1);
+        if ((passers & (pawn_attacks[p.next][them] | pawn_attacks[q][c])) && thin_defence &&
+            !ei->passer_decided && p.rank >= 5) {
             const int dk = square_distance(pos->king_sq[them] & 63, promotion_square(c, q));
-            if (dk - them_to_move > 7 - r - c_to_move) {
+            if (dk - them_to_move > 7 - p.rank - c_to_move) {
                 v += PASSER_PAIR_BONUS;
                 ei->passer_decided = 1;
             }
         }
-        eg += base * v / 128 + 10;
+        eg += passer_end_score(p, v);
     }
     add_score(ei, c, op, eg);
 }
@@ -80,15 +94,12 @@ void eval_passers_pawn_ending(const Position* pos, EvalInfo* ei, int c, Bitboard
     int op = 0, eg = 0;
     for (Bitboard b = passers; b;) {
         const int q = pop_lsb(b);
-        const int r = relative_rank(c, q);
-        if (r >= 7) continue;  // no pawn stands on its last rank
-        const int next = c == WHITE ? q + 8 : q - 8;
+        if (relative_rank(c, q) >= 7) continue;  // no pawn stands on its last rank
+        const Passer p = passer_at(c, q);
         const int file = file_of(q);
-        const int base = passer_rank_base[r];
-        const int m = 7 - r - c_to_move;
-        const Bitboard front = span_forward(c, square_bit[q]);
-        op += base * 120 / 128 + 20;
-        int v = front_score(pos, ei, c, q, front, next, 0);
+        const int m = 7 - p.rank - c_to_move;
+        op += passer_open_score(p);
+        int v = front_score(pos, ei, c, q, p.front, p.next, 0);
         if (m + file < m1 + f1) {
             f1 = file;
             m1 = m;
@@ -98,7 +109,7 @@ void eval_passers_pawn_ending(const Position* pos, EvalInfo* ei, int c, Bitboard
             m2 = m;
         }
         // The rule of the square, on a free path.
-        if (!(front & pos->occupied)) {
+        if (!(p.front & pos->occupied)) {
             const int promo = promotion_square(c, q);
             const int dk = square_distance(pos->king_sq[them] & 63, promo);
             int unstoppable = m < dk - 1;
@@ -112,7 +123,7 @@ void eval_passers_pawn_ending(const Position* pos, EvalInfo* ei, int c, Bitboard
                 ei->passer_decided = 1;
             }
         }
-        eg += base * v / 128 + 10;
+        eg += passer_end_score(p, v);
     }
     // Two passers too far apart for one king to catch both.
     const int moves = m1 > m2 ? m1 : m2;

@@ -79,14 +79,7 @@ int move_number_of(const std::string& fen) {
     return number > 0 ? int(number) : 1;
 }
 
-std::string record_fen(const Position* pos, int move_number) {
-    std::string fen = write_fen(pos);
-    fen += ' ';
-    fen += std::to_string(pos->fifty);
-    fen += ' ';
-    fen += std::to_string(move_number);
-    return fen;
-}
+std::string record_fen(const Position* pos, int move_number) { return write_fen_with_counters(pos, move_number).text; }
 
 // The move a PGN move text names: SAN, or failing that long algebraic ("e2e4", "e7e8q").
 Move pgn_move(const Position* pos, const std::string& text) {
@@ -325,7 +318,7 @@ PgnSkip convert_pgn_game(const PgnGame& game, std::vector<GameRecord>* records, 
         const PgnMove& text = game.moves[ply];
         const Move move = pgn_move(&pos, text.text);
         if (!move)
-            return {"illegal move", "'" + text.text + "' at ply " + std::to_string(ply + 1) + " in " + write_fen(&pos)};
+            return {"illegal move", "'" + text.text + "' at ply " + std::to_string(ply + 1) + " in " + write_fen(&pos).text};
         int score = 0;
         if (comment_score(text.comment, &score)) {
             if (!open || made.back().plies.size() >= size_t(GAME_MAX_PLIES)) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "util/clock.h"
+#include "util/fnv.h"
 #include "util/random.h"
 
 namespace {
@@ -18,8 +19,6 @@ namespace {
 constexpr char CHECKPOINT_MAGIC[9] = "CVNTRAIN";
 constexpr uint32_t CHECKPOINT_VERSION = 1;
 constexpr uint64_t SHUFFLE_STREAM = 0x73687566;  // the epochs' orders: this stream plus the epoch
-constexpr uint64_t HASH_OFFSET = 0xcbf29ce484222325ull;
-constexpr uint64_t HASH_PRIME = 0x100000001b3ull;
 
 // Runs work(0..threads) at once, work(0) on the calling thread.
 template <typename Work>
@@ -42,7 +41,7 @@ uint64_t hash_positions(uint64_t hash, const std::vector<TrainingPosition>& posi
     for (const TrainingPosition& p : positions) {
         uint64_t words[sizeof p / 8];
         std::memcpy(words, &p, sizeof p);
-        for (uint64_t w : words) hash = (hash ^ w) * HASH_PRIME;
+        for (uint64_t w : words) hash = fnv1a_mix(hash, w);
     }
     return hash;
 }
@@ -94,7 +93,7 @@ Trainer::Trainer(const std::vector<TrainingPosition>* train, const std::vector<T
     : train_(train),
       validation_(validation),
       settings_(settings),
-      data_hash_(hash_positions(hash_positions(HASH_OFFSET, *train), *validation)),
+      data_hash_(hash_positions(hash_positions(FNV_OFFSET_BASIS, *train), *validation)),
       first_moment_(FLOAT_NET_SIZE, 0.0f),
       second_moment_(FLOAT_NET_SIZE, 0.0f),
       gradients_(size_t(std::max(settings.threads, 1)), FloatArray(FLOAT_NET_SIZE, 0.0f)) {

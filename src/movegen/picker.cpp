@@ -1,7 +1,5 @@
 #include "movegen/picker.h"
 
-#include <cstdio>
-
 #include "board/dump.h"
 #include "movegen/attacks.h"
 #include "movegen/evasions.h"
@@ -53,16 +51,10 @@ void score_evasions(const Position* pos, MoveList* list) {
     log_printf(LOG_DUMP, "trans move failed = %s\n", move_text(m).text);
     log_printf(LOG_DUMP, "from = %d, to = %d, pc = %d, capt = %d, prom = %d\n", move_from(m), move_to(m),
                move_piece(m), move_captured(m), move_promoted(m));
-    char own_lock[32];
-    std::snprintf(own_lock, sizeof own_lock, "%s", key_hex(pos->key >> 32));
-    char stored_lock[32];
     uint32_t lock;
-    if (stored_lock_reader && stored_lock_reader(pos->key, &lock)) {
-        std::snprintf(stored_lock, sizeof stored_lock, "%s", key_hex(lock));
-    } else {
-        std::snprintf(stored_lock, sizeof stored_lock, "none");
-    }
-    log_printf(LOG_DUMP, "hashlock = %s, transhashlock = %s\n", own_lock, stored_lock);
+    const bool stored = stored_lock_reader && stored_lock_reader(pos->key, &lock);
+    log_printf(LOG_DUMP, "hashlock = %s, transhashlock = %s\n", key_hex(pos->key >> 32).text,
+               stored ? key_hex(lock).text : "none");
     dump_board(pos);
 }
 

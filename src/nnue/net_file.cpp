@@ -5,10 +5,9 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+#include "util/fnv.h"
 
-constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
-constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
+namespace {
 
 // Little-endian fields, read and written one after another.
 class ByteReader {
@@ -45,11 +44,7 @@ void put_i16(std::string* out, int16_t v) {
 
 }  // namespace
 
-uint64_t nnue_checksum(const uint8_t* data, size_t size) {
-    uint64_t hash = FNV_OFFSET;
-    for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * FNV_PRIME;
-    return hash;
-}
+uint64_t nnue_checksum(const uint8_t* data, size_t size) { return fnv1a_bytes(data, size); }
 
 bool nnue_read(const uint8_t* data, size_t size, NetParameters* net, std::string* error) {
     char text[160];

@@ -32,7 +32,7 @@ struct alignas(64) NetParameters {
     int32_t output_bias[NNUE_OUTPUT_BUCKETS];
 };
 
-// FNV-1a, 64 bits, of size bytes.
+// FNV-1a, 64 bits, of size bytes (util/fnv.h).
 uint64_t nnue_checksum(const uint8_t* data, size_t size);
 
 // Reads a net from the bytes of a file. False, with the reason in *error (for an "info string"),

@@ -54,10 +54,7 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
     }
     Position& pos = opening.pos;
 
-    game.fen = write_fen(&pos);
-    game.fen += " ";
-    game.fen += std::to_string(pos.fifty);
-    game.fen += " 1";
+    game.fen = write_fen_with_counters(&pos, 1).text;
 
     Streak white_ahead, black_ahead, level;
     SearchOutcome found = opening.check;

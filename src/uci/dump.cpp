@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int DUMP_TEXT_SIZE = 1024;
-
 char piece_letter(const Position* pos, int sq) {
     static const char letters[] = ".PNBRQK.pnbrqk";
     const int type = pos->board[sq];
@@ -30,9 +28,9 @@ bool is_black_piece(const Position* pos, int sq) {
     return (pos->colors[BLACK] & bit) && !(pos->colors[WHITE] & bit);
 }
 
-const char* dump_text(const Position* pos) {
-    static char text[DUMP_TEXT_SIZE];
-    TextBuffer buf = text_buffer(text, DUMP_TEXT_SIZE);
+DumpText dump_text(const Position* pos) {
+    DumpText text;
+    TextBuffer buf = text_buffer(text.text, sizeof text.text);
 
     for (int rank = 7; rank >= 0; rank--) {
         text_append(&buf, "\n%d  ", rank + 1);
@@ -41,7 +39,7 @@ const char* dump_text(const Position* pos) {
     }
     text_append(&buf, "\n\n");
     text_append(&buf, "   a b c d e f g h \n\n");
-    text_append(&buf, "FEN %s\n", write_fen(pos));
+    text_append(&buf, "FEN %s\n", write_fen(pos).text);
     const bool black_to_move = pos->side == BLACK;
     text_append(&buf, "%d.%s%s ", pos->key_count / 2 + (black_to_move ? 1 : 0), black_to_move ? " " : " ..",
                 move_text(pos->last_move).text);
@@ -52,8 +50,8 @@ const char* dump_text(const Position* pos) {
     text_append(&buf, "Ev = %d, ", evaluate(pos));
     if (engine_options.use_nnue) text_append(&buf, "Nnue = %d, ", nnue_reference_evaluate(nnue_active_net(), pos));
     text_append(&buf, "Ch = %s,\n", in_check(pos) ? "T" : "F");
-    text_append(&buf, "H = %s, ", key_hex(pos->key));
-    text_append(&buf, "PH = %s\n", key_hex(pos->pawn_key));
+    text_append(&buf, "H = %s, ", key_hex(pos->key).text);
+    text_append(&buf, "PH = %s\n", key_hex(pos->pawn_key).text);
     return text;
 }
 

@@ -2,12 +2,13 @@
 // dump_board (board/dump.h) once it is installed.
 #pragma once
 
+#include "board/dump.h"
 #include "board/types.h"
 
 // True when a black piece (and no white one) stands on sq.
 bool is_black_piece(const Position* pos, int sq);
 // The board, the FEN, the last move, the side to move, castling, en passant and fifty-move
-// fields, the evaluation, the check flag and both keys; static buffer, overwritten by the next call.
-const char* dump_text(const Position* pos);
+// fields, the evaluation, the check flag and both keys. Nothing is shared between calls.
+DumpText dump_text(const Position* pos);
 // Makes dump_board write dump_text; build_static_tables calls it.
 void install_board_dump();

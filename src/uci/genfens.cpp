@@ -141,12 +141,7 @@ bool parse_genfens(const char* text, GenfensRequest* request, std::string* error
 std::string genfens_fen(const Position* pos, int plies) {
     const int start_side = plies % 2 ? pos->side ^ 1 : pos->side;
     const int move_number = 1 + (plies + (start_side == BLACK ? 1 : 0)) / 2;
-    std::string fen = write_fen(pos);
-    fen += ' ';
-    fen += std::to_string(pos->fifty);
-    fen += ' ';
-    fen += std::to_string(move_number);
-    return fen;
+    return write_fen_with_counters(pos, move_number).text;
 }
 
 void genfens_command(const char* text) {

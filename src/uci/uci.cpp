@@ -95,6 +95,8 @@ const CommandHandler command_handlers[] = {
 
 }  // namespace
 
+const char* const ENGINE_VERSION = CORVINET_VERSION;  // given by the build, from the file VERSION
+
 Position game_position;
 int quit_requested = 0;
 

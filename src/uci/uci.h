@@ -12,7 +12,8 @@ extern Position game_position;
 // without a "bestmove" and the engine then ends.
 extern int quit_requested;
 
-constexpr const char* ENGINE_VERSION = "1.2";
+// The engine's version, as "id name" and the banner give it (the file VERSION, through the build).
+extern const char* const ENGINE_VERSION;
 constexpr int LINE_BUFFER_SIZE = 65536;  // a line holds at most 65535 characters
 constexpr int MOVE_TOKEN_SIZE = 16;      // a move token holds at most 15 characters
 
