@@ -6,8 +6,9 @@
 # whole run: a loaded machine gives the trainer less than its threads, and its positions per
 # second fall with it.
 #
-#   scripts/bench_train.sh DATA [epochs] [threads] [batch]   (defaults 5, 2 and 16384; needs
-#                                                            build/corvinet-tools)
+#   scripts/bench_train.sh DATA [epochs] [threads] [batch] [train arguments...]
+#     (defaults 5, 2 and 16384; needs build/corvinet-tools); further arguments go to the trainer,
+#     e.g. --hidden 512 --features mirrored-king4 for a net of another shape
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,9 +28,9 @@ trap 'rm -rf "$runs"' EXIT
 echo "train on $data: $epochs epochs, $threads threads, batch $batch (machine: $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
 TIMEFORMAT='%R %U %S'
 { time "$tools" train --data "$data" --out "$runs/net.nnue" --epochs "$epochs" --threads "$threads" --batch "$batch" \
-    >"$runs/summary" 2>"$runs/progress"; } 2>"$runs/time"
+    "${@:5}" >"$runs/summary" 2>"$runs/progress"; } 2>"$runs/time"
 grep -E 'validation loss before|epoch [0-9]+/[0-9]+ done' "$runs/progress"
-grep -E '^(data|memory|export check|  the engine)' "$runs/summary"
+grep -E '^(settings|data|memory|export check|  the engine)' "$runs/summary"
 # "data: G games (V for validation), P positions, K kept: T training, W validation"
 training="$(sed -n 's/^data: .* kept: \([0-9]*\) training.*/\1/p' "$runs/summary")"
 read -r wall user system <"$runs/time"

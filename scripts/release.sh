@@ -67,19 +67,7 @@ failures=0
 note() { results+=("$1|$(stat -c %s "$out/$1" 2>/dev/null || echo -)|$2"); }
 
 # The processor levels this machine has, from the flags its kernel reports.
-host_levels() {
-  local flags
-  flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
-  has_all() { for f in "$@"; do [[ $flags == *" $f "* ]] || return 1; done; }
-  echo x86-64
-  has_all cx16 lahf_lm popcnt pni ssse3 sse4_1 sse4_2 || return 0  # pni: SSE3
-  echo x86-64-v2
-  has_all avx avx2 bmi1 bmi2 f16c fma abm movbe xsave || return 0
-  echo x86-64-v3
-  has_all avx512f avx512bw avx512cd avx512dq avx512vl || return 0
-  echo x86-64-v4
-}
-levels_here=$(host_levels)
+levels_here=$("$root/scripts/host_levels.sh")
 has_level() { grep -qx "$1" <<<"$levels_here"; }
 # A processor that qemu-x86_64 emulates one level below each level.
 declare -A LEVEL_BELOW_CPU=([x86-64-v2]=qemu64 [x86-64-v3]=Nehalem [x86-64-v4]=Haswell)

@@ -7,12 +7,13 @@
 #include "uci/uci.h"
 #include "util/random.h"
 
-FloatNet spread_net(uint64_t seed) {
-    FloatNet net;
+FloatNet spread_net(uint64_t seed, NetShape shape) {
+    FloatNet net(shape);
     init_float_net(&net, seed);
-    for (size_t i = FLOAT_FEATURE_WEIGHTS; i < FLOAT_FEATURE_BIAS; i++) net.values[i] *= 4.0f;
-    for (int i = 0; i < NNUE_HIDDEN; i++) net.feature_bias()[i] = 0.4f;
-    for (size_t i = FLOAT_OUTPUT_WEIGHTS; i < FLOAT_OUTPUT_BIAS; i++) net.values[i] *= 10.0f;
+    const FloatLayout& layout = net.layout;
+    for (size_t i = layout.feature_weights; i < layout.feature_bias; i++) net.values[i] *= 4.0f;
+    for (int i = 0; i < net.hidden(); i++) net.feature_bias()[i] = 0.4f;
+    for (size_t i = layout.output_weights; i < layout.output_bias; i++) net.values[i] *= 10.0f;
     for (int bucket = 0; bucket < NNUE_OUTPUT_BUCKETS; bucket++) net.output_bias(bucket) = 0.05f;
     return net;
 }

@@ -9,8 +9,8 @@
 
 // A net whose accumulators spread over (0, 1) and whose output is far from zero (hundreds of
 // centipawns), so that every kind of parameter matters: the fresh net of the seed with its columns
-// scaled up, its accumulator biases raised and its output weights enlarged.
-FloatNet spread_net(uint64_t seed);
+// scaled up, its accumulator biases raised and its output weights enlarged; of the given shape.
+FloatNet spread_net(uint64_t seed, NetShape shape = NNUE_DEFAULT_SHAPE);
 
 // Positions of random games from the start position (every legal move alike, the same for a
 // seed), packed with a score and result made up from their number: all sizes of armies.

@@ -40,45 +40,73 @@ double mean_loss(const FloatNet& net, const std::vector<TrainingPosition>& posit
     return sum_of_losses(net, positions.data(), positions.size(), loss) / double(positions.size());
 }
 
+// For the default shape and nets whose views follow the king.
 TEST(FloatNet, GradientMatchesFiniteDifferences) {
     const std::vector<TrainingPosition> positions = sample_positions();
+    const NetShape shapes[] = {NNUE_DEFAULT_SHAPE, {384, NnueFeatureSet::MIRRORED_KING4}, {512, NnueFeatureSet::MIRRORED_KING8}};
+    for (const NetShape shape : shapes) {
+    SCOPED_TRACE(nnue_shape_name(shape));
+    const FloatLayout layout(shape);
+    const size_t hidden = size_t(shape.hidden);
     PositionFeatures first;
-    position_features(positions[0], &first);
+    position_features(positions[0], shape.features, &first);
     const size_t bucket = size_t(first.bucket);
     ASSERT_NE(bucket, 0u) << "bucket 0 must stay unused by the samples";
+    const int pawn_on_a1 = nnue_feature(nnue_view(shape.features, WHITE, E1), WHITE, WHITE, PAWN, A1);
+    // Each kind of parameter is a set of the net's parameters; the first in it whose gradient is
+    // clearly measurable is compared (a set of one for the parameters no sample reads).
+    const auto units_of = [&](size_t start) {
+        std::vector<size_t> units;
+        for (size_t i = 0; i < hidden; i++) units.push_back(start + i);
+        return units;
+    };
+    const auto columns_of = [&](const uint16_t* features) {
+        std::vector<size_t> units;
+        for (int n = 0; n < first.count; n++)
+            for (size_t i = 0; i < hidden; i++) units.push_back(layout.feature_weights + size_t(features[n]) * hidden + i);
+        return units;
+    };
     const struct {
         const char* kind;
-        size_t index;
+        std::vector<size_t> candidates;
         bool zero;  // a parameter no sample reads: its gradient is exactly zero
     } parameters[] = {
-        {"feature weight, side to move's view", FLOAT_FEATURE_WEIGHTS + size_t(first.us[0]) * NNUE_HIDDEN + 3, false},
-        {"feature weight, other side's view", FLOAT_FEATURE_WEIGHTS + size_t(first.them[5]) * NNUE_HIDDEN + 77, false},
-        {"feature weight of a white pawn on a1", FLOAT_FEATURE_WEIGHTS + size_t(nnue_feature(WHITE, WHITE, PAWN, A1)) * NNUE_HIDDEN + 8, true},
-        {"accumulator bias", FLOAT_FEATURE_BIAS + 11, false},
-        {"output weight, side to move's half", FLOAT_OUTPUT_WEIGHTS + bucket * 2 * NNUE_HIDDEN + 5, false},
-        {"output weight, other side's half", FLOAT_OUTPUT_WEIGHTS + bucket * 2 * NNUE_HIDDEN + NNUE_HIDDEN + 9, false},
-        {"output bias", FLOAT_OUTPUT_BIAS + bucket, false},
-        {"output weight of an unused bucket", FLOAT_OUTPUT_WEIGHTS + 40, true},
-        {"output bias of an unused bucket", FLOAT_OUTPUT_BIAS + 0, true},
+        {"feature weight, side to move's view", columns_of(first.us), false},
+        {"feature weight, other side's view", columns_of(first.them), false},
+        {"feature weight of a white pawn on a1", {layout.feature_weights + size_t(pawn_on_a1) * hidden + 8}, true},
+        {"accumulator bias", units_of(layout.feature_bias), false},
+        {"output weight, side to move's half", units_of(layout.output_weights + bucket * 2 * hidden), false},
+        {"output weight, other side's half", units_of(layout.output_weights + bucket * 2 * hidden + hidden), false},
+        {"output bias", {layout.output_bias + bucket}, false},
+        {"output weight of an unused bucket", {layout.output_weights + 40}, true},
+        {"output bias of an unused bucket", {layout.output_bias + 0}, true},
     };
     const LossSettings losses[] = {{0.75, 400.0, 2.0}, {0.5, 300.0, 2.6}, {1.0, 400.0, 2.0}};
     constexpr double STEP = 1e-3;
     constexpr double RELATIVE_TOLERANCE = 0.02, ABSOLUTE_TOLERANCE = 2e-6, MEASURABLE = 1e-4;
+    constexpr double CLEARLY_MEASURABLE = 10 * MEASURABLE;
     for (const LossSettings& loss : losses) {
-        FloatNet net = spread_net(5);
-        FloatArray gradient(FLOAT_NET_SIZE, 0.0f);
+        FloatNet net = spread_net(5, shape);
+        FloatArray gradient(layout.size, 0.0f);
         const double sum = add_gradient(net, positions.data(), positions.size(), loss, 1.0f / float(positions.size()),
                                         gradient.data());
         EXPECT_NEAR(sum / double(positions.size()), mean_loss(net, positions, loss), 1e-9);
         for (const auto& p : parameters) {
-            const float kept = net.values[p.index];
-            net.values[p.index] = float(kept + STEP);
+            size_t index = p.candidates.front();
+            for (size_t i : p.candidates) {
+                if (std::abs(gradient[i]) > CLEARLY_MEASURABLE) {
+                    index = i;
+                    break;
+                }
+            }
+            const float kept = net.values[index];
+            net.values[index] = float(kept + STEP);
             const double up = mean_loss(net, positions, loss);
-            net.values[p.index] = float(kept - STEP);
+            net.values[index] = float(kept - STEP);
             const double down = mean_loss(net, positions, loss);
-            net.values[p.index] = kept;
+            net.values[index] = kept;
             const double numeric = (up - down) / (2 * STEP);
-            const double analytic = gradient[p.index];
+            const double analytic = gradient[index];
             if (p.zero) {
                 EXPECT_EQ(analytic, 0.0) << p.kind;
                 EXPECT_EQ(numeric, 0.0) << p.kind;
@@ -88,6 +116,7 @@ TEST(FloatNet, GradientMatchesFiniteDifferences) {
             EXPECT_NEAR(analytic, numeric, RELATIVE_TOLERANCE * std::abs(numeric) + ABSOLUTE_TOLERANCE)
                 << p.kind << " (power " << loss.power << ")";
         }
+    }
     }
 }
 
@@ -120,7 +149,9 @@ TrainingPosition mirrored(const TrainingPosition& packed) {
 }
 
 TEST(FloatNet, AMirroredPositionGetsTheSameOutput) {
-    const FloatNet net = spread_net(9);
+    for (NnueFeatureSet set : NNUE_FEATURE_SETS) {
+    SCOPED_TRACE(nnue_feature_set_info(set).name);
+    const FloatNet net = spread_net(9, {256, set});
     const std::vector<TrainingPosition> positions = sample_positions();
     for (const TrainingPosition& p : positions) {
         const TrainingPosition flipped = mirrored(p);
@@ -134,6 +165,7 @@ TEST(FloatNet, AMirroredPositionGetsTheSameOutput) {
     TrainingPosition other = positions[1];
     other.side ^= 1;
     EXPECT_GT(std::abs(float_net_output(net, other) - float_net_output(net, positions[1])), 1e-3f);
+    }
 }
 
 TEST(FloatNet, TargetBlendsScoreAndResult) {

@@ -13,6 +13,7 @@
 #include "board/bitboard.h"
 #include "float_net_support.h"
 #include "learn/net_export.h"
+#include "net_shape_support.h"
 #include "nnue/reference.h"
 
 namespace {
@@ -20,26 +21,35 @@ namespace {
 constexpr uint64_t POSITIONS_SEED = 17;
 constexpr int GAMES = 12, PLIES = 120;
 
+// For a net of every shape: written, read back with its shape, and evaluated by the engine.
 TEST(NetExport, TheWrittenNetLoadsAndAgreesWithTheFloatNet) {
-    const FloatNet net = spread_net(2);
     const std::vector<TrainingPosition> positions = random_game_positions(POSITIONS_SEED, GAMES, PLIES);
-    auto quantised = std::make_unique<NetParameters>();
-    quantise_net(net, quantised.get());
-    correct_output_bias(net, positions, quantised.get());
+    for (const NetShape shape : every_net_shape()) {
+        SCOPED_TRACE(nnue_shape_name(shape));
+        const FloatNet net = spread_net(2, shape);
+        auto quantised = std::make_unique<NetParameters>();
+        quantise_net(net, quantised.get());
+        EXPECT_TRUE(quantised->shape == shape);
+        correct_output_bias(net, positions, quantised.get());
 
-    const std::string bytes = nnue_write(*quantised);
-    auto loaded = std::make_unique<NetParameters>();
-    std::string error;
-    ASSERT_TRUE(nnue_read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded.get(), &error)) << error;
+        const std::string bytes = nnue_write(*quantised);
+        auto loaded = std::make_unique<NetParameters>();
+        std::string error;
+        ASSERT_TRUE(nnue_read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded.get(), &error)) << error;
+        ASSERT_TRUE(loaded->shape == shape);
+        FloatNet back;
+        dequantise_net(*loaded, &back);
+        EXPECT_TRUE(back.shape() == shape);
 
-    const ExportCheck check = check_export(net, *loaded, positions, positions.size());
-    EXPECT_EQ(check.positions, positions.size());
-    EXPECT_GT(check.mean_evaluation, 100.0) << "a net of tiny outputs would hide the faults the check looks for";
-    // The engine's evaluation is the float one of the same parameters but for its integer divisions.
-    EXPECT_LE(check.exact.max, 1.05);
-    EXPECT_TRUE(check.exact_passed()) << check.exact.mean;
-    EXPECT_TRUE(check.rounding_passed()) << check.rounding.mean << " > " << check.rounding_tolerance();
-    EXPECT_LT(check.rounding.mean, 0.05 * check.mean_evaluation);
+        const ExportCheck check = check_export(net, *loaded, positions, positions.size());
+        EXPECT_EQ(check.positions, positions.size());
+        EXPECT_GT(check.mean_evaluation, 100.0) << "a net of tiny outputs would hide the faults the check looks for";
+        // The engine's evaluation is the float one of the same parameters but for its integer divisions.
+        EXPECT_LE(check.exact.max, 1.05);
+        EXPECT_TRUE(check.exact_passed()) << check.exact.mean;
+        EXPECT_TRUE(check.rounding_passed()) << check.rounding.mean << " > " << check.rounding_tolerance();
+        EXPECT_LT(check.rounding.mean, 0.05 * check.mean_evaluation);
+    }
 }
 
 // The mean difference, per bucket, between the float net and the engine's evaluation of the
@@ -95,20 +105,27 @@ TEST(NetExport, TheCheckCatchesAFlippedSignViewOrScale) {
     } cases[] = {
         {"output weights of the wrong sign",
          [](NetParameters* q) {
-             for (auto& bucket : q->output_weights)
-                 for (int16_t& w : bucket) w = int16_t(-w);
+             for (int16_t& w : q->output_weights) w = int16_t(-w);
          }},
         {"the two views swapped",
          [](NetParameters* q) {
-             for (auto& bucket : q->output_weights) std::swap_ranges(bucket, bucket + NNUE_HIDDEN, bucket + NNUE_HIDDEN);
+             const int hidden = q->shape.hidden;
+             for (int bucket = 0; bucket < NNUE_OUTPUT_BUCKETS; bucket++) {
+                 int16_t* weights = q->bucket_weights(bucket);
+                 std::swap_ranges(weights, weights + hidden, weights + hidden);
+             }
          }},
         {"output weights scaled by QA rather than QB",
          [](NetParameters* q) {
-             for (auto& bucket : q->output_weights)
-                 for (int16_t& w : bucket) w = int16_t(std::clamp(w * NNUE_QA / NNUE_QB, -32767, 32767));
+             for (int16_t& w : q->output_weights) w = int16_t(std::clamp(w * NNUE_QA / NNUE_QB, -32767, 32767));
          }},
         {"the buckets in reverse order",
-         [](NetParameters* q) { std::reverse(std::begin(q->output_weights), std::end(q->output_weights)); }},
+         [](NetParameters* q) {
+             const int per_bucket = 2 * q->shape.hidden;
+             for (int bucket = 0; bucket < NNUE_OUTPUT_BUCKETS / 2; bucket++)
+                 std::swap_ranges(q->bucket_weights(bucket), q->bucket_weights(bucket) + per_bucket,
+                                  q->bucket_weights(NNUE_OUTPUT_BUCKETS - 1 - bucket));
+         }},
     };
     for (const auto& c : cases) {
         auto quantised = std::make_unique<NetParameters>();

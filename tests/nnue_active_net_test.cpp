@@ -8,6 +8,7 @@
 
 #include "nnue/active_net.h"
 #include "nnue/embedded_net.h"
+#include "net_shape_support.h"
 #include "nnue/net_file.h"
 #include "tool_run_support.h"
 
@@ -47,6 +48,20 @@ TEST_F(ActiveNet, AFileOfAnotherNetReplacesItAndTheBuiltInOneComesBack) {
     EXPECT_EQ(nnue_write(nnue_active_net()), built_in_bytes());
 }
 
+// A net of any shape the engine runs is read, named with its shape, and evaluated as the plain
+// reference evaluates it.
+TEST_F(ActiveNet, ANetOfAnotherShapeIsReadAndNamedWithItsShape) {
+    const NetShape shape = {512, NnueFeatureSet::MIRRORED_KING8};
+    const std::string path = folder.path + "/king8.nnue";
+    const auto net = random_net(shape, 21);
+    write_file(path, nnue_write(*net));
+    std::string error;
+    ASSERT_TRUE(nnue_load_net_file(path, &error)) << error;
+    EXPECT_TRUE(nnue_active_net().shape == shape);
+    EXPECT_EQ(nnue_write(nnue_active_net()), nnue_write(*net));
+    EXPECT_EQ(nnue_active_net_name(), path + " (net " + nnue_net_id(*net) + ", 512 hidden, mirrored-king8)");
+}
+
 TEST_F(ActiveNet, BadFilesAreRefusedWithTheReasonAndTheNetInUseStays) {
     const std::string good = built_in_bytes();
     std::mt19937 random(5);
@@ -54,6 +69,9 @@ TEST_F(ActiveNet, BadFilesAreRefusedWithTheReasonAndTheNetInUseStays) {
     for (char& c : noise) c = char(random());
     std::string damaged = good;
     damaged[good.size() / 2] ^= 0x10;
+    std::string other_shape = good;
+    other_shape[NNUE_MAGIC_BYTES + 4] = char(320 & 0xff);  // the hidden units, low byte then high
+    other_shape[NNUE_MAGIC_BYTES + 5] = char(320 >> 8);
     const struct {
         const char* name;
         std::string bytes;  // written to the file; none for the missing file and the folder
@@ -66,6 +84,8 @@ TEST_F(ActiveNet, BadFilesAreRefusedWithTheReasonAndTheNetInUseStays) {
         {"wrong-header", "CVNGAME1" + good.substr(8), "wrong header"},
         {"damaged", damaged, "wrong checksum"},
         {"random", noise, "wrong header"},
+        {"another-shape", other_shape, "wrong header: a net of another shape (320 hidden units"},
+        {"too-large", std::string(NNUE_MAX_FILE_BYTES + 1, 'x'), "more than a net of any shape"},
     };
     // A net other than the built-in one is in use, so that "stays" is not "went back".
     NetParameters in_use = nnue_active_net();

@@ -12,6 +12,7 @@
 #include "engine_process.h"
 #include "movegen/legal.h"
 #include "movegen_test_support.h"
+#include "net_shape_support.h"
 #include "nnue/embedded_net.h"
 #include "tool_run_support.h"
 
@@ -123,6 +124,9 @@ TEST_F(LearnedEvalProtocol, BadNetFilesAreRefusedAndTheEnginePlaysOn) {
     std::mt19937 random(9);
     std::string noise(good.size(), '\0');
     for (char& c : noise) c = char(random());
+    std::string other_shape = good;
+    other_shape[NNUE_MAGIC_BYTES + 4] = char(320 & 0xff);  // the hidden units, low byte then high
+    other_shape[NNUE_MAGIC_BYTES + 5] = char(320 >> 8);
     const struct {
         const char* name;
         std::string bytes;
@@ -134,6 +138,7 @@ TEST_F(LearnedEvalProtocol, BadNetFilesAreRefusedAndTheEnginePlaysOn) {
         {"truncated.nnue", good.substr(0, good.size() - 100), true, "wrong size"},
         {"header.nnue", "XVNNET01" + good.substr(8), true, "wrong header"},
         {"random.nnue", noise, true, "wrong header"},
+        {"other-shape.nnue", other_shape, true, "wrong header: a net of another shape (320 hidden units"},
     };
     reply("setoption name Use NNUE value true");
     Position start;
@@ -154,6 +159,21 @@ TEST_F(LearnedEvalProtocol, BadNetFilesAreRefusedAndTheEnginePlaysOn) {
     std::vector<std::string> lines = reply("setoption name EvalFile value " + copy);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(starts_with(lines[0], "info string EvalFile: " + copy + " (net ")) << lines[0];
+    best_move(start, "position startpos", "go depth 5");
+    // A net of another shape the engine runs is taken and played with; a file refused after it
+    // leaves that net in use.
+    const std::string king4 = folder.path + "/king4.nnue";
+    write_file(king4, nnue_write(*random_net({384, NnueFeatureSet::MIRRORED_KING4}, 3)));
+    lines = reply("setoption name EvalFile value " + king4);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(starts_with(lines[0], "info string EvalFile: " + king4 + " (net ")) << lines[0];
+    EXPECT_NE(lines[0].find(", 384 hidden, mirrored-king4)"), std::string::npos) << lines[0];
+    play_game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, "go nodes 5000", 8);
+    const std::string refused = folder.path + "/other-shape.nnue";
+    lines = reply("setoption name EvalFile value " + refused);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("refused (wrong header"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("using " + king4 + " (net "), std::string::npos) << lines[0];
     best_move(start, "position startpos", "go depth 5");
     lines = reply("setoption name EvalFile value <built-in>");
     ASSERT_EQ(lines.size(), 1u);

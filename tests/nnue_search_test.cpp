@@ -1,5 +1,5 @@
 // The learned evaluation inside the search: the move steps keep a thread's accumulators in step
-// with its position, and the search's static evaluation reads the net only when the thread has one.
+// with its position (for the built-in net and a net of king buckets), and the search's static evaluation reads the net only when the thread has one.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +10,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "net_shape_support.h"
 #include "nnue/active_net.h"
 #include "nnue/reference.h"
 #include "position_test_helpers.h"
@@ -78,25 +79,30 @@ TEST(LearnedEvalSearch, MoveStepsKeepTheAccumulatorsOfTheLine) {
         {"4k3/8/8/8/8/8/2N5/4K3 w - - 0 1", false},  // a lone knight: the draw score
     };
     SearchThread& t = test_thread();
-    t.net = &nnue_active_net();
-    t.params = &param_set_for(true);
-    t.eval = EvalContext{};
-    t.eval.draw_score[WHITE] = -7;
-    t.eval.draw_score[BLACK] = 7;
-    std::mt19937 random(3);
-    int checks = 0;
-    for (const auto& start : starts) {
-        ASSERT_TRUE(read_fen(&t.pos, start.fen, start.chess960)) << start.fen;
-        for (int round = 0; round < 6; round++) {
-            t.line.made = 0;
-            nnue_reset(&t.nnue);
-            walk(&t, &random, 6, &checks);
-            if (HasFatalFailure()) return;
-            EXPECT_EQ(t.nnue.top, 0);
-            EXPECT_EQ(t.line.made, 0);
+    // The built-in net, and one whose views follow the king (mirrored, eight king buckets).
+    const auto bucketed = random_net({512, NnueFeatureSet::MIRRORED_KING8}, 8);
+    for (const NetParameters* net : {&nnue_active_net(), static_cast<const NetParameters*>(bucketed.get())}) {
+        SCOPED_TRACE(nnue_shape_name(net->shape));
+        t.net = net;
+        t.params = &param_set_for(true);
+        t.eval = EvalContext{};
+        t.eval.draw_score[WHITE] = -7;
+        t.eval.draw_score[BLACK] = 7;
+        std::mt19937 random(3);
+        int checks = 0;
+        for (const auto& start : starts) {
+            ASSERT_TRUE(read_fen(&t.pos, start.fen, start.chess960)) << start.fen;
+            for (int round = 0; round < 6; round++) {
+                t.line.made = 0;
+                nnue_reset(&t.nnue);
+                walk(&t, &random, 6, &checks);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(t.nnue.top, 0);
+                EXPECT_EQ(t.line.made, 0);
+            }
         }
+        EXPECT_GT(checks, 500);
     }
-    EXPECT_GT(checks, 500);
     t.net = nullptr;
     t.params = &param_set_for(false);
 }

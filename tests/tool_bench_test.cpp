@@ -3,9 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "net_shape_support.h"
+#include "nnue/embedded_net.h"
+#include "nnue/net_file.h"
 #include "tool_run_support.h"
 
 namespace {
@@ -85,6 +89,28 @@ TEST(ToolBench, ThreadsArgumentSearchesOnSeveralThreads) {
         EXPECT_EQ(two.lines[i].find("bestmove 0000"), std::string::npos) << two.lines[i];
     for (const char* threads : {"0", "257", "x", "2 2"})
         EXPECT_EQ(run_bench(std::string("3 1 ") + threads).exit_code, 2) << threads;
+}
+
+// --net FILE searches with the net of the file: a copy of the built-in net counts the nodes
+// --nnue counts, a net of another shape other nodes, and a refused file ends the command.
+TEST(ToolBench, ANetFileIsSearchedWith) {
+    ScratchFolder folder;
+    const std::string copy = folder.path + "/copy.nnue", king4 = folder.path + "/king4.nnue";
+    std::ofstream(copy, std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(NNUE_EMBEDDED_NET), NNUE_EMBEDDED_NET_SIZE);
+    std::ofstream(king4, std::ios::binary) << nnue_write(*random_net({384, NnueFeatureSet::MIRRORED_KING4}, 5));
+    const ToolRun built_in = run_bench("3 --nnue"), from_copy = run_bench("3 --net " + copy);
+    const ToolRun other = run_bench("--net " + king4 + " 3");
+    for (const ToolRun* run : {&built_in, &from_copy, &other}) {
+        ASSERT_EQ(run->exit_code, 0) << run->errors;
+        ASSERT_FALSE(run->lines.empty());
+    }
+    EXPECT_EQ(nodes_of(from_copy.lines.back()), nodes_of(built_in.lines.back()));
+    EXPECT_NE(nodes_of(other.lines.back()), nodes_of(built_in.lines.back()));
+    const ToolRun refused = run_bench("3 --net " + folder.path + "/none.nnue");
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.errors.substr(0, refused.errors.find('\n')),
+              "bench: the net " + folder.path + "/none.nnue was refused (no such file)");
 }
 
 }  // namespace

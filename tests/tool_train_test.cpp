@@ -59,6 +59,22 @@ TEST_F(TrainTool, ARunExportsANetTheEngineLoadsAndAPausedRunResumesToTheSameNet)
     EXPECT_EQ(file_bytes(split), bytes);
 }
 
+// A net of another shape is trained as asked, and its file records that shape.
+TEST_F(TrainTool, TrainsANetOfTheShapeAsked) {
+    const ToolRun games = run_tools("datagen --out '" + path("games.bin") + "' --games 6 --nodes 300 --seed 6");
+    ASSERT_EQ(games.exit_code, 0) << games.errors;
+    const std::string out = path("king4.nnue");
+    const ToolRun run = train(out, "--hidden 384 --features mirrored-king4");
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_NE(run.output.find("hidden 384, features mirrored-king4"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": agree"), std::string::npos) << run.output;
+    const std::string bytes = file_bytes(out);
+    auto net = std::make_unique<NetParameters>();
+    std::string error;
+    ASSERT_TRUE(nnue_read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), net.get(), &error)) << error;
+    EXPECT_TRUE((net->shape == NetShape{384, NnueFeatureSet::MIRRORED_KING4}));
+}
+
 TEST(TrainToolArguments, BadArgumentsAreNamed) {
     const struct {
         const char* arguments;
@@ -74,6 +90,10 @@ TEST(TrainToolArguments, BadArgumentsAreNamed) {
         {"train --data x.bin --out x.nnue --validation", "--validation needs a value"},
         {"train --data x.bin --out x.nnue --frobnicate", "unknown argument '--frobnicate'"},
         {"train --data /no/such/file.bin --out x.nnue", "cannot open /no/such/file.bin"},
+        {"train --data x.bin --out x.nnue --hidden 300", "--hidden must be one of 256, 384, 512, 768, not 300"},
+        {"train --data x.bin --out x.nnue --hidden wide", "--hidden must be a whole number"},
+        {"train --data x.bin --out x.nnue --features king9",
+         "--features must be one of plain, mirrored, mirrored-king4, mirrored-king8, not 'king9'"},
     };
     for (const auto& c : cases) {
         const ToolRun run = run_tools(c.arguments);

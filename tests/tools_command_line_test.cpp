@@ -16,7 +16,7 @@ TEST(ToolsCommandLine, HelpListsEveryCommandAndSucceeds) {
         EXPECT_EQ(run.exit_code, 0) << help;
         EXPECT_EQ(run.errors, "") << help;
         EXPECT_EQ(run.output.rfind("usage: corvinet-tools <command> [arguments]\n", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]] [--nnue]  "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n  bench [depth [lines [threads]]] [--nnue | --net FILE]  "), std::string::npos) << run.output;
         for (const char* command : {"key", "fen", "perft", "eval", "evalbench", "datagen", "data", "train", "match"})
             EXPECT_NE(run.output.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }
@@ -91,6 +91,8 @@ TEST(ToolsCommandLine, MessagesNameTheArgumentAtFault) {
         {"bench 4 0", "bench: lines (MultiPV) must be 1..256, not '0'"},
         {"bench 4 1 257", "bench: threads must be 1..256, not '257'"},
         {"bench 4 1 x", "bench: threads must be 1..256, not 'x'"},
+        {"bench 4 --net", "bench: --net needs a net file"},
+        {"eval --net", "eval: --net needs a net file"},
         {"perft x", "perft: depth must be 0..32, not 'x'"},
         {"perft 33", "perft: depth must be 0..32, not '33'"},
         {"evalbench 0", "evalbench: positions must be 1..1000000, not '0'"},

@@ -61,22 +61,43 @@ protected:
 
 TrainingSet* TrainerTest::data = nullptr;
 
+// For the default shape and for nets whose views follow the king. A net of king buckets learns
+// its training positions too, but these few games leave most of its buckets' columns untrained,
+// which the validation positions' kings then stand in: its validation loss is not held to falling.
 TEST_F(TrainerTest, TrainingLowersTheValidationLoss) {
     ASSERT_GT(data->train().size(), 500u);
     ASSERT_GT(data->validation().size(), 50u);
-    auto t = trainer(settings(nullptr));
-    const double before = t->validation_loss();
-    int epochs_seen = 0;
-    EXPECT_EQ(t->run(nullptr, [&](int epoch, const EpochRecord&) { EXPECT_EQ(epoch, ++epochs_seen); }, nullptr),
-              TrainEnd::FINISHED);
-    const auto& history = t->history();
-    ASSERT_EQ(history.size(), 4u);
-    EXPECT_EQ(epochs_seen, 4);
-    EXPECT_LT(history.front().validation_loss, before);
-    EXPECT_LT(history.back().validation_loss, history.front().validation_loss);
-    EXPECT_LT(history.back().train_loss, history.front().train_loss);
-    EXPECT_DOUBLE_EQ(history.back().validation_loss, t->validation_loss());
-    for (float w : t->net().values) ASSERT_LE(std::abs(w), NNUE_WEIGHT_LIMIT);
+    const struct {
+        NetShape shape;
+        bool validation_falls;
+    } cases[] = {
+        {NNUE_DEFAULT_SHAPE, true},
+        {{384, NnueFeatureSet::MIRRORED}, true},
+        {{256, NnueFeatureSet::MIRRORED_KING4}, false},
+    };
+    for (const auto& c : cases) {
+        const NetShape shape = c.shape;
+        SCOPED_TRACE(nnue_shape_name(shape));
+        TrainSettings s = settings(nullptr);
+        s.shape = shape;
+        auto t = trainer(s);
+        ASSERT_TRUE(t->net().shape() == shape);
+        ASSERT_EQ(t->net().values.size(), FloatLayout(shape).size);
+        const double before = t->validation_loss();
+        int epochs_seen = 0;
+        EXPECT_EQ(t->run(nullptr, [&](int epoch, const EpochRecord&) { EXPECT_EQ(epoch, ++epochs_seen); }, nullptr),
+                  TrainEnd::FINISHED);
+        const auto& history = t->history();
+        ASSERT_EQ(history.size(), 4u);
+        EXPECT_EQ(epochs_seen, 4);
+        if (c.validation_falls) {
+            EXPECT_LT(history.front().validation_loss, before);
+            EXPECT_LT(history.back().validation_loss, history.front().validation_loss);
+        }
+        EXPECT_LT(history.back().train_loss, history.front().train_loss);
+        EXPECT_DOUBLE_EQ(history.back().validation_loss, t->validation_loss());
+        for (float w : t->net().values) ASSERT_LE(std::abs(w), NNUE_WEIGHT_LIMIT);
+    }
 }
 
 // A run paused after an epoch (stop_after) or stopped inside one (the stop flag) and resumed from
@@ -131,9 +152,11 @@ TEST_F(TrainerTest, CheckpointsOfOtherRunsAreRefused) {
     paused.stop_after = 1;
     ASSERT_EQ(trainer(paused)->run(nullptr, nullptr, nullptr), TrainEnd::PAUSED);
 
-    TrainSettings other_lr = s, other_seed = s, missing = s, damaged = s;
+    TrainSettings other_lr = s, other_seed = s, other_hidden = s, other_features = s, missing = s, damaged = s;
     other_lr.lr = 0.002;
     other_seed.seed = 8;
+    other_hidden.shape.hidden = 384;
+    other_features.shape.features = NnueFeatureSet::MIRRORED;
     missing.checkpoint = folder.path + "/none.checkpoint";
     damaged.checkpoint = folder.path + "/cut.checkpoint";
     std::filesystem::copy_file(s.checkpoint, damaged.checkpoint);
@@ -145,6 +168,8 @@ TEST_F(TrainerTest, CheckpointsOfOtherRunsAreRefused) {
     } cases[] = {
         {"another learning rate", other_lr, "other settings"},
         {"another seed", other_seed, "other settings"},
+        {"another hidden size", other_hidden, "other settings"},
+        {"another feature set", other_features, "other settings"},
         {"no checkpoint", missing, "no checkpoint"},
         {"a cut checkpoint", damaged, "damaged"},
     };
@@ -163,17 +188,17 @@ TEST(TrainerThreads, ABatchGradientIsTheSameOnAnyNumberOfThreads) {
     const std::vector<TrainingPosition> positions = random_game_positions(31, 10, 100);
     const FloatNet net = spread_net(12);
     const LossSettings loss;
-    std::vector<FloatArray> one(1, FloatArray(FLOAT_NET_SIZE));
+    std::vector<FloatArray> one(1, FloatArray(net.layout.size));
     const double one_loss = batch_gradient(net, positions.data(), positions.size(), loss, &one);
     float largest = 0.0f;
     for (float g : one[0]) largest = std::max(largest, std::abs(g));
     ASSERT_GT(largest, 0.0f);
     for (size_t threads : {2u, 3u, 5u}) {
-        std::vector<FloatArray> many(threads, FloatArray(FLOAT_NET_SIZE));
+        std::vector<FloatArray> many(threads, FloatArray(net.layout.size));
         const double many_loss = batch_gradient(net, positions.data(), positions.size(), loss, &many);
         EXPECT_NEAR(many_loss, one_loss, 1e-9 * one_loss) << threads << " threads";
         size_t differing = 0;
-        for (size_t i = 0; i < FLOAT_NET_SIZE; i++)
+        for (size_t i = 0; i < net.layout.size; i++)
             if (std::abs(many[0][i] - one[0][i]) > 1e-5f * largest) differing++;
         EXPECT_EQ(differing, 0u) << threads << " threads";
     }

@@ -1,7 +1,8 @@
 // corvinet-tools bench [depth [lines [threads]]]: the engine's bench, closed by "bench <nodes> nodes
 // <nps> nps"; lines (default 1) is the number of principal variations searched, as MultiPV sets it,
 // and threads (default 1) the number of search threads, as Threads sets it. --nnue (anywhere)
-// evaluates with the built-in net, as "Use NNUE" does.
+// evaluates with the built-in net, as "Use NNUE" does; --net FILE (anywhere) with the net of that
+// file, as EvalFile sets it.
 #include <cstdio>
 
 #include "search/pool.h"
@@ -11,7 +12,9 @@
 #include "uci/bench.h"
 
 int tool_bench(int argc, char** argv) {
-    const bool use_nnue = take_nnue_flag(&argc, argv);
+    bool loaded = false;
+    if (const int code = take_net_file("bench", &argc, argv, &loaded)) return code;
+    const bool use_nnue = take_nnue_flag(&argc, argv) || loaded;
     if (argc > 3) {
         unexpected_argument("bench", argv[3]);
         return 2;

@@ -9,31 +9,17 @@
 #include "eval/evaluate.h"
 #include "nnue/active_net.h"
 #include "nnue/reference.h"
+#include "tools/tool_args.h"
 #include "tools/tools.h"
+#include "uci/bench.h"
 #include "uci/dump.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
 int tool_eval(int argc, char** argv) {
-    bool nnue = false;
-    while (argc > 0 && (std::strcmp(argv[0], "--nnue") == 0 || std::strcmp(argv[0], "--net") == 0)) {
-        nnue = true;
-        if (std::strcmp(argv[0], "--net") == 0) {
-            if (argc < 2) {
-                std::fprintf(stderr, "eval: --net needs a net file\n");
-                return 2;
-            }
-            std::string error;
-            if (!nnue_load_net_file(argv[1], &error)) {
-                std::fprintf(stderr, "eval: the net %s was refused (%s)\n", argv[1], error.c_str());
-                return 1;
-            }
-            argc--;
-            argv++;
-        }
-        argc--;
-        argv++;
-    }
+    bool loaded = false;
+    if (const int code = take_net_file("eval", &argc, argv, &loaded)) return code;
+    const bool nnue = take_nnue_flag(&argc, argv) || loaded;
     if (argc < 1) {
         std::fprintf(stderr, "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;

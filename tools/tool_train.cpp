@@ -45,6 +45,9 @@ struct TrainArgs {
 
 const char* const TRAIN_USAGE =
     "usage: corvinet-tools train --data FILE [--data FILE ...] --out NET [options]\n"
+    "  --hidden N        hidden units of the net: 256, 384, 512 or 768 (default 256)\n"
+    "  --features NAME   input features: plain, mirrored (by the king's file), mirrored-king4 or\n"
+    "                    mirrored-king8 (mirrored, with 4 or 8 king buckets) (default plain)\n"
     "  --epochs N        passes over the training positions (default 10)\n"
     "  --batch N         positions a step (default 16384)\n"
     "  --lr X            AdamW's learning rate at the start, decaying by a cosine to lr/50 (default 0.001)\n"
@@ -63,8 +66,12 @@ const char* const TRAIN_USAGE =
 bool parse_args(int argc, char** argv, TrainArgs* args) {
     ArgReader reader("train", argc, argv);
     TrainSettings& t = args->train;
+    std::string features = nnue_feature_set_info(t.shape.features).name;
+    uint64_t hidden = uint64_t(t.shape.hidden);
     while (reader.more()) {
         if (reader.flag("--data")) args->data.push_back(reader.text());
+        else if (reader.flag("--hidden")) hidden = reader.count(1, uint64_t(NNUE_MAX_HIDDEN) * 4);
+        else if (reader.flag("--features")) features = reader.text();
         else if (reader.flag("--out")) args->out = reader.text();
         else if (reader.flag("--epochs")) t.epochs = int(reader.count(1, MAX_EPOCHS));
         else if (reader.flag("--batch")) t.batch = int(reader.count(1, MAX_BATCH));
@@ -83,6 +90,17 @@ bool parse_args(int argc, char** argv, TrainArgs* args) {
         else reader.unknown();
     }
     if (reader.failed()) return false;
+    if (!nnue_hidden_supported(int(hidden))) {
+        std::fprintf(stderr, "train: --hidden must be one of %s, not %" PRIu64 "\n", nnue_hidden_size_names().c_str(),
+                     hidden);
+        return false;
+    }
+    t.shape.hidden = int(hidden);
+    if (!nnue_feature_set_named(features, &t.shape.features)) {
+        std::fprintf(stderr, "train: --features must be one of %s, not '%s'\n", nnue_feature_set_names().c_str(),
+                     features.c_str());
+        return false;
+    }
     if (args->data.empty()) {
         std::fprintf(stderr, "train: --data FILE is needed\n");
         return false;
@@ -161,9 +179,9 @@ void print_memory(FILE* out, const TrainingSet& set) {
 
 void print_settings(FILE* out, const TrainSettings& t) {
     std::fprintf(out,
-                 "settings: hidden %d, epochs %d, batch %d, lr %g (cosine to %g), wd %g, lambda %g, k %g, power %g, "
-                 "seed %" PRIu64 ", threads %d\n",
-                 NNUE_HIDDEN, t.epochs, t.batch, t.lr, t.lr * TRAIN_LR_FINAL_FRACTION, t.weight_decay, t.loss.lambda,
+                 "settings: hidden %d, features %s, epochs %d, batch %d, lr %g (cosine to %g), wd %g, lambda %g, k %g, "
+                 "power %g, seed %" PRIu64 ", threads %d\n",
+                 t.shape.hidden, nnue_feature_set_info(t.shape.features).name, t.epochs, t.batch, t.lr, t.lr * TRAIN_LR_FINAL_FRACTION, t.weight_decay, t.loss.lambda,
                  t.loss.k, t.loss.power, t.seed, t.threads);
 }
 

@@ -42,6 +42,8 @@ constexpr const char* BENCH_DETAILS =
     "  threads     search threads, as Threads does, 1..256 (default 1); every thread's nodes count,\n"
     "              and more than one thread does not give the same total twice\n"
     "  --nnue      evaluates with the learned evaluation's built-in net, as Use NNUE does\n"
+    "  --net FILE  evaluates with the net of that file, as EvalFile sets it (a net of any shape the\n"
+    "              engine runs)\n"
     "  searches each of the 45 bench positions from cleared tables, one line a position, then\n"
     "  prints 'bench <nodes> nodes <nps> nps'; the node total is the same on every run and machine\n";
 constexpr const char* EVALBENCH_DETAILS =
@@ -62,8 +64,8 @@ const ToolCommand commands[] = {
     {"perft", tool_perft, "perft [--chess960] <depth> [FEN]  legal move tree counts", false, PERFT_DETAILS},
     {"eval", tool_eval, "eval [--nnue | --net FILE] <FEN>  static evaluation (and the net's) and board dump", false,
      EVAL_DETAILS},
-    {"bench", tool_bench, "bench [depth [lines [threads]]] [--nnue]  fixed-depth search over the bench positions", false,
-     BENCH_DETAILS},
+    {"bench", tool_bench, "bench [depth [lines [threads]]] [--nnue | --net FILE]  fixed-depth search over the bench positions",
+     false, BENCH_DETAILS},
     {"evalbench", tool_evalbench, "evalbench [n] [seed] evaluations per second, cache off", false, EVALBENCH_DETAILS},
 #if CORVINET_SYZYGY  // the tool is built with tablebase support only (tb/syzygy.h)
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move", false, TB_DETAILS},

@@ -87,7 +87,16 @@ void push_key_history(Position* pos) {
     pos->key_history[pos->key_count] = pos->key;
 }
 
-void make_move(Position* pos, UndoRecord* undo, Move move) {
+namespace {
+
+// make_move's steps; with REPORT, each man's change is also appended to *change (the constant
+// leaves make_move without a report as it was).
+template <bool REPORT>
+[[gnu::always_inline]] inline void make_move_steps(Position* pos, UndoRecord* undo, Move move, MoveChange* change) {
+    if constexpr (REPORT) clear_move_change(change);
+    const auto report = [&](int colour, int type, int from, int to) {
+        if constexpr (REPORT) record_man_change(change, colour, type, from, to);
+    };
     std::memcpy(undo->words, &pos->last_move, UNDO_BYTES);
 
     const int side = pos->side;
@@ -118,12 +127,16 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
         case ROOK:
         case QUEEN:
             remove_piece(pos, opp, captured, to, &key);
+            report(opp, captured, to, OFF_BOARD);
             pos->fifty = 0;
             break;
-        case CAPTURE_EN_PASSANT:
-            remove_piece(pos, opp, PAWN, side == WHITE ? to - 8 : to + 8, &key);
+        case CAPTURE_EN_PASSANT: {
+            const int victim = side == WHITE ? to - 8 : to + 8;
+            remove_piece(pos, opp, PAWN, victim, &key);
+            report(opp, PAWN, victim, OFF_BOARD);
             pos->fifty = 0;
             break;
+        }
         case KING:
             // The king is left where it stands; unmake_move puts it back on the square array.
             report_king_capture(pos, move);
@@ -137,6 +150,7 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
         case KIND_PAWN:
         case KIND_DOUBLE_PUSH:
             relocate_piece(pos, side, PAWN, from, to, &key);
+            report(side, PAWN, from, to);
             pos->fifty = 0;
             if (move & MOVE_DOUBLE_PUSH) {
                 // The passed-over square counts only when an enemy pawn can take on it.
@@ -150,27 +164,38 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
         case KIND_PROMOTION:
             remove_piece(pos, side, PAWN, from, &key);
             add_piece(pos, side, move_promoted(move), to, &key);
+            report(side, PAWN, from, OFF_BOARD);
+            report(side, move_promoted(move), OFF_BOARD, to);
             pos->fifty = 0;
             break;
         case KNIGHT:
             relocate_piece(pos, side, KNIGHT, from, to, &key);
+            report(side, KNIGHT, from, to);
             break;
         case BISHOP:
             relocate_piece(pos, side, BISHOP, from, to, &key);
+            report(side, BISHOP, from, to);
             break;
         case ROOK:
             relocate_piece(pos, side, ROOK, from, to, &key);
+            report(side, ROOK, from, to);
             break;
         case QUEEN:
             relocate_piece(pos, side, QUEEN, from, to, &key);
+            report(side, QUEEN, from, to);
             break;
         case KING:
             relocate_piece(pos, side, KING, from, to, &key);
+            report(side, KING, from, to);
             break;
-        case KIND_CASTLE:
-            castle_pieces(pos, side, castle_squares(pos->castling, side, move), &key);
+        case KIND_CASTLE: {
+            const CastleSquares squares = castle_squares(pos->castling, side, move);
+            castle_pieces(pos, side, squares, &key);
+            report(side, KING, squares.king_from, squares.king_to);
+            report(side, ROOK, squares.rook_from, squares.rook_to);
             finish_move(pos, key, opp);
             return;
+        }
         default:
             // Not a move the generators make: the square is vacated, nothing arrives.
             pos->board[from] = EMPTY;
@@ -180,6 +205,14 @@ void make_move(Position* pos, UndoRecord* undo, Move move) {
 
     pos->occupied = pos->colors[WHITE] | pos->colors[BLACK];
     finish_move(pos, key, opp);
+}
+
+}  // namespace
+
+void make_move(Position* pos, UndoRecord* undo, Move move) { make_move_steps<false>(pos, undo, move, nullptr); }
+
+void make_move(Position* pos, UndoRecord* undo, Move move, MoveChange* change) {
+    make_move_steps<true>(pos, undo, move, change);
 }
 
 void unmake_move(Position* pos, UndoRecord* undo) {

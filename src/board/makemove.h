@@ -1,9 +1,14 @@
 // Making and taking back moves (and null moves) with incremental updates of every field.
 #pragma once
 
+#include "board/move_change.h"
 #include "board/types.h"
 
 void make_move(Position* pos, UndoRecord* undo, Move move);
+// The same move, also reporting in *change every man it took off, put down or moved (the
+// learned evaluation's accumulators follow the board through it). The board it leaves is the
+// same as make_move's.
+void make_move(Position* pos, UndoRecord* undo, Move move, MoveChange* change);
 void unmake_move(Position* pos, UndoRecord* undo);
 
 struct NullUndo {

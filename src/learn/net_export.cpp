@@ -32,17 +32,18 @@ struct DifferenceTally {
 }  // namespace
 
 void quantise_net(const FloatNet& net, NetParameters* quantised) {
-    for (int feature = 0; feature < NNUE_INPUTS; feature++) {
+    const int hidden = net.hidden();
+    *quantised = NetParameters(net.shape());
+    for (int feature = 0; feature < quantised->inputs(); feature++) {
         const float* column = net.feature_column(feature);
-        for (int i = 0; i < NNUE_HIDDEN; i++)
-            quantised->feature_weights[feature][i] = rounded<int16_t>(double(column[i]) * NNUE_QA);
+        int16_t* quantised_column = quantised->column(feature);
+        for (int i = 0; i < hidden; i++) quantised_column[i] = rounded<int16_t>(double(column[i]) * NNUE_QA);
     }
-    for (int i = 0; i < NNUE_HIDDEN; i++)
-        quantised->feature_bias[i] = rounded<int16_t>(double(net.feature_bias()[i]) * NNUE_QA);
+    for (int i = 0; i < hidden; i++) quantised->feature_bias[i] = rounded<int16_t>(double(net.feature_bias()[i]) * NNUE_QA);
     for (int bucket = 0; bucket < NNUE_OUTPUT_BUCKETS; bucket++) {
         const float* weights = net.output_weights(bucket);
-        for (int i = 0; i < 2 * NNUE_HIDDEN; i++)
-            quantised->output_weights[bucket][i] = rounded<int16_t>(double(weights[i]) * NNUE_QB);
+        int16_t* quantised_weights = quantised->bucket_weights(bucket);
+        for (int i = 0; i < 2 * hidden; i++) quantised_weights[i] = rounded<int16_t>(double(weights[i]) * NNUE_QB);
         quantised->output_bias[bucket] = rounded<int32_t>(double(net.output_bias(bucket)) * NNUE_QA * NNUE_QB);
     }
 }
@@ -66,13 +67,14 @@ void correct_output_bias(const FloatNet& net, const std::vector<TrainingPosition
 }
 
 void dequantise_net(const NetParameters& quantised, FloatNet* net) {
-    for (int feature = 0; feature < NNUE_INPUTS; feature++)
-        for (int i = 0; i < NNUE_HIDDEN; i++)
-            net->feature_column(feature)[i] = float(quantised.feature_weights[feature][i]) / NNUE_QA;
-    for (int i = 0; i < NNUE_HIDDEN; i++) net->feature_bias()[i] = float(quantised.feature_bias[i]) / NNUE_QA;
+    const int hidden = quantised.shape.hidden;
+    *net = FloatNet(quantised.shape);
+    for (int feature = 0; feature < quantised.inputs(); feature++)
+        for (int i = 0; i < hidden; i++) net->feature_column(feature)[i] = float(quantised.column(feature)[i]) / NNUE_QA;
+    for (int i = 0; i < hidden; i++) net->feature_bias()[i] = float(quantised.feature_bias[i]) / NNUE_QA;
     for (int bucket = 0; bucket < NNUE_OUTPUT_BUCKETS; bucket++) {
-        for (int i = 0; i < 2 * NNUE_HIDDEN; i++)
-            net->output_weights(bucket)[i] = float(quantised.output_weights[bucket][i]) / NNUE_QB;
+        for (int i = 0; i < 2 * hidden; i++)
+            net->output_weights(bucket)[i] = float(quantised.bucket_weights(bucket)[i]) / NNUE_QB;
         net->output_bias(bucket) = float(double(quantised.output_bias[bucket]) / (double(NNUE_QA) * NNUE_QB));
     }
 }

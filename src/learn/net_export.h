@@ -1,7 +1,7 @@
 // From the trainer's float net to the engine's fixed-point net, and the checks that the two agree.
 //
 // Rounding every parameter to the nearest step of its scale (nnue/architecture.h) moves the
-// evaluation a little: an output weight's step is 1/NNUE_QB, and the 2 * NNUE_HIDDEN rounding
+// evaluation a little: an output weight's step is 1/NNUE_QB, and the 2 x hidden rounding
 // errors of a bucket's weights add up to an offset that is nearly the same for every position of
 // the bucket. The export measures that offset per bucket on the training positions and takes it
 // out through the bucket's output bias (whose step is 1/(NNUE_QA * NNUE_QB), far finer).
@@ -33,13 +33,13 @@ constexpr double EXPORT_EXACT_TOLERANCE_CP = 1.0;
 constexpr double EXPORT_ROUNDING_TOLERANCE_CP = 3.0;
 constexpr double EXPORT_ROUNDING_TOLERANCE_SHARE = 0.1;
 
-// Each parameter scaled and rounded to the nearest integer.
+// Each parameter scaled and rounded to the nearest integer; *quantised takes the net's shape.
 void quantise_net(const FloatNet& net, NetParameters* quantised);
 // Adds to each bucket's output bias the mean difference, over up to `limit` of the positions,
 // between the float net and the reference evaluation of the quantised net in that bucket.
 void correct_output_bias(const FloatNet& net, const std::vector<TrainingPosition>& positions, NetParameters* quantised,
                          size_t limit = EXPORT_CALIBRATION_POSITIONS);
-// The float net whose parameters are exactly those of the fixed-point net.
+// The float net whose parameters are exactly those of the fixed-point net (and its shape).
 void dequantise_net(const NetParameters& quantised, FloatNet* net);
 
 // Mean and largest absolute difference, in centipawns, over a number of positions.

@@ -94,9 +94,10 @@ Trainer::Trainer(const std::vector<TrainingPosition>* train, const std::vector<T
       validation_(validation),
       settings_(settings),
       data_hash_(hash_positions(hash_positions(FNV_OFFSET_BASIS, *train), *validation)),
-      first_moment_(FLOAT_NET_SIZE, 0.0f),
-      second_moment_(FLOAT_NET_SIZE, 0.0f),
-      gradients_(size_t(std::max(settings.threads, 1)), FloatArray(FLOAT_NET_SIZE, 0.0f)) {
+      net_(settings.shape),
+      first_moment_(net_.layout.size, 0.0f),
+      second_moment_(net_.layout.size, 0.0f),
+      gradients_(size_t(std::max(settings.threads, 1)), FloatArray(net_.layout.size, 0.0f)) {
     settings_.threads = std::max(settings_.threads, 1);
     settings_.batch = std::max(settings_.batch, 1);
     init_float_net(&net_, settings_.seed);
@@ -110,9 +111,10 @@ std::string Trainer::identity() const {
     const TrainSettings& s = settings_;
     char text[512];
     std::snprintf(text, sizeof text,
-                  "train %zu validation %zu data %016" PRIx64 " hidden %d epochs %d batch %d lr %.17g wd %.17g "
-                  "lambda %.17g k %.17g power %.17g seed %" PRIu64,
-                  train_->size(), validation_->size(), data_hash_, NNUE_HIDDEN, s.epochs, s.batch, s.lr,
+                  "train %zu validation %zu data %016" PRIx64 " hidden %d features %s epochs %d batch %d lr %.17g "
+                  "wd %.17g lambda %.17g k %.17g power %.17g seed %" PRIu64,
+                  train_->size(), validation_->size(), data_hash_, s.shape.hidden,
+                  nnue_feature_set_info(s.shape.features).name, s.epochs, s.batch, s.lr,
                   s.weight_decay, s.loss.lambda, s.loss.k, s.loss.power, s.seed);
     return text;
 }
@@ -136,7 +138,7 @@ double batch_gradient(const FloatNet& net, const TrainingPosition* positions, si
         losses[size_t(t)] = add_gradient(net, positions + part.begin, part.end - part.begin, loss, scale, gradient.data());
     });
     run_on_threads(threads, [&](int t) {
-        const Slice part = slice_of(FLOAT_NET_SIZE, t, threads);
+        const Slice part = slice_of(net.layout.size, t, threads);
         float* __restrict sum = (*buffers)[0].data();
         for (int other = 1; other < threads; other++) {
             const float* __restrict more = (*buffers)[size_t(other)].data();
@@ -160,7 +162,7 @@ double Trainer::step(const TrainingPosition* positions, size_t count) {
     const float decay = float(settings_.weight_decay), epsilon = float(ADAM_EPSILON);
     const int threads = settings_.threads;
     run_on_threads(threads, [&](int t) {
-        const Slice part = slice_of(FLOAT_NET_SIZE, t, threads);
+        const Slice part = slice_of(net_.layout.size, t, threads);
         const float* __restrict gradient = gradients_[0].data();
         float* __restrict weights = net_.values.data();
         float* __restrict m = first_moment_.data();
@@ -272,9 +274,9 @@ bool Trainer::save_checkpoint(std::string* error) const {
             file.put(r.validation_loss);
             file.put(r.seconds);
         }
-        file.put(uint64_t(FLOAT_NET_SIZE));
+        file.put(uint64_t(net_.layout.size));
         for (const FloatArray* array : {&net_.values, &first_moment_, &second_moment_})
-            file.put_bytes(array->data(), FLOAT_NET_SIZE * sizeof(float));
+            file.put_bytes(array->data(), net_.layout.size * sizeof(float));
         if (!file.close()) {
             *error = "cannot write " + temporary;
             return false;
@@ -324,12 +326,12 @@ bool Trainer::resume(std::string* error) {
         history.push_back(r);
     }
     const uint64_t size = file.get<uint64_t>();
-    FloatNet net;
-    FloatArray first(FLOAT_NET_SIZE), second(FLOAT_NET_SIZE);
-    if (size == FLOAT_NET_SIZE)
+    FloatNet net(settings_.shape);
+    FloatArray first(net.layout.size), second(net.layout.size);
+    if (size == net.layout.size)
         for (FloatArray* array : {&net.values, &first, &second})
-            file.get_bytes(array->data(), FLOAT_NET_SIZE * sizeof(float));
-    if (!file.good() || size != FLOAT_NET_SIZE || !file.at_end() || epoch < 0 || epoch > settings_.epochs ||
+            file.get_bytes(array->data(), net.layout.size * sizeof(float));
+    if (!file.good() || size != net.layout.size || !file.at_end() || epoch < 0 || epoch > settings_.epochs ||
         history.size() != size_t(epoch) || batch > batches_per_epoch()) {
         *error = path + " is damaged";
         return false;

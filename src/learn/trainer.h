@@ -28,6 +28,7 @@ constexpr double ADAM_BETA2 = 0.999;
 constexpr double ADAM_EPSILON = 1e-8;
 
 struct TrainSettings {
+    NetShape shape = NNUE_DEFAULT_SHAPE;  // of the net trained
     LossSettings loss;
     int epochs = TRAIN_DEFAULT_EPOCHS;
     int batch = TRAIN_DEFAULT_BATCH;
@@ -44,7 +45,7 @@ struct TrainSettings {
 double scheduled_lr(double lr, uint64_t step, uint64_t steps);
 
 // The gradient of the mean loss of positions[0..count), computed on as many threads as there are
-// buffers (each FLOAT_NET_SIZE floats): each thread sums its share of the positions into its own
+// buffers (each net.layout.size floats): each thread sums its share of the positions into its own
 // buffer, then the threads add the buffers up, each over its part of the parameters, into the
 // first. Returns the sum of the losses.
 double batch_gradient(const FloatNet& net, const TrainingPosition* positions, size_t count, const LossSettings& loss,
@@ -78,7 +79,8 @@ enum class TrainEnd {
 
 class Trainer {
 public:
-    // The positions must outlive the trainer. The net starts fresh from the settings' seed.
+    // The positions must outlive the trainer. The net, of the settings' shape, starts fresh from
+    // their seed.
     Trainer(const std::vector<TrainingPosition>* train, const std::vector<TrainingPosition>* validation,
             const TrainSettings& settings);
 

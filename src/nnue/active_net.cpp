@@ -53,16 +53,16 @@ bool nnue_load_net_file(const std::string& path, std::string* error) {
         return false;
     }
     // The size is checked before anything is read, so that a large file of another kind is not
-    // read into memory.
+    // read into memory; the header then says what size a net of its shape has.
     const uintmax_t size = std::filesystem::file_size(path, code);
-    if (code || size != NNUE_FILE_BYTES) {
+    if (code || size > NNUE_MAX_FILE_BYTES) {
         char text[120];
-        std::snprintf(text, sizeof text, "wrong size: %ju bytes, a net has %zu", code ? uintmax_t(0) : size,
-                      NNUE_FILE_BYTES);
+        std::snprintf(text, sizeof text, "wrong size: %ju bytes, more than a net of any shape this engine runs (%zu)",
+                      code ? uintmax_t(0) : size, NNUE_MAX_FILE_BYTES);
         *error = text;
         return false;
     }
-    std::vector<uint8_t> bytes(NNUE_FILE_BYTES);
+    std::vector<uint8_t> bytes(size);
     std::ifstream file(path, std::ios::binary);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
         *error = "cannot be read";
@@ -71,7 +71,9 @@ bool nnue_load_net_file(const std::string& path, std::string* error) {
     auto parameters = std::make_unique<NetParameters>();
     if (!nnue_read(bytes.data(), bytes.size(), parameters.get(), error)) return false;
     ActiveNet& net = active();
-    net.name = path + " (net " + nnue_net_id(*parameters) + ")";
+    net.name = path + " (net " + nnue_net_id(*parameters);
+    if (!(parameters->shape == NNUE_DEFAULT_SHAPE)) net.name += ", " + nnue_shape_name(parameters->shape);
+    net.name += ")";
     net.parameters = std::move(parameters);
     return true;
 }

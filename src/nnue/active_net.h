@@ -14,12 +14,13 @@ constexpr const char* NNUE_BUILT_IN_NAME = "<built-in>";
 const NetParameters& nnue_active_net();
 
 // Reads the net file at path and makes it the one in use. False, with the reason in *error,
-// when the file is missing, not a regular file, unreadable, or not a net of this shape (wrong
-// size, header, checksum or weights); the net in use then stays.
+// when the file is missing, not a regular file, unreadable, or not a net of a shape this engine
+// runs (wrong size, header, checksum or weights); the net in use then stays.
 bool nnue_load_net_file(const std::string& path, std::string* error);
 
 // Makes the built-in net the one in use again.
 void nnue_use_built_in_net();
 
-// What is in use, for messages: "built-in net <id>" or "<path> (net <id>)".
+// What is in use, for messages: "built-in net <id>" or "<path> (net <id>)", the latter with the
+// net's shape for a shape other than the default's ("<path> (net <id>, 512 hidden, mirrored)").
 const std::string& nnue_active_net_name();

@@ -6,9 +6,9 @@
 //    (at once, or earlier through prefetch_move_child / prefetch_null_child);
 //  - the undo record is kept in the thread's line (SearchThread::line);
 //  - when the search evaluates with the learned evaluation (SearchThread::net), its accumulators
-//    (nnue/accumulator.h) follow the line: do_move records the move's changes before the board
-//    changes (nnue_push_move reads the board before the move), do_null_move pushes an entry that
-//    changes nothing, and undo_move / undo_null_move pop the entry once the board is back.
+//    (nnue/accumulator.h) follow the line: do_move pushes an entry on which make_move reports the
+//    men the move changed, do_null_move pushes an entry that changes nothing, and undo_move /
+//    undo_null_move pop the entry once the board is back.
 #pragma once
 
 #include "board/draw.h"
@@ -39,8 +39,11 @@ enum class ChildPrefetch { NOW, ALREADY };
 // principal variation's length.
 [[gnu::always_inline]] inline void do_move(SearchThread* t, Move move, ChildPrefetch prefetch = ChildPrefetch::NOW) {
     if (prefetch == ChildPrefetch::NOW) prefetch_move_child(t, move);
-    if (t->net) nnue_push_move(&t->nnue, &t->pos, move);
-    make_move(&t->pos, &t->line.steps[t->line.made++].undo, move);
+    UndoRecord* undo = &t->line.steps[t->line.made++].undo;
+    if (t->net)
+        make_move(&t->pos, undo, move, nnue_push(&t->nnue));
+    else
+        make_move(&t->pos, undo, move);
 }
 
 // Takes back move, the last step do_move made on t->pos.

@@ -4,7 +4,7 @@
 
 #include "board/draw.h"
 #include "eval/evaluate.h"
-#include "nnue/accumulator.h"
+#include "nnue/evaluate.h"
 #include "search/thread.h"
 
 // The fifty-move fade's unit: fade percent times counter plies, of a whole score at 100 plies.
