@@ -1,8 +1,6 @@
 // The opening book on arbitrary file contents: the data is written to a file, opened as the
 // book and probed in several positions (the first position's key is the start position's,
 // which the seed books hold); every book move text is also converted.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,24 +11,11 @@
 #include "fuzz/fuzz_common.h"
 #include "movegen/legal.h"
 
-namespace {
-
-std::string book_path() {
-    static std::string path;
-    if (path.empty()) path = "/tmp/corvinet-fuzz-book-" + std::to_string(getpid()) + ".bin";
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     fuzz_engine_init();
-    const std::string path = book_path();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = fuzz_write_file("book", data, size);
+    if (path.empty()) return 0;
 
     if (!book_open(path.c_str())) std::abort();
     if (book_entry_count() != int64_t(size / 16)) std::abort();

@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_common.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,15 @@ int fuzz_option_left_out(const char* text) {
 }
 
 std::string fuzz_text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+std::string fuzz_write_file(const char* kind, const uint8_t* data, size_t size) {
+    const std::string path = std::string("/tmp/corvinet-fuzz-") + kind + "-" + std::to_string(getpid());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "";
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) return "";
+    return path;
+}
 
 void fuzz_check_position(const Position* pos) {
     if (compute_key(pos) != pos->key) std::abort();

@@ -17,6 +17,11 @@ void fuzz_engine_reset();
 // Copy of the data as a zero-terminated text.
 std::string fuzz_text(const uint8_t* data, size_t size);
 
+// Writes the data to a file of this process's own in /tmp, named after `kind` (one file per
+// kind, rewritten at every input; the target removes it when done with the input), and returns
+// its path; an empty path when it cannot be written.
+std::string fuzz_write_file(const char* kind, const uint8_t* data, size_t size);
+
 // A handful of positions with promotions, castling, en passant, checks and mates nearby.
 extern const char* const FUZZ_POSITIONS[];
 extern const int FUZZ_POSITION_COUNT;

@@ -280,3 +280,66 @@ TEST(DataToolArguments, BadArgumentsAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands that write a new data file (merge, shuffle, from-pgn) refuse one that exists,
+// whatever it holds: a message naming the command and the file, exit code 1, and the file as it
+// was. A new file is written as before.
+TEST(DataToolFiles, AnExistingOutIsRefusedAndLeftAsItIs) {
+    build_static_tables();
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string games = folder.path + "/games.bin", pgn = folder.path + "/games.pgn";
+    GameRecord game;
+    game.fen = START_FEN;
+    game.plies = {{encode_game_move(make_move_word(E2, E4, PAWN)), 20}};
+    std::string bytes(GAME_FILE_MAGIC, GAME_FILE_MAGIC_SIZE);
+    serialize_game(game, &bytes);
+    std::ofstream(games, std::ios::binary) << bytes;
+    std::ofstream(pgn) << "[Result \"1-0\"]\n1. e4 {+0.35/12 0.104s} e5 {-0.20/9 0.050s} 1-0\n";
+
+    const struct {
+        const char* command;
+        std::string arguments;  // OUT stands for the file written
+    } cases[] = {
+        {"data merge", "OUT '" + games + "' '" + games + "'"},
+        {"data shuffle", "'" + games + "' OUT --seed 2"},
+        {"data from-pgn", "OUT '" + pgn + "'"},
+    };
+    for (const auto& c : cases) {
+        // An existing file: an earlier run's data, a file of another kind, a folder.
+        for (const char* existing : {"data", "text", "folder"}) {
+            const std::string out = folder.path + "/" + existing;
+            const std::string kept = std::string(GAME_FILE_MAGIC) + "the games of an earlier run";
+            if (std::string(existing) == "folder") std::filesystem::create_directory(out);
+            else std::ofstream(out, std::ios::binary) << (std::string(existing) == "data" ? kept : "notes\n");
+            std::string arguments = c.arguments;
+            arguments.replace(arguments.find("OUT"), 3, "'" + out + "'");
+            const ToolRun run = run_tools(std::string(c.command) + " " + arguments);
+            EXPECT_EQ(run.exit_code, 1) << c.command << " " << existing;
+            EXPECT_EQ(run.output, "") << c.command << " " << existing;
+            EXPECT_EQ(run.errors, std::string(c.command) + ": " + out +
+                                      " exists; it is left as it is (give a new file, or remove it first)\n")
+                << c.command << " " << existing;
+            if (std::string(existing) == "folder") {
+                EXPECT_TRUE(std::filesystem::is_directory(out));
+            } else {
+                EXPECT_EQ(file_bytes(out), std::string(existing) == "data" ? kept : "notes\n") << c.command;
+            }
+        }
+        const std::string fresh = folder.path + "/new-" + std::string(c.command).substr(5) + ".bin";
+        std::string arguments = c.arguments;
+        arguments.replace(arguments.find("OUT"), 3, "'" + fresh + "'");
+        const ToolRun run = run_tools(std::string(c.command) + " " + arguments);
+        EXPECT_EQ(run.exit_code, 0) << c.command << ": " << run.errors;
+        const ToolRun count = run_tools("data count '" + fresh + "'");
+        EXPECT_EQ(count.exit_code, 0) << c.command << ": " << count.errors;
+        EXPECT_NE(count.output.find("total: " + std::string(c.command == std::string("data merge") ? "2" : "1") +
+                                    " games"),
+                  std::string::npos)
+            << c.command << ": " << count.output;
+    }
+}
+
+}  // namespace

@@ -262,7 +262,9 @@ TEST_F(Limits, NulBytesAndLoneCarriageReturns) {
 }
 
 TEST_F(Limits, EndOfInputDuringASearchEndsTheEngineCleanly) {
-    for (const char* go : {"go infinite", "go depth 60", "go ponder wtime 100000 btime 100000"}) {
+    // A search that would wait for "stop" stops, one with a limit runs to it (one soon reached
+    // here); each answers before the engine ends.
+    for (const char* go : {"go infinite", "go depth 7", "go ponder wtime 100000 btime 100000"}) {
         EngineProcess e;
         ASSERT_TRUE(engine_start(&e, CORVINET_ENGINE_PATH));
         ASSERT_TRUE(engine_send(&e, "position startpos moves e2e4"));
@@ -273,17 +275,19 @@ TEST_F(Limits, EndOfInputDuringASearchEndsTheEngineCleanly) {
         std::string line;
         int bestmove = 0;
         while (engine_read_line(&e, &line, 1000)) bestmove |= starts_with(line, "bestmove");
-        EXPECT_FALSE(bestmove) << "the end of input ends the search like quit: " << go;
+        EXPECT_TRUE(bestmove) << "the search answers before the engine ends: " << go;
         EXPECT_NE(engine_read_file(&e, "logfile.txt").find("quit"), std::string::npos) << go;
         engine_stop(&e);
     }
-    // And a partial line right after "go": the engine still ends at the end of input.
+    // And a partial line right after "go": the search still stops and the engine ends at the
+    // end of input.
     EngineProcess e;
     ASSERT_TRUE(engine_start(&e, CORVINET_ENGINE_PATH));
     ASSERT_TRUE(engine_send(&e, "go infinite"));
     std::string partial = "sto";
     ASSERT_EQ(write(e.to_engine, partial.data(), partial.size()), ssize_t(partial.size()));
     engine_close_input(&e);
+    EXPECT_TRUE(engine_read_until(&e, "bestmove ", TIMEOUT_MS, nullptr, 1));
     EXPECT_EQ(engine_wait(&e, TIMEOUT_MS), 0);
     engine_stop(&e);
 }

@@ -367,7 +367,8 @@ TEST(DataFromPgnTool, ConvertsReportsAndValidates) {
     EXPECT_NE(validate.output.find("2 games, 4 positions, 0 faulty games"), std::string::npos) << validate.output;
 
     // A file that cannot be read is named and fails the run; the others are converted.
-    const ToolRun missing = run_tools("data from-pgn '" + out + "' '" + scratch.path + "/missing.pgn' /dev/zero '" +
+    const std::string again = scratch.path + "/again.dat";
+    const ToolRun missing = run_tools("data from-pgn '" + again + "' '" + scratch.path + "/missing.pgn' /dev/zero '" +
                                       games + "'");
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.errors.find("cannot read " + scratch.path + "/missing.pgn"), std::string::npos) << missing.errors;

@@ -27,13 +27,8 @@ protected:
     int write_end = -1;
 
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         saved_stdin = dup(0);
-        ASSERT_GE(dup2(fds[0], 0), 0);
-        close(fds[0]);
-        write_end = fds[1];
-        input_reset();
+        new_input();
         tt_allocate(16);
         search_control.limits = SearchLimits{};
         search_control.results = SearchResults{};
@@ -63,6 +58,16 @@ protected:
     void close_input() {
         if (write_end >= 0) close(write_end);
         write_end = -1;
+    }
+    // Standard input becomes a new pipe, the engine's buffer empty and no end of input met.
+    void new_input() {
+        close_input();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_GE(dup2(fds[0], 0), 0);
+        close(fds[0]);
+        write_end = fds[1];
+        input_reset();
     }
     // Ticks once with the poll counter at its last step, so this tick polls.
     void polling_tick() {
@@ -252,22 +257,56 @@ TEST_F(SuperviseTest, TwoLinesWaitingAreReadOnePerPoll) {
     EXPECT_EQ(search_control.status, ABORTED);
 }
 
-// "quit" (or the end of input) aborts the search and asks the engine to end once the search
-// has unwound; "go" then ends the process without a "bestmove" (go_protocol_test, limits_test).
-TEST_F(SuperviseTest, QuitOrEndOfInputAbortsTheSearchAndAsksToEnd) {
-    for (int end_of_input : {0, 1}) {
-        SCOPED_TRACE(end_of_input ? "end of input" : "quit");
-        if (end_of_input)
+// "quit" aborts the search and asks the engine to end once the search has unwound; "go" then
+// ends the process without a "bestmove" (go_protocol_test). The end of input asks no such thing:
+// a thinking search with a depth, node or time limit goes on to it and reads the input no more,
+// any other stops as on "stop"; either way "go" answers (end_of_input_search_test).
+TEST_F(SuperviseTest, QuitAbortsAndAsksToEndWhileTheEndOfInputLetsTheSearchAnswer) {
+    struct Case {
+        const char* name;
+        bool end_of_input;  // else "quit"
+        int status;
+        bool depth_limited, nodes_limited, time_limited;
+        int status_after;
+        bool input_read_after;
+        int quit_requested_after;
+    };
+    const Case cases[] = {
+        {"quit, thinking to a depth", false, THINKING, true, false, false, ABORTED, true, 1},
+        {"quit, analysing", false, ANALYSING, true, false, false, ABORTED, true, 1},
+        {"end, thinking to a depth", true, THINKING, true, false, false, THINKING, false, 0},
+        {"end, thinking to a node count", true, THINKING, false, true, false, THINKING, false, 0},
+        {"end, thinking under the clock", true, THINKING, false, false, true, THINKING, false, 0},
+        {"end, thinking without a limit", true, THINKING, false, false, false, ABORTED, true, 0},
+        {"end, analysing", true, ANALYSING, true, false, false, ABORTED, true, 0},
+        {"end, pondering under the clock", true, PONDERING, false, false, true, ABORTED, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_input();
+        if (c.end_of_input)
             close_input();
         else
             send("quit\n");
-        search_control.status = THINKING;
+        search_control.poll_input = poll_input;
+        search_control.status = c.status;
+        SearchLimits& limits = search_control.limits;
+        limits.depth_limited = c.depth_limited;
+        limits.nodes_limited = c.nodes_limited;
+        limits.time_limited = c.time_limited;
+        limits.start_time = now_ms();
+        limits.time_per_move = 100000;
+        limits.soft_limit = limits.abs_limit = limits.start_time + 100000;
+        search_control.results.time_limit = limits.abs_limit;
         quit_requested = 0;
         polling_tick();
-        EXPECT_EQ(quit_requested, 1);
-        EXPECT_EQ(search_control.status, ABORTED);
+        EXPECT_EQ(search_control.status, c.status_after);
+        EXPECT_EQ(search_control.poll_input != nullptr, c.input_read_after);
+        EXPECT_EQ(quit_requested, c.quit_requested_after);
         quit_requested = 0;
     }
+    search_control.poll_input = poll_input;
+    search_control.limits = SearchLimits{};
 }
 
 // The time limits, with nothing waiting on the input.

@@ -123,11 +123,13 @@ TEST_P(ThreadsProtocol, QuitDuringASearchEndsTheEngine) {
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
 }
 
+// The search on every thread stops at the end of input and answers before the engine ends.
 TEST_P(ThreadsProtocol, EndOfInputDuringASearchEndsTheEngine) {
     send(std::string("position fen ") + MIDDLEGAME);
     send("go infinite");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     engine_close_input(&engine);
+    EXPECT_TRUE(engine_read_until(&engine, "bestmove ", TIMEOUT_MS, nullptr, 1));
     EXPECT_EQ(engine_wait(&engine, TIMEOUT_MS), 0);
 }
 

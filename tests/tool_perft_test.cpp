@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,32 @@ TEST(ToolPerft, DepthZeroAndBadArguments) {
         EXPECT_EQ(run.exit_code, 2) << args;
         EXPECT_TRUE(run.lines.empty()) << args;
     }
+}
+
+// The time goes to standard error, with the speed only when the run took long enough for one to
+// mean something (10 ms): a run of a few nodes shows none (never "0" or a figure of the clock's
+// granularity), one of a hundred million nodes shows it. Which of the two a short run gets is
+// read from the time it prints, since a busy machine may hold up even a short run.
+TEST(ToolPerft, TheSpeedOnlyWhereTheTimeIsMeasurable) {
+    const std::regex time_line(R"(^time (\d+) ms(?: \(too short to measure the speed\)|, ([1-9]\d*) nodes per second)\n$)");
+    constexpr long SHORTEST_TIMED_MS = 10;
+    const auto speed_shown = [&](const ToolRun& run, const char* args) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(run.errors, m, time_line)) << args << ": " << run.errors;
+        if (m.empty()) return false;
+        const bool shown = m[2].matched;
+        EXPECT_EQ(shown, std::stol(m[1].str()) >= SHORTEST_TIMED_MS) << args << ": " << run.errors;
+        return shown;
+    };
+    for (const char* args : {"perft 0", "perft 1", "perft 2 '8/4P3/8/8/8/8/8/k3K3 w - - 0 1'"}) {
+        const ToolRun run = run_tools(args);
+        ASSERT_EQ(run.exit_code, 0) << args;
+        speed_shown(run, args);
+    }
+    const ToolRun deep = run_tools("perft 6");  // 119060324 leaves
+    ASSERT_EQ(deep.exit_code, 0);
+    EXPECT_EQ(deep.lines.back(), "total 119060324");
+    EXPECT_TRUE(speed_shown(deep, "perft 6")) << deep.errors;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ const char* const DATA_USAGE =
     "       corvinet-tools data validate FILE...           every move legal, every score in range\n"
     "       corvinet-tools data print FILE [--limit N]     one line 'FEN | score | result' a position\n"
     "       corvinet-tools data merge OUT FILE...          the games of every FILE into a new OUT\n"
-    "       corvinet-tools data shuffle IN OUT [--seed S]  the games of IN in a random order into OUT\n"
+    "       corvinet-tools data shuffle IN OUT [--seed S]  the games of IN in a random order into a new OUT\n"
     "       corvinet-tools data from-pgn OUT PGN...        the scored games of PGN files into a new OUT\n";
 
 // Skipped games named one by one on standard error; the rest are only counted.
@@ -130,6 +130,7 @@ int data_print(int argc, char** argv) {
         else if (path.empty() && reader.peek()[0] != '-') path = reader.word();
         else reader.unknown();
     }
+    if (!reader.failed() && path.empty()) std::fprintf(stderr, "data print: a FILE is needed\n");
     if (reader.failed() || path.empty()) {
         std::fputs(DATA_USAGE, stderr);
         return 2;
@@ -154,6 +155,16 @@ int data_print(int argc, char** argv) {
         return true;
     });
     return good || printed > limit ? 0 : 1;
+}
+
+// True when nothing is at path, so that a command writing a new file there loses no data; else
+// false, with "<command>: <path> exists ..." on standard error.
+bool is_new_file(const char* command, const char* path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (!std::filesystem::exists(status)) return true;
+    std::fprintf(stderr, "%s: %s exists; it is left as it is (give a new file, or remove it first)\n", command, path);
+    return false;
 }
 
 bool write_games(const char* path, const std::vector<std::string>& records) {
@@ -183,10 +194,7 @@ bool read_records(int count, char** paths, std::vector<std::string>* records) {
 }
 
 int data_merge(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs(DATA_USAGE, stderr);
-        return 2;
-    }
+    if (!is_new_file("data merge", argv[0])) return 1;
     std::vector<std::string> records;
     if (!read_records(argc - 1, argv + 1, &records) || !write_games(argv[0], records)) return 1;
     std::printf("%s: %zu games\n", argv[0], records.size());
@@ -202,10 +210,12 @@ int data_shuffle(int argc, char** argv) {
         else if (files.size() < 2) files.push_back(reader.word());
         else reader.unknown();
     }
+    if (!reader.failed() && files.size() != 2) std::fprintf(stderr, "data shuffle: IN and OUT are needed\n");
     if (reader.failed() || files.size() != 2) {
         std::fputs(DATA_USAGE, stderr);
         return 2;
     }
+    if (!is_new_file("data shuffle", files[1].c_str())) return 1;
     std::vector<std::string> records;
     char* in = files[0].data();
     if (!read_records(1, &in, &records)) return 1;
@@ -298,6 +308,7 @@ void print_pgn_count(const char* label, const PgnCount& count) {
 
 int data_from_pgn(int argc, char** argv) {
     const char* out_path = argv[0];
+    if (!is_new_file("data from-pgn", out_path)) return 1;
     std::FILE* out = std::fopen(out_path, "wb");
     if (!out) {
         std::fprintf(stderr, "data: cannot write %s\n", out_path);
@@ -330,25 +341,38 @@ struct DataCommand {
     const char* name;
     int (*run)(int, char**);
     int least_arguments;
+    const char* too_few;  // the message when fewer than least_arguments are given
 };
 
 const DataCommand DATA_COMMANDS[] = {
-    {"count", data_count, 1},  {"validate", data_validate, 1}, {"print", data_print, 1},
-    {"merge", data_merge, 2},  {"shuffle", data_shuffle, 2},  {"from-pgn", data_from_pgn, 2},
+    {"count", data_count, 1, "a FILE is needed"},
+    {"validate", data_validate, 1, "a FILE is needed"},
+    {"print", data_print, 1, "a FILE is needed"},
+    {"merge", data_merge, 2, "OUT and a FILE are needed"},
+    {"shuffle", data_shuffle, 2, "IN and OUT are needed"},
+    {"from-pgn", data_from_pgn, 2, "OUT and a PGN file are needed"},
 };
+
+// The usage on standard error after a message naming what is wrong; the exit code of a usage fault.
+int usage_fault(const char* message) {
+    std::fprintf(stderr, "%s\n", message);
+    std::fputs(DATA_USAGE, stderr);
+    return 2;
+}
 
 }  // namespace
 
 int tool_data(int argc, char** argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0)) {
+    if (argc < 1) return usage_fault("data: a command is needed (count, validate, print, merge, shuffle, from-pgn)");
+    if (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0) {
         std::fputs(DATA_USAGE, stdout);
         return 0;
     }
     for (const DataCommand& command : DATA_COMMANDS) {
-        if (argc < 1 || std::strcmp(argv[0], command.name) != 0) continue;
-        if (argc - 1 < command.least_arguments) break;
+        if (std::strcmp(argv[0], command.name) != 0) continue;
+        if (argc - 1 < command.least_arguments)
+            return usage_fault(("data " + std::string(command.name) + ": " + command.too_few).c_str());
         return command.run(argc - 1, argv + 1);
     }
-    std::fputs(DATA_USAGE, stderr);
-    return 2;
+    return usage_fault(("data: unknown command '" + std::string(argv[0]) + "'").c_str());
 }

@@ -21,7 +21,7 @@ int tool_eval(int argc, char** argv) {
     if (const int code = take_net_file("eval", &argc, argv, &loaded)) return code;
     const bool nnue = take_nnue_flag(&argc, argv) || loaded;
     if (argc < 1) {
-        std::fprintf(stderr, "usage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
+        std::fprintf(stderr, "eval: a FEN is needed\nusage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
     }
     static Position pos;

@@ -10,7 +10,8 @@
 
 int tool_tb(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: corvinet-tools tb <folder[:folder...]> <FEN>\n");
+        std::fprintf(stderr, "tb: %s needed\nusage: corvinet-tools tb <folder[:folder...]> <FEN>\n",
+                     argc < 1 ? "a folder list and a FEN are" : "a FEN is");
         return 2;
     }
     static Position pos;
@@ -18,7 +19,7 @@ int tool_tb(int argc, char** argv) {
         std::fprintf(stderr, "tb: the FEN was refused\n");
         return 1;
     }
-    for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& note : tb_load(argv[0])) std::fprintf(stderr, "tb: %s\n", note.c_str());
     static TbRootProbe probe;
     static TbRootWork work;
     int found = tb_root_moves(&pos, &probe, &work, true);  // the FEN's fifty-move count counts

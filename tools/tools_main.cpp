@@ -29,8 +29,8 @@ constexpr const char* PERFT_DETAILS =
     "              writes castling as the king taking its rook\n"
     "  depth       plies of the tree, 0..32\n"
     "  FEN         the root (default: the start position)\n"
-    "  prints '<move> <count>' for each legal root move, then 'total <count>'; the time and the\n"
-    "  nodes per second on standard error\n";
+    "  prints '<move> <count>' for each legal root move, then 'total <count>'; on standard error\n"
+    "  the time, with the nodes per second when the count took 10 ms or more\n";
 constexpr const char* EVAL_DETAILS =
     "  --nnue      also the learned evaluation's score, with the built-in net\n"
     "  --net FILE  also the learned evaluation's score, with that net file\n"

@@ -3,7 +3,10 @@
 
 #include "search/state.h"
 
-// Reads and acts on one command line that has arrived whole, if any: "quit" (or the end of
-// input), "stop", "ponderhit", and "isready", which is answered with "readyok" at once. Any
-// other command is dropped. Installed as the SearchControl::poll_input of every "go".
+// Reads and acts on one command line that has arrived whole, if any: "quit", "stop",
+// "ponderhit", and "isready", which is answered with "readyok" at once. Any other command is
+// dropped. At the end of input a search with a depth, node or time limit that is thinking runs on
+// to its limit (the input is not read again), and any other search stops as on "stop": either
+// way the "go" answers with its "bestmove" before the engine ends. Installed as the
+// SearchControl::poll_input of every "go".
 void poll_input(SearchControl* control);

@@ -8,8 +8,8 @@
 
 extern Position game_position;
 
-// Set when "quit" (or the end of input) is read while a search runs: the search unwinds
-// without a "bestmove" and the engine then ends.
+// Set when "quit" is read while a search runs: the search unwinds without a "bestmove" and the
+// engine then ends. (The end of input during a search lets it answer first: uci/search_input.h.)
 extern int quit_requested;
 
 // The engine's version, as "id name" and the banner give it (the file VERSION, through the build).
