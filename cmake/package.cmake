@@ -8,8 +8,9 @@
 #         -DCORVINET_INSTALL_BINDIR=games -DCORVINET_PACKAGE_VERSION=<version>
 #   cmake --build build-deb -j2 && (cd build-deb && cpack -G DEB)
 #
-# giving build-deb/corvinet_<version>_<arch>.deb, which installs /usr/games/corvinet and
-# /usr/share/man/man6/corvinet.6.gz as Debian's chess engines are installed; its dependencies
+# giving build-deb/corvinet_<version>_<arch>.deb, which installs /usr/games/corvinet,
+# /usr/share/man/man6/corvinet.6.gz and the copyright file in Debian's machine-readable format
+# (doc/copyright) as /usr/share/doc/corvinet/copyright, as Debian's chess engines are installed; its dependencies
 # (the C and C++ libraries, libfathom1 in a build with tablebases) are read from the program by
 # dpkg-shlibdeps (Debian's dpkg-dev). scripts/release.sh builds and checks it.
 
@@ -35,16 +36,27 @@ else()
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/doc/copyright DESTINATION share/doc/corvinet)
 
+# The package's maintainer, as Debian's Maintainer field wants it: a name and an address. Corvinet's
+# authors have no public address yet: a distribution that builds the package names its own
+# maintainer here.
+set(CORVINET_PACKAGE_MAINTAINER "Brenwick & Tamsory <corvinet@invalid>" CACHE STRING
+    "Maintainer field of the Debian package: name <address>")
+
 set(CPACK_PACKAGE_NAME corvinet)
 set(CPACK_PACKAGE_VERSION ${CORVINET_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "Brenwick & Tamsory")
-set(CPACK_PACKAGE_CONTACT "Brenwick & Tamsory <corvinet@invalid>")
+set(CPACK_PACKAGE_CONTACT "${CORVINET_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVINET_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "UCI chess engine")
 set(CPACK_PACKAGE_DESCRIPTION "Corvinet is a chess engine for the Universal Chess Interface (UCI).
- It has no window of its own: a chess GUI such as xboard (through polyglot), Scid
- or Cute Chess starts it and talks to it over standard input and output. It
- searches with iterative-deepening alpha-beta over magic bitboards, keeps its
- own clock, ponders, plays from Polyglot books and probes Syzygy tablebases.")
+It has no window of its own: a chess GUI such as xboard (through polyglot), Scid
+or Cute Chess starts it and talks to it over standard input and output. It
+searches with iterative-deepening alpha-beta over magic bitboards and evaluates
+with a hand-tuned evaluation or, with the option Use NNUE, a learned one whose
+net is built in. It keeps its own clock, ponders, plays from Polyglot books and
+probes Syzygy tablebases. Corvinet is free software under the GNU General Public
+License, version 3 or later.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/COPYING)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

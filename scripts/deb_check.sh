@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks a Debian package of the engine: its files and fields, then (as root, unless --no-install
-# is given or a corvinet package is installed already) installs it with dpkg, runs
-# `/usr/games/corvinet bench` (the node total of BENCH_TOTALS), reads its manual page with man, and
-# removes it.
+# Checks a Debian package of the engine: its files and fields, its copyright file (Debian's
+# machine-readable format, read with python3-debian: Corvinet's files under GPL-3+, the Fathom
+# built into the Windows programs under MIT, the text of every licence named), then (as root,
+# unless --no-install is given or a corvinet package is installed already) installs it with dpkg, runs
+# `/usr/games/corvinet bench` (the node total of BENCH_TOTALS), reads its manual page with man,
+# finds its copyright file in /usr/share/doc/corvinet, and removes it.
 #
 #   scripts/deb_check.sh [--no-install] corvinet_<version>_<arch>.deb
 #
@@ -34,6 +36,43 @@ if [ "$package" = corvinet ] && [ "$section" = games ] && [[ $depends == *libc6*
 else
   fail "fields: package '$package', section '$section', depends '$depends'"
 fi
+# The long description: each line after the summary starts with one space (two would show it as
+# preformatted text).
+description_faults=$(dpkg-deb -f "$deb" Description 2>/dev/null | awk 'NR > 1 && !/^ [^ ]/ {n++} END {print n + 0}')
+if [ "$description_faults" -eq 0 ]; then pass "description: a paragraph of text"; else fail "description: $description_faults lines not led by one space"; fi
+maintainer=$(dpkg-deb -f "$deb" Maintainer 2>/dev/null)
+if [[ $maintainer =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ \>]+\>$ ]]; then
+  pass "maintainer: $maintainer"
+else
+  fail "maintainer: '$maintainer' is not 'name <address>'"
+fi
+
+# The copyright file, parsed strictly by Debian's own reader of the format.
+copyright_check='
+import sys
+from debian import copyright
+c = copyright.Copyright(sys.stdin, strict=True)
+problems = []
+if c.header.upstream_name != "Corvinet":
+    problems.append("Upstream-Name is %r" % c.header.upstream_name)
+for path, expected in (("src/main.cpp", "GPL-3+"), ("CMakeLists.txt", "GPL-3+"),
+                       ("build-windows/fathom-source/fathom-1.0/src/tbprobe.c", "MIT")):
+    found = c.find_files_paragraph(path)
+    if found is None or found.license.synopsis != expected:
+        problems.append("%s is not under %s" % (path, expected))
+texts = {p.license.synopsis for p in c.all_license_paragraphs() if p.license.text.strip()}
+for p in c.all_files_paragraphs():
+    if not p.license.text.strip() and p.license.synopsis not in texts:
+        problems.append("no text of the licence %s" % p.license.synopsis)
+print("; ".join(problems) if problems else "ok")
+'
+copyright_result=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/corvinet/copyright 2>/dev/null |
+                   /usr/bin/python3 -c "$copyright_check" 2>&1 | tail -n 1)
+if [ "$copyright_result" = ok ]; then
+  pass "copyright: machine-readable, Corvinet's files under GPL-3+, Fathom under MIT, every licence's text"
+else
+  fail "copyright: $copyright_result"
+fi
 man_text=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man6/corvinet.6.gz 2>/dev/null | gzip -dc 2>/dev/null)
 if [[ $man_text == *".SH OPTIONS"* && $man_text == *".SH FILES"* && $man_text == *".SH EXAMPLES"* ]]; then
   pass "manual page: options, files and examples"
@@ -54,6 +93,12 @@ else
     if [ "$total" = "$ENGINE_BENCH_TOTAL" ]; then pass "installed: /usr/games/corvinet bench: $total nodes"; else fail "installed: corvinet bench gave '$total' nodes"; fi
     if command -v man >/dev/null; then
       if MANWIDTH=80 man 6 corvinet 2>/dev/null | grep -q 'corvinet bench'; then pass "installed: man 6 corvinet"; else fail "installed: man 6 corvinet shows no page"; fi
+    fi
+    if dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/corvinet/copyright 2>/dev/null |
+       cmp -s - /usr/share/doc/corvinet/copyright; then
+      pass "installed: /usr/share/doc/corvinet/copyright"
+    else
+      fail "installed: /usr/share/doc/corvinet/copyright is missing or not the package's"
     fi
     rm -rf "$work"
     dpkg -r corvinet >/dev/null 2>&1 || fail "dpkg -r corvinet"

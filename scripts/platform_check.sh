@@ -8,11 +8,16 @@
 #   - a UCI session: uci, isready, setoption (Hash), position ... moves ..., go depth (the same best
 #     move as the reference engine), go movetime, go infinite and stop, then quit, which ends the
 #     engine with exit code 0; the session's logfile.txt is written;
-#   - with --syzygy yes, that the build has the Syzygy options, loads the test tables
-#     (tests/data/syzygy) and gives the reference's verdicts for every move of two positions
-#     (`<tools> tb`); with --syzygy no, that the "uci" reply has no Syzygy option.
+#   - with --syzygy yes, that the build has the Syzygy options; that SyzygyPath, a folder that
+#     does not exist and then the tables (--tables, tests/data/syzygy by default) in the system's
+#     own form (Windows paths and ';' under Wine), loads the tables as the reference loads them;
+#     that `<tools> tb` gives the reference's verdict and distances for every move of a set of 3-
+#     and 4-piece positions; and that the engine, searching each of them to a fixed depth with the
+#     tables, plays the reference's best move with the reference's last progress line (score,
+#     nodes, tbhits and pv; the clock's fields aside), tbhits counting probes. With --syzygy no,
+#     that the "uci" reply has no Syzygy option.
 #
-#   scripts/platform_check.sh [--run "<runner>"] [--name NAME] [--syzygy yes|no] ENGINE TOOLS REFERENCE_ENGINE REFERENCE_TOOLS
+#   scripts/platform_check.sh [--run "<runner>"] [--name NAME] [--syzygy yes|no] [--tables DIR] ENGINE TOOLS REFERENCE_ENGINE REFERENCE_TOOLS
 #   scripts/platform_check.sh --refusal LEVEL [--run "<runner>"] ENGINE
 #
 # --run is the command that runs the programs ("wine", "qemu-aarch64 -L /usr/aarch64-linux-gnu",
@@ -35,8 +40,25 @@ REPLY_TIMEOUT=60      # seconds for one reply of the UCI session
 SESSION_MOVES="e2e4 e7e5 g1f3"
 SESSION_FEN="rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"
 TABLES="$(cd "$(dirname "$0")/.." && pwd)/tests/data/syzygy"
-TABLES_LOADED="info string Syzygy tablebases: 7 WDL and 7 DTZ tables, largest 4 pieces"
-TABLE_FENS=("8/8/8/8/8/2k5/8/KQ6 w - - 0 1" "8/8/3k4/8/3r4/8/3RK3/8 w - - 0 1")
+TABLES_MISSING_FOLDER=no-such-syzygy-folder  # put before the tables in SyzygyPath
+# 3- and 4-piece positions: wins, draws and losses, a cursed win and a blessed loss (the fifty-move
+# count), en passant and promotions. Those whose tables the folder lacks are searched all the same.
+TABLE_FENS=(
+  "8/8/8/8/8/2k5/8/KQ6 w - - 0 1"
+  "8/8/3k4/8/3r4/8/3RK3/8 w - - 0 1"
+  "8/8/8/8/8/1k6/4P3/4K3 w - - 0 1"
+  "8/8/8/8/8/4k3/4P3/4K3 w - - 0 1"
+  "8/8/8/8/8/2k5/8/R3K3 w - - 90 1"
+  "8/8/8/4k3/8/8/8/3QK3 b - - 95 1"
+  "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1"
+  "8/8/8/8/8/2K5/1p6/1k1Q4 b - - 0 1"
+  "8/1k6/8/8/8/8/p7/4K2R w - - 0 1"
+  "8/8/8/8/2k5/8/1r6/4K2Q w - - 0 1"
+  "8/8/8/4k3/8/8/8/2BNK3 w - - 0 1"
+  "8/8/8/4k3/8/8/8/1NN1K3 w - - 0 1"
+  "8/8/8/8/3pP3/8/8/K6k b - e3 0 1"
+)
+TABLE_SEARCH_DEPTH=8
 # FEN, depth and Chess960 flag of each perft: short, but every special move is in them.
 PERFTS=(
   "startpos|4|"
@@ -60,6 +82,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --run) read -r -a runner <<<"$2"; shift 2 ;;
     --syzygy) syzygy=$2; shift 2 ;;
+    --tables) TABLES=$(realpath "$2"); shift 2 ;;
     --name) name=$2; shift 2 ;;
     --refusal) refusal_level=$2; shift 2 ;;
     -h|--help) usage ;;
@@ -140,31 +163,114 @@ for entry in "${PERFTS[@]}"; do
   args+=("$depth")
   [ "$fen" != startpos ] && args+=("$fen")
   expected=$(timeout "$COMMAND_TIMEOUT" "$reference_tools" perft "${args[@]}" 2>/dev/null | sort)
-  got=$(run_program "$tools" perft "${args[@]}" | sort)
+  run_program "$tools" perft "${args[@]}" >"$work/perft.out"
+  code=$?
+  got=$(sort "$work/perft.out")
   if [ -z "$expected" ] || [ "$got" != "$expected" ]; then
-    fail "perft ${args[*]}: the counts differ from the reference's"
+    fail "perft ${args[*]}: the counts differ from the reference's (exit code $code; $(grep -c . <<<"$got") lines, the reference $(grep -c . <<<"$expected"); first difference: $(diff <(echo "$expected") <(echo "$got") | grep -m1 '^[<>]'))"
     perft_ok=0
   fi
 done
 [ "$perft_ok" -eq 1 ] && pass "perft: ${#PERFTS[@]} positions, every move's count as the reference's"
 
 # ---- tablebases: in the build or not, as expected
+# A path as the program under test takes it: a Windows path under Wine.
+system_path() {
+  if [ "${runner[0]:-}" = wine ]; then winepath -w "$1" 2>/dev/null; else printf '%s\n' "$1"; fi
+}
+# SyzygyPath's folder list: ';' between Windows folders, ':' between POSIX ones.
+system_path_list() {
+  local separator=:
+  [ "${runner[0]:-}" = wine ] && separator=';'
+  local list="" folder
+  for folder in "$@"; do list+="${list:+$separator}$(system_path "$folder")"; done
+  printf '%s\n' "$list"
+}
+# A progress line without the fields that the machine's speed decides.
+without_clock() { sed -E 's/ (time|nps) [0-9]+//g'; }
+
+# tb_search_transcript PATH OUT COMMAND...: sets SyzygyPath to PATH in the engine that COMMAND
+# starts, then searches each of TABLE_FENS to TABLE_SEARCH_DEPTH; writes to OUT the engine's
+# "Syzygy tablebases:" line and, for each position, its last progress line (without_clock) and
+# its bestmove line ("no bestmove" when none came in time).
+tb_search_transcript() {
+  local path=$1 out=$2
+  shift 2
+  : >"$out"
+  mkdir -p "$work/tb-session"
+  coproc TB_RUN { cd "$work/tb-session" && exec "$@" 2>/dev/null; }
+  local pid=$TB_RUN_PID to_engine=${TB_RUN[1]} from_engine=${TB_RUN[0]} line last_info fen done_search
+  printf '%s\n' "setoption name SyzygyPath value $path" isready >&"$to_engine"
+  while IFS= read -r -t "$REPLY_TIMEOUT" line <&"$from_engine"; do
+    line=${line%$'\r'}
+    [[ $line == "info string Syzygy tablebases:"* ]] && printf '%s\n' "$line" >>"$out"
+    [ "$line" = readyok ] && break
+  done
+  for fen in "${TABLE_FENS[@]}"; do
+    printf '%s\n' "position fen $fen" "go depth $TABLE_SEARCH_DEPTH" >&"$to_engine"
+    last_info="" done_search=0
+    while IFS= read -r -t "$REPLY_TIMEOUT" line <&"$from_engine"; do
+      line=${line%$'\r'}
+      [[ $line == "info depth "*" score "* ]] && last_info=$line
+      if [[ $line == "bestmove "* ]]; then
+        printf '%s | %s | %s\n' "$fen" "$(without_clock <<<"$last_info")" "$line" >>"$out"
+        done_search=1
+        break
+      fi
+    done
+    [ "$done_search" -eq 1 ] || { printf '%s | no bestmove\n' "$fen" >>"$out"; break; }
+  done
+  printf 'quit\n' >&"$to_engine" 2>/dev/null
+  exec {to_engine}>&-
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$REPLY_TIMEOUT" ]; do
+    sleep 1
+    waited=$((waited + 1))
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 if [ -n "$syzygy" ]; then
   options=$(run_program "$engine" uci quit | grep -c '^option name Syzygy')
   if [ "$syzygy" = no ]; then
     if [ "$options" -eq 0 ]; then pass "no Syzygy options (a build without tablebases)"; else fail "$options Syzygy options in a build without tablebases"; fi
   else
-    loaded=$(run_program "$engine" "setoption name SyzygyPath value $TABLES" quit | grep -c -x -- "$TABLES_LOADED")
-    tables_ok=1
+    if [ "$options" -eq 4 ]; then pass "Syzygy: 4 options"; else fail "Syzygy: $options options, not 4"; fi
+
+    # Verdicts and distances of every move, through the tools.
+    in_tables=0
+    verdicts_ok=1
+    tables_here=$(system_path "$TABLES")
     for fen in "${TABLE_FENS[@]}"; do
       expected=$(timeout "$COMMAND_TIMEOUT" "$reference_tools" tb "$TABLES" "$fen" 2>/dev/null | sort)
-      got=$(run_program "$tools" tb "$TABLES" "$fen" | sort)
-      [ -n "$expected" ] && [ "$got" = "$expected" ] || tables_ok=0
+      got=$(run_program "$tools" tb "$tables_here" "$fen" | sort)
+      [ "$expected" = "verdict none" ] || [ -z "$expected" ] || in_tables=$((in_tables + 1))
+      if [ -z "$expected" ] || [ "$got" != "$expected" ]; then
+        verdicts_ok=0
+        echo "  tb $fen: '$(grep -m1 '^verdict' <<<"$got")', the reference '$(grep -m1 '^verdict' <<<"$expected")'"
+      fi
     done
-    if [ "$options" -eq 4 ] && [ "$loaded" -eq 1 ] && [ "$tables_ok" -eq 1 ]; then
-      pass "Syzygy: 4 options, the test tables loaded, the reference's verdicts for ${#TABLE_FENS[@]} positions"
+    if [ "$verdicts_ok" -eq 1 ] && [ "$in_tables" -gt 0 ]; then
+      pass "Syzygy verdicts: every move of ${#TABLE_FENS[@]} positions as the reference's ($in_tables in the tables of $TABLES)"
     else
-      fail "Syzygy: $options options, tables loaded: $loaded, verdicts as the reference's: $tables_ok"
+      fail "Syzygy verdicts: not the reference's, or no position in the tables of $TABLES"
+    fi
+
+    # The search with the tables: the reference's transcript, tbhits included.
+    tb_search_transcript "$work/$TABLES_MISSING_FOLDER:$TABLES" "$work/tb-reference.txt" "$reference_engine"
+    tb_search_transcript "$(system_path_list "$work/$TABLES_MISSING_FOLDER" "$TABLES")" "$work/tb-got.txt" \
+      "${runner[@]}" "$engine"
+    hits=$(grep -o ' tbhits [0-9]*' "$work/tb-got.txt" | awk '{sum += $2; n++} END {print n + 0, sum + 0}')
+    read -r hit_lines hit_total <<<"$hits"
+    loaded=$(head -n 1 "$work/tb-got.txt")
+    if [ "$(grep -c ' | bestmove ' "$work/tb-reference.txt")" -eq "${#TABLE_FENS[@]}" ] &&
+       cmp -s "$work/tb-reference.txt" "$work/tb-got.txt" && [ "$hit_lines" -eq "${#TABLE_FENS[@]}" ] &&
+       [ "$hit_total" -gt 0 ] && [[ $loaded != *" 0 WDL "* ]]; then
+      pass "Syzygy search: '${loaded#info string }' through a path list; for ${#TABLE_FENS[@]} positions at depth $TABLE_SEARCH_DEPTH the reference's best move and last progress line ($hit_total tbhits)"
+    else
+      fail "Syzygy search: not the reference's ($hit_lines lines with tbhits, $hit_total in all); the differences:"
+      diff "$work/tb-reference.txt" "$work/tb-got.txt" | head -n 20 | sed 's/^/  /'
     fi
   fi
 fi

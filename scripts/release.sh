@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Builds the release set into dist/ and checks every file of it where it runs:
 #
-#   scripts/release.sh <version> [--out DIR] [--jobs N] [--no-install]
+#   scripts/release.sh <version> [--out DIR] [--jobs N] [--tables DIR] [--no-install]
 #
 #   corvinet-<version>-linux-x86-64[-v2|-v3|-v4]   Linux x86-64 at each processor level
-#   corvinet-<version>-windows-x86-64-v2|v3|v4.exe Windows x86-64 (MinGW-w64, statically linked)
-#   corvinet-<version>-linux-armv8-a               Linux ARM64
+#   corvinet-<version>-windows-x86-64-v2|v3|v4.exe Windows x86-64 (MinGW-w64, statically linked,
+#                                                  Fathom built in from Debian's sources)
+#   corvinet-<version>-linux-armv8-a               Linux ARM64 (with Debian's libfathom1:arm64)
 #   corvinet_<version>_amd64.deb                   the Debian package (x86-64-v2, /usr/games/corvinet)
+#   COPYING, copyright                             the licence (GPL-3.0-or-later) and the copyright
+#                                                  file (doc/copyright: Corvinet's and Fathom's)
 #   SHA256SUMS                                     the SHA-256 checksum of each
 #
 # Each program is checked with scripts/platform_check.sh: natively, under Wine or under
-# qemu-aarch64, the bench totals, perft, the tablebases (in the Linux x86-64 programs, not in the
-# others) and a UCI session against the Linux x86-64 build; a build
+# qemu-aarch64, the bench totals, perft, the tablebases (the Syzygy tables of --tables,
+# tests/data/syzygy by default: verdicts, best moves and tbhits) and a UCI session against the Linux
+# x86-64 build; a build
 # for a level this processor lacks must refuse it in one line instead (and each Linux level must
 # refuse a processor one level down, emulated by qemu-x86_64). The package is installed with dpkg,
 # its `corvinet bench` run and its manual page read, and removed again (as root only, and not where
 # a corvinet package is installed already; --no-install skips it). The builds stay in
 # build-release/. <version> is the engine's own (the file VERSION), or it followed by -, + or ~ and
-# more (1.2~rc1). Needs the packages .ci/run installs. Exits 1 when a check failed.
+# more (1.2~rc1). Needs the packages .ci/run installs, the arm64 architecture's libfathom-dev and
+# the deb-src entries for Fathom's sources (scripts/deb_src.sh adds them, as root: it is run first).
+# Exits 1 when a check failed.
 set -euo pipefail
 
 usage() {
@@ -30,11 +36,13 @@ version=""
 out="$root/dist"
 jobs=$(nproc)
 install_check=1
+tables=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) out=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --no-install) install_check=0; shift ;;
+    --tables) tables=(--tables "$(realpath "$2")"); shift 2 ;;
     -h|--help) usage ;;
     -*) echo "release: unknown option $1" >&2; usage ;;
     *) [ -z "$version" ] || usage; version=$1; shift ;;
@@ -52,7 +60,7 @@ fi
 builds="$root/build-release"
 mkdir -p "$out" "$builds"
 out=$(cd "$out" && pwd)
-rm -f "$out"/corvinet-"$version"-* "$out"/corvinet_"$version"_*.deb "$out"/SHA256SUMS
+rm -f "$out"/corvinet-"$version"-* "$out"/corvinet_"$version"_*.deb "$out"/SHA256SUMS "$out"/COPYING "$out"/copyright
 check="$root/scripts/platform_check.sh"
 mingw="$root/cmake/toolchain-mingw-w64-x86_64.cmake"
 arm64="$root/cmake/toolchain-aarch64-linux-gnu.cmake"
@@ -113,7 +121,7 @@ for level in x86-64 x86-64-v2 x86-64-v3 x86-64-v4; do
   file="corvinet-$version-linux-$level"
   dir="$builds/linux-$level"
   if has_level "$level"; then
-    run_check "$file" --name "$file" --syzygy yes "$out/$file" "$dir/corvinet-tools" "$ref_engine" "$ref_tools"
+    run_check "$file" --name "$file" --syzygy yes "${tables[@]}" "$out/$file" "$dir/corvinet-tools" "$ref_engine" "$ref_tools"
   else
     run_check "$file" --name "$file" --refusal "$level" "$out/$file"
   fi
@@ -123,25 +131,27 @@ for level in x86-64 x86-64-v2 x86-64-v3 x86-64-v4; do
   fi
 done
 
-# ---- Windows x86-64 (no Syzygy: Debian has no Fathom for MinGW)
+# ---- Windows x86-64, with Fathom built from Debian's sources (fetched once for every level)
+"$root/scripts/deb_src.sh" || { echo "release: the Windows builds need Fathom's sources through apt-get source" >&2; exit 1; }
 for level in x86-64-v2 x86-64-v3 x86-64-v4; do
-  build "windows-$level" -DCMAKE_TOOLCHAIN_FILE="$mingw" -DCORVINET_ARCH="$level" -DCORVINET_SYZYGY=OFF
+  build "windows-$level" -DCMAKE_TOOLCHAIN_FILE="$mingw" -DCORVINET_ARCH="$level" \
+    -DCORVINET_FATHOM_DOWNLOAD_DIR="$builds/fathom-source"
   file="corvinet-$version-windows-$level.exe"
   ship "windows-$level" corvinet.exe "$file" x86_64-w64-mingw32-strip
   dir="$builds/windows-$level"
   if has_level "$level"; then
-    run_check "$file" --name "$file" --syzygy no --run wine "$out/$file" "$dir/corvinet-tools.exe" "$ref_engine" "$ref_tools"
+    run_check "$file" --name "$file" --syzygy yes "${tables[@]}" --run wine "$out/$file" "$dir/corvinet-tools.exe" \
+      "$ref_engine" "$ref_tools"
   else
     run_check "$file" --name "$file" --refusal "$level" --run wine "$out/$file"
   fi
 done
 
-# ---- Linux ARM64 (no Syzygy: the cross build finds no ARM64 Fathom)
-build linux-armv8-a -DCMAKE_TOOLCHAIN_FILE="$arm64" -DCORVINET_ARCH=armv8-a -DCORVINET_SYZYGY=OFF \
-  -DCMAKE_EXE_LINKER_FLAGS="$linux_static"
+# ---- Linux ARM64, with Debian's libfathom-dev:arm64
+build linux-armv8-a -DCMAKE_TOOLCHAIN_FILE="$arm64" -DCORVINET_ARCH=armv8-a -DCMAKE_EXE_LINKER_FLAGS="$linux_static"
 file="corvinet-$version-linux-armv8-a"
 ship linux-armv8-a corvinet "$file" aarch64-linux-gnu-strip
-run_check "$file" --name "$file" --syzygy no --run "$arm64_run" "$out/$file" \
+run_check "$file" --name "$file" --syzygy yes "${tables[@]}" --run "$arm64_run" "$out/$file" \
   "$builds/linux-armv8-a/corvinet-tools" "$ref_engine" "$ref_tools"
 
 # ---- The Debian package
@@ -158,7 +168,10 @@ cp "$deb_dir/$deb" "$out/$deb"
   { note "$deb" FAILED; failures=$((failures + 1)); }
 
 # ---- Checksums and the summary
-(cd "$out" && sha256sum corvinet-"$version"-* "corvinet_${version}_${deb_arch}.deb" >SHA256SUMS)
+# ---- The licence and the copyright file, which go with every program (the Windows ones hold Fathom)
+cp "$root/COPYING" "$out/COPYING"
+cp "$root/doc/copyright" "$out/copyright"
+(cd "$out" && sha256sum corvinet-"$version"-* "corvinet_${version}_${deb_arch}.deb" COPYING copyright >SHA256SUMS)
 echo
 echo "== dist: $out (processor levels here: $(echo $levels_here))"
 printf '%-44s %10s  %s\n' file bytes checks
@@ -178,6 +191,6 @@ for entry in "${results[@]}"; do
   printf '%-44s %10s  %s\n' "$file" "$size" "${shown[$file]}"
   unset "shown[$file]"
 done
-printf '%-44s %10s\n' SHA256SUMS "$(stat -c %s "$out/SHA256SUMS")"
+for file in COPYING copyright SHA256SUMS; do printf '%-44s %10s\n' "$file" "$(stat -c %s "$out/$file")"; done
 echo "release $version: $failures failed checks"
 [ "$failures" -eq 0 ]

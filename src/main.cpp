@@ -1,12 +1,14 @@
 // Corvinet: a UCI chess engine. Without arguments it is the UCI engine, set up entirely through
 // UCI options; "corvinet bench [depth]" runs the bench and ends with "<nodes> nodes <nps> nps",
-// the line testing frameworks read. Arguments that are commands run as command lines, in order,
+// the line testing frameworks read, evaluating as the engine does by default (Use NNUE; --nnue: with
+// the learned evaluation in any build). Arguments that are commands run as command lines, in order,
 // and the engine then ends: `corvinet "genfens 10 seed 1 book None" quit`, as OpenBench runs it.
 // "corvinet --help" prints the usage.
 #include <cstdio>
 #include <cstring>
 
 #include "uci/bench.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 #include "util/log.h"
 
@@ -20,7 +22,7 @@ const char* const USAGE =
     "       corvinet --help            (this text)\n";
 
 int bench_command(int argc, char** argv) {
-    const bool use_nnue = take_nnue_flag(&argc, argv);
+    const bool use_nnue = take_nnue_flag(&argc, argv) || option_defaults().use_nnue;
     int depth = 0;
     if (!bench_depth_from_args(argc, argv, &depth)) return EXIT_USAGE;
     build_static_tables();

@@ -239,4 +239,44 @@ TEST(MakefileBuild, ArchNamesTheLevelAndItsOwnBuildFolder) {
     }
 }
 
+// "make EVALFILE=<net>" builds that net in (OpenBench's convention), relative to the source folder
+// as make -C reads it, and "make NNUE=1" an engine whose default evaluation is the net; each
+// combination has a build folder of its own. A dry run; a net file that does not exist is refused
+// by name before anything is configured.
+TEST(MakefileBuild, EvalFileAndNnueConfigureTheNetAndTheDefaultEvaluation) {
+    const std::string default_net = std::string(CORVINET_SOURCE_DIR) + "/nets/default.nnue";
+    struct Case {
+        const char* arguments;
+        std::string net;            // the CORVINET_NET configured
+        const char* default_nnue;   // CORVINET_DEFAULT_NNUE
+        const char* folder_suffix;
+    };
+    const Case cases[] = {
+        {"", default_net, "OFF", "-native"},
+        {"NNUE=1", default_net, "ON", "-native-nnue"},
+        {"EVALFILE=nets/default.nnue", default_net, "OFF", "-native-net"},
+        {"EVALFILE=", default_net, "OFF", "-native"},  // empty: the default net
+        {"ARCH=x86-64-v3 NNUE=1 EVALFILE=tests/data/../../nets/default.nnue", default_net, "ON", "-x86-64-v3-nnue-net"},
+    };
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string log = scratch.path + "/make-n.log";
+    const std::string make = std::string("make -n -C '") + CORVINET_SOURCE_DIR + "' CXX=corvinet-dry-run-g++ ";
+    for (const Case& c : cases) {
+        ASSERT_EQ(std::system((make + c.arguments + " >'" + log + "' 2>&1").c_str()), 0) << file_text(log);
+        const std::string text = file_text(log);
+        EXPECT_NE(text.find("-DCORVINET_NET=\"" + c.net + "\""), std::string::npos) << c.arguments << "\n" << text;
+        EXPECT_NE(text.find(std::string("-DCORVINET_DEFAULT_NNUE=") + c.default_nnue), std::string::npos)
+            << c.arguments << "\n" << text;
+        EXPECT_NE(text.find(std::string("build-make/corvinet-dry-run-g++") + c.folder_suffix + "\""),
+                  std::string::npos)
+            << c.arguments << "\n" << text;
+    }
+    const std::string missing = scratch.path + "/missing.nnue";
+    EXPECT_NE(std::system((make + "EVALFILE='" + missing + "' >'" + log + "' 2>&1").c_str()), 0);
+    const std::string text = file_text(log);
+    EXPECT_NE(text.find("EVALFILE=" + missing + ": no such net file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cmake "), std::string::npos) << text;
+}
+
 }  // namespace

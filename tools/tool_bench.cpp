@@ -1,8 +1,8 @@
 // corvinet-tools bench [depth [lines [threads]]]: the engine's bench, closed by "bench <nodes> nodes
 // <nps> nps"; lines (default 1) is the number of principal variations searched, as MultiPV sets it,
-// and threads (default 1) the number of search threads, as Threads sets it. --nnue (anywhere)
-// evaluates with the built-in net, as "Use NNUE" does; --net FILE (anywhere) with the net of that
-// file, as EvalFile sets it.
+// and threads (default 1) the number of search threads, as Threads sets it. It evaluates as the
+// engine does by default ("Use NNUE"); --nnue (anywhere) evaluates with the built-in net in any
+// build, as "Use NNUE" does; --net FILE (anywhere) with the net of that file, as EvalFile sets it.
 #include <cstdio>
 
 #include "search/pool.h"
@@ -10,11 +10,12 @@
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/bench.h"
+#include "uci/options.h"
 
 int tool_bench(int argc, char** argv) {
     bool loaded = false;
     if (const int code = take_net_file("bench", &argc, argv, &loaded)) return code;
-    const bool use_nnue = take_nnue_flag(&argc, argv) || loaded;
+    const bool use_nnue = take_nnue_flag(&argc, argv) || loaded || option_defaults().use_nnue;
     if (argc > 3) {
         unexpected_argument("bench", argv[3]);
         return 2;

@@ -1,5 +1,6 @@
 // corvinet-tools tb <folders> <FEN>: the tablebase verdict of a position and of each legal move,
-// with the distances to zeroing, as the Syzygy tables in the ':'-separated folder list give them.
+// with the distances to zeroing, as the Syzygy tables in the folder list give them (separated as
+// SyzygyPath separates them: ':', or ';' on Windows).
 #include <cstdio>
 
 #include "board/fen.h"
@@ -7,11 +8,12 @@
 #include "tb/syzygy.h"
 #include "tools/tools.h"
 #include "uci/uci.h"
+#include "util/platform.h"
 
 int tool_tb(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "tb: %s needed\nusage: corvinet-tools tb <folder[:folder...]> <FEN>\n",
-                     argc < 1 ? "a folder list and a FEN are" : "a FEN is");
+        std::fprintf(stderr, "tb: %s needed\nusage: corvinet-tools tb <folder[%cfolder...]> <FEN>\n",
+                     argc < 1 ? "a folder list and a FEN are" : "a FEN is", PLATFORM_PATH_LIST_SEPARATOR);
         return 2;
     }
     static Position pos;

@@ -32,6 +32,13 @@ constexpr int32_t CONTEMPT_LIMIT = 100;  // the range is -this..this
 constexpr int32_t SYZYGY_DEPTH_MIN = 1;
 constexpr int32_t SYZYGY_DEPTH_MAX = 100;
 constexpr const char* SYZYGY_PATH_EMPTY = "<empty>";
+// Use NNUE's default: false, the hand-tuned evaluation. A build configured with
+// -DCORVINET_DEFAULT_NNUE=ON (make NNUE=1), for test rigs whose option fields cannot carry a name
+// with a space, defines the macro to 1 for this file alone: its default is the learned evaluation.
+#ifndef CORVINET_DEFAULT_NNUE
+#define CORVINET_DEFAULT_NNUE 0
+#endif
+constexpr bool USE_NNUE_DEFAULT = CORVINET_DEFAULT_NNUE != 0;
 
 enum class OptionType { CHECK, SPIN, BUTTON, STRING };
 
@@ -212,7 +219,7 @@ constexpr UciOption OPTIONS[] = {
     check("UCI_LimitStrength", false, &EngineOptions::limit_strength),
     spin("UCI_Elo", STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, STRENGTH_ELO_DEFAULT, &EngineOptions::elo,
          OutOfRange::CLAMPED_REPORTED),
-    check("Use NNUE", false, &EngineOptions::use_nnue, apply_use_nnue),
+    check("Use NNUE", USE_NNUE_DEFAULT, &EngineOptions::use_nnue, apply_use_nnue),
     string("EvalFile", NNUE_BUILT_IN_NAME, &EngineOptions::eval_file, apply_eval_file),
 };
 
