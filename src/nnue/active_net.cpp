@@ -29,6 +29,12 @@ ActiveNet built_in_net() {
     return net;
 }
 
+// The built-in net's shape: a file's net is named with its shape where that differs.
+NetShape built_in_shape() {
+    static const NetShape shape = built_in_net().parameters->shape;
+    return shape;
+}
+
 ActiveNet& active() {
     static ActiveNet net = built_in_net();
     return net;
@@ -72,7 +78,7 @@ bool nnue_load_net_file(const std::string& path, std::string* error) {
     if (!nnue_read(bytes.data(), bytes.size(), parameters.get(), error)) return false;
     ActiveNet& net = active();
     net.name = path + " (net " + nnue_net_id(*parameters);
-    if (!(parameters->shape == NNUE_DEFAULT_SHAPE)) net.name += ", " + nnue_shape_name(parameters->shape);
+    if (!(parameters->shape == built_in_shape())) net.name += ", " + nnue_shape_name(parameters->shape);
     net.name += ")";
     net.parameters = std::move(parameters);
     return true;

@@ -22,5 +22,5 @@ bool nnue_load_net_file(const std::string& path, std::string* error);
 void nnue_use_built_in_net();
 
 // What is in use, for messages: "built-in net <id>" or "<path> (net <id>)", the latter with the
-// net's shape for a shape other than the default's ("<path> (net <id>, 512 hidden, mirrored)").
+// net's shape for a shape other than the built-in net's ("<path> (net <id>, 512 hidden, mirrored)").
 const std::string& nnue_active_net_name();
