@@ -17,14 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz_write_file("book", data, size);
     if (path.empty()) return 0;
 
-    if (!book_open(path.c_str())) std::abort();
-    if (book_entry_count() != int64_t(size / 16)) std::abort();
+    Book book;
+    if (!book_open(&book, path.c_str())) std::abort();
+    if (book_entry_count(&book) != int64_t(size / 16)) std::abort();
     for (int i = 0; i < FUZZ_POSITION_COUNT; i++) {
         Position pos;
         std::memset(&pos, 0, sizeof pos);
         read_fen(&pos, FUZZ_POSITIONS[i]);
         MoveList work;
-        Move m = book_probe(&pos, &work);
+        Move m = book_probe(&book, &pos, &work);
         if (m) {
             MoveList legal;
             gen_legal(&pos, &legal, 1);
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const MoveText text = book_move_text(move);
         if (std::strlen(text.text) < 4 || std::strlen(text.text) > 5) std::abort();
     }
-    book_close();
+    book_close(&book);
     std::remove(path.c_str());
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "book/book.h"
 #include "eval/pawns.h"
 #include "movegen/legal.h"
-#include "search/pool.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "uci/go.h"
@@ -33,27 +32,42 @@ const char* const FUZZ_POSITIONS[] = {
 const int FUZZ_POSITION_COUNT = int(sizeof FUZZ_POSITIONS / sizeof FUZZ_POSITIONS[0]);
 
 namespace {
-int initialised = 0;
+
+// The session's engine: the default options with small tables.
+EngineOptions fuzz_options() {
+    EngineOptions options = option_defaults();
+    options.hash_mb = FUZZ_HASH_CAP_MB;
+    options.pawn_hash_mb = 1;
+    return options;
+}
+
+}  // namespace
+
+UciSession& fuzz_session() {
+    static UciSession session(fuzz_options());
+    return session;
 }
 
 void fuzz_engine_init() {
-    if (initialised) return;
-    initialised = 1;
-    // The console output is formatted and written, but to nowhere; libFuzzer reports on stderr.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    set_option_defaults();
-    build_startup_tables();
-    pool_allocate_tables(FUZZ_HASH_CAP_MB, 1);
-    command_input = nullptr;
+    static const bool initialised = [] {
+        // The console output is formatted and written, but to nowhere; libFuzzer reports on stderr.
+        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+        build_static_tables();
+        fuzz_session();
+        command_input = nullptr;
+        return true;
+    }();
+    (void)initialised;
 }
 
 void fuzz_engine_reset() {
     fuzz_engine_init();
-    set_option_defaults();
-    book_close();
-    pool_new_game();
-    read_fen(&game_position, START_FEN);
-    quit_requested = 0;
+    UciSession& session = fuzz_session();
+    session.engine.options() = option_defaults();
+    book_close(&session.engine.book());
+    session.engine.new_game();
+    read_fen(&session.position, START_FEN);
+    session.quit_requested = false;
     command_input = nullptr;
 }
 
@@ -94,9 +108,11 @@ void fuzz_short_search(Position* pos, int depth) {
     std::memset(&params, 0, sizeof params);
     params.depth = depth;
     params.nodes = 20000;
-    prepare_search(pos, &params, "");
-    search_and_report();
-    Move best = search_control.results.best_move;
+    UciSession& session = fuzz_session();
+    session.position = *pos;
+    prepare_search(session.engine, pos, &params, "");
+    search_and_report(session);
+    Move best = session.engine.results().best_move;
     MoveList legal;
     gen_legal(pos, &legal, 1);
     if (best == 0) {

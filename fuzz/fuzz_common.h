@@ -7,9 +7,13 @@
 #include <string>
 
 #include "board/types.h"
+#include "uci/uci.h"
 
 // Builds the tables once (idempotent).
 void fuzz_engine_init();
+
+// The UCI session of the fuzz run (made by fuzz_engine_init): its engine has small tables.
+UciSession& fuzz_session();
 
 // Start position, option defaults, no book, empty hash tables, no pending flags, no input.
 void fuzz_engine_reset();

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256) return 0;
     fuzz_engine_reset();
     std::string text = "fen " + fuzz_text(data, size);
-    position_command(&game_position, text.c_str());
-    Position& pos = game_position;
+    position_command(fuzz_session(), text.c_str());
+    Position& pos = fuzz_session().position;
     fuzz_check_position(&pos);
 
     MoveList legal;

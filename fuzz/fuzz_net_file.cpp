@@ -21,6 +21,7 @@
 #include "nnue/reference.h"
 #include "search/move_step.h"
 #include "search/thread.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -32,8 +33,14 @@ constexpr size_t NET_INPUT_MAX = NNUE_MAX_FILE_BYTES + 1;
 // promotions with and without capture, en passant.
 constexpr int EVAL_POSITIONS[] = {1, 3, 5, 6};
 
+// A thread record of its own table (the move steps prefetch from it).
 SearchThread& eval_thread() {
-    static SearchThread* thread = new SearchThread();  // too large for the stack
+    static TransTable* table = new TransTable();
+    static SearchThread* thread = [] {
+        SearchThread* t = new SearchThread();  // too large for the stack
+        t->tt = table;
+        return t;
+    }();
     return *thread;
 }
 

@@ -16,16 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* t = text.c_str();
     if ((data[0] & 1) == 0) {
         if (fuzz_option_left_out(t)) return 0;
-        setoption_command(t);
+        setoption_command(fuzz_session().engine, t);
     } else {
         GoParams params;
         parse_go_params(t, &params);
-        prepare_search(&game_position, &params, t);
-        const SearchLimits& si = search_control.limits;
+        UciSession& session = fuzz_session();
+        prepare_search(session.engine, &session.position, &params, t);
+        const SearchLimits& si = session.engine.control().limits;
         if (si.time_limited && (si.soft_limit < si.start_time || si.abs_limit < si.soft_limit)) std::abort();
         if (si.depth_limited && si.max_depth < 1) std::abort();
         int n = 0;
-        while (n < 256 && search_control.limits.search_moves[n] != 0) n++;
+        while (n < 256 && si.search_moves[n] != 0) n++;
         if (n == 256) std::abort();  // the list must end with a 0 word inside its array
     }
     return 0;

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string command = text.substr(start, end - start);
-        position_command(&game_position, command.c_str());
-        fuzz_check_position(&game_position);
+        position_command(fuzz_session(), command.c_str());
+        fuzz_check_position(&fuzz_session().position);
         start = end + 1;
     }
     MoveList legal;
-    gen_legal(&game_position, &legal, 1);
-    fuzz_short_search(&game_position, 1);
+    gen_legal(&fuzz_session().position, &legal, 1);
+    fuzz_short_search(&fuzz_session().position, 1);
     return 0;
 }

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_common.h"
-#include "search/pool.h"
 #include "search/state.h"
 #include "uci/genfens.h"
 #include "uci/go.h"
@@ -16,16 +16,14 @@
 
 namespace {
 
-char line[LINE_BUFFER_SIZE];
-
 // A "go" as the engine runs it, but never deeper than 3 plies or longer than about 20000
 // nodes or 50 ms of thinking, and polling input every 256 nodes so that lines arriving
 // during the search are met within a short search too.
-void short_go(const char* text) {
+void short_go(UciSession& session, const char* text) {
     GoParams params;
     parse_go_params(text, &params);
-    prepare_search(&game_position, &params, text);
-    SearchLimits& si = search_control.limits;
+    prepare_search(session.engine, &session.position, &params, text);
+    SearchLimits& si = session.engine.control().limits;
     if (!si.depth_limited || si.max_depth > 3) {
         si.depth_limited = true;
         si.max_depth = 3;
@@ -38,8 +36,8 @@ void short_go(const char* text) {
         if (si.soft_limit > si.start_time + 50) si.soft_limit = si.start_time + 50;
         if (si.abs_limit > si.start_time + 50) si.abs_limit = si.start_time + 50;
     }
-    main_thread().poll_interval = 256;
-    search_and_report();
+    session.engine.main_thread().poll_interval = 256;
+    search_and_report(session);
 }
 
 // The most openings a fuzzed "genfens" may ask for: each is a search of thousands of nodes.
@@ -63,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
     if (!in) return 0;
     command_input = in;
+    UciSession& session = fuzz_session();
+    std::vector<char> buffer(LINE_BUFFER_SIZE);
+    char* line = buffer.data();
     for (;;) {
         if (read_command_line(line, LINE_BUFFER_SIZE) == LINE_END_OF_INPUT) break;
         if (std::strncmp(line, "setoption", 9) == 0 && fuzz_option_left_out(line)) continue;
@@ -70,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::strncmp(line, "go", 2) == 0) {
             // Only "go" can match: the earlier prefixes start with other letters.
             const char* text = std::strlen(line) > 2 ? line + 3 : line + 2;
-            short_go(text);
-            if (quit_requested) break;
+            short_go(session, text);
+            if (session.quit_requested) break;
             continue;
         }
-        if (!run_command(line)) break;
+        if (!run_command(session, line)) break;
     }
     command_input = nullptr;
     std::fclose(in);
-    fuzz_check_position(&game_position);
+    fuzz_check_position(&session.position);
     return 0;
 }

@@ -23,16 +23,20 @@ tally() {
     END { printf "%d %d %d %d\n", w, d, l, t }' "$1"
 }
 
-# Score and logistic rating difference with the 95% margin from the spread of the game results.
+# Score and logistic rating difference with the 95% margin from the spread of the game results
+# (as corvinet-tools match computes them).
 report() {
   awk -v label="$1" -v w="$2" -v d="$3" -v l="$4" -v t="$5" '
-    function elo(s) { if (s <= 0) return -9999; if (s >= 1) return 9999; return -400 * log(1 / s - 1) / log(10) }
+    function elo(s) { if (s <= 0) return -9999; if (s >= 1) return 9999; return -400 * log(1 / s - 1) / log(10) + 0 }
     BEGIN {
       n = w + d + l
       if (n == 0) { printf "%s: no games\n", label; exit }
       s = (w + 0.5 * d) / n
       var = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
-      margin = 1.96 * sqrt(var / n)
+      m = n
+      # Results of no spread (every game drawn, say) count one more win and one more loss.
+      if (var == 0) { m = n + 2; ms = (w + 1 + 0.5 * d) / m; var = ((w + 1) * (1 - ms) ^ 2 + d * (0.5 - ms) ^ 2 + (l + 1) * ms ^ 2) / m }
+      margin = 1.96 * sqrt(var / m)
       lo = elo(s - margin); hi = elo(s + margin)
       half = (lo > -9999 && hi < 9999) ? sprintf("%.0f", (hi - lo) / 2) : "inf"
       printf "%s: %d games  +%d =%d -%d  score %.1f%%  Elo %+.0f +/- %s  (95%%: %+.0f..%+.0f)  lost on time %d\n",

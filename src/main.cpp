@@ -6,8 +6,10 @@
 // "corvinet --help" prints the usage.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "uci/bench.h"
+#include "uci/net_arguments.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 #include "util/log.h"
@@ -17,16 +19,19 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 const char* const USAGE =
-    "usage: corvinet [bench [depth] [--nnue]]   (no arguments: the UCI engine)\n"
+    "usage: corvinet [bench [depth] [--nnue | --net FILE]]   (no arguments: the UCI engine)\n"
     "       corvinet \"<command>\"...    (UCI commands or genfens, run in order, then the end)\n"
     "       corvinet --help            (this text)\n";
 
 int bench_command(int argc, char** argv) {
-    const bool use_nnue = take_nnue_flag(&argc, argv) || option_defaults().use_nnue;
+    NetArguments net;
+    if (!take_net_arguments("bench", &argc, argv, &net)) return EXIT_USAGE;
     int depth = 0;
     if (!bench_depth_from_args(argc, argv, &depth)) return EXIT_USAGE;
+    if (!load_net_arguments("bench", net)) return EXIT_USAGE;
     build_static_tables();
-    const BenchResult result = run_bench(depth, 1, 1, use_nnue);
+    // A build whose default evaluation is the net (NNUE=1) benches with the net.
+    const BenchResult result = run_bench(depth, 1, 1, net.use_nnue || option_defaults().use_nnue);
     std::printf("%llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }
@@ -41,11 +46,12 @@ bool all_commands(int argc, char** argv) {
 // Starts the engine, runs each argument as a command line and ends ("quit" ends it at once).
 [[noreturn]] void run_arguments(int argc, char** argv) {
     engine_startup();
+    const auto session = std::make_unique<UciSession>();
     for (int i = 0; i < argc; i++) {
         log_printf(LOG_FILE, "Command: %s\n", argv[i]);
-        if (!run_command(argv[i])) break;
+        if (!run_command(*session, argv[i])) break;
     }
-    engine_exit();
+    engine_exit(*session);
 }
 
 }  // namespace
@@ -53,7 +59,8 @@ bool all_commands(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         engine_startup();
-        command_loop();
+        const auto session = std::make_unique<UciSession>();
+        command_loop(*session);
     }
     if (std::strcmp(argv[1], "bench") == 0) return bench_command(argc - 2, argv + 2);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

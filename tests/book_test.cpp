@@ -46,7 +46,7 @@ class BookTest : public ::testing::Test {
         init_search_tables();
         psq_init();
     }
-    void TearDown() override { book_close(); }
+    Book book;  // the book of each test, closed when the test ends
     Position pos{};
     MoveList list{};
 };
@@ -112,21 +112,21 @@ TEST_F(BookTest, ProbePlaysLegalBookMoveAndRejectsIllegalOnes) {
     ASSERT_TRUE(read_fen(&pos, START_FEN));
     ASSERT_EQ(pos.key, START_KEY);
     std::string path = write_book("start.bin", {{START_KEY, book_move("e2e4"), 1, 0}});
-    ASSERT_TRUE(book_open(path.c_str()));
-    EXPECT_EQ(book_entry_count(), 1);
-    Move m = book_probe(&pos, &list);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    EXPECT_EQ(book_entry_count(&book), 1);
+    Move m = book_probe(&book, &pos, &list);
     ASSERT_NE(m, 0u);
     EXPECT_STREQ(move_text(m).text, "e2e4");
 
     // A move that is not legal in the position gives no book move.
     path = write_book("illegal.bin", {{START_KEY, book_move("e2e5"), 1, 0}});
-    ASSERT_TRUE(book_open(path.c_str()));
-    EXPECT_EQ(book_probe(&pos, &list), 0u);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    EXPECT_EQ(book_probe(&book, &pos, &list), 0u);
 
     // Another position's key finds nothing.
     path = write_book("other.bin", {{START_KEY + 1, book_move("e2e4"), 1, 0}});
-    ASSERT_TRUE(book_open(path.c_str()));
-    EXPECT_EQ(book_probe(&pos, &list), 0u);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    EXPECT_EQ(book_probe(&book, &pos, &list), 0u);
 }
 
 // A book beyond 4 GB (a sparse file: its first entries are zeros, key 0, which sort first) is
@@ -160,19 +160,19 @@ TEST_F(BookTest, BooksBeyondFourGigabytesAreSearchedToTheirEnd) {
     ASSERT_EQ(std::fwrite(entry.data(), 1, entry.size(), f), entry.size());
     std::fclose(f);
 
-    ASSERT_TRUE(book_open(path.c_str()));
-    EXPECT_EQ(book_entry_count(), ZERO_ENTRIES + 1);
-    const Move m = book_probe(&pos, &list);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    EXPECT_EQ(book_entry_count(&book), ZERO_ENTRIES + 1);
+    const Move m = book_probe(&book, &pos, &list);
     EXPECT_STREQ(move_text(m).text, "d2d4");
-    book_close();
+    book_close(&book);
     std::filesystem::remove(path, error);
 }
 
 TEST_F(BookTest, CastlingStoredAsKingTakesRookIsPlayedAsKingMove) {
     ASSERT_TRUE(read_fen(&pos, "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1"));
     std::string path = write_book("castle.bin", {{pos.key, book_move("e1h1"), 5, 0}});
-    ASSERT_TRUE(book_open(path.c_str()));
-    Move m = book_probe(&pos, &list);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    Move m = book_probe(&book, &pos, &list);
     EXPECT_EQ(m, MOVE_WK_CASTLE);
 }
 
@@ -183,34 +183,34 @@ TEST_F(BookTest, OnlyTheFirst255CandidatesCount) {
     std::vector<BookEntry> entries(255, BookEntry{START_KEY, book_move("a1a8"), 0, 0});
     entries.push_back({START_KEY, book_move("e2e4"), 60000, 0});
     std::string path = write_book("many.bin", entries);
-    ASSERT_TRUE(book_open(path.c_str()));
-    for (int i = 0; i < 5; i++) EXPECT_EQ(book_probe(&pos, &list), 0u);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    for (int i = 0; i < 5; i++) EXPECT_EQ(book_probe(&book, &pos, &list), 0u);
 
     // With 254 such entries the legal one is a candidate and takes every clock value.
     entries.erase(entries.begin());
     path = write_book("many2.bin", entries);
-    ASSERT_TRUE(book_open(path.c_str()));
-    EXPECT_STREQ(move_text(book_probe(&pos, &list)).text, "e2e4");
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    EXPECT_STREQ(move_text(book_probe(&book, &pos, &list)).text, "e2e4");
 }
 
 TEST_F(BookTest, UnusableFilesLeaveNoBook) {
     ASSERT_TRUE(read_fen(&pos, START_FEN));
-    EXPECT_FALSE(book_open((::testing::TempDir() + "does-not-exist.bin").c_str()));
-    EXPECT_FALSE(book_open(::testing::TempDir().c_str()));  // a directory
-    EXPECT_EQ(book_probe(&pos, &list), 0u);
+    EXPECT_FALSE(book_open(&book, (::testing::TempDir() + "does-not-exist.bin").c_str()));
+    EXPECT_FALSE(book_open(&book, ::testing::TempDir().c_str()));  // a directory
+    EXPECT_EQ(book_probe(&book, &pos, &list), 0u);
 
     for (const std::string& bytes : {std::string(), std::string(15, 'x'), std::string(17, '\x01')}) {
         std::string path = write_book("odd.bin", {}, bytes);
-        book_open(path.c_str());
-        EXPECT_EQ(book_entry_count(), int64_t(bytes.size() / 16));
-        EXPECT_EQ(book_probe(&pos, &list), 0u);
+        book_open(&book, path.c_str());
+        EXPECT_EQ(book_entry_count(&book), int64_t(bytes.size() / 16));
+        EXPECT_EQ(book_probe(&book, &pos, &list), 0u);
     }
 
     // Opening a missing file closes the previous book.
     std::string path = write_book("start.bin", {{START_KEY, book_move("e2e4"), 1, 0}});
-    ASSERT_TRUE(book_open(path.c_str()));
-    book_open((::testing::TempDir() + "does-not-exist.bin").c_str());
-    EXPECT_EQ(book_probe(&pos, &list), 0u);
+    ASSERT_TRUE(book_open(&book, path.c_str()));
+    book_open(&book, (::testing::TempDir() + "does-not-exist.bin").c_str());
+    EXPECT_EQ(book_probe(&book, &pos, &list), 0u);
 }
 
 TEST_F(BookTest, UnsortedOrGarbageFilesNeverCrash) {
@@ -222,9 +222,9 @@ TEST_F(BookTest, UnsortedOrGarbageFilesNeverCrash) {
         entries.push_back({(i % 3 == 0) ? START_KEY : x, uint16_t(x >> 16), uint16_t(x >> 40), 0});
     }
     std::string path = write_book("garbage.bin", entries, "abc");
-    ASSERT_TRUE(book_open(path.c_str()));
+    ASSERT_TRUE(book_open(&book, path.c_str()));
     for (int i = 0; i < 20; i++) {
-        Move m = book_probe(&pos, &list);
+        Move m = book_probe(&book, &pos, &list);
         if (m) {
             gen_legal(&pos, &list, 1);
             EXPECT_EQ(find_move(&list, move_text(m).text), m);

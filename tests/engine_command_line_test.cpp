@@ -121,7 +121,7 @@ TEST(EngineCommandLine, HelpPrintsTheUsageAndSucceeds) {
         const ToolRun run = run_program(CORVINET_ENGINE_PATH, help);
         EXPECT_EQ(run.exit_code, 0) << help;
         EXPECT_EQ(run.errors, "") << help;
-        EXPECT_EQ(run.output.rfind("usage: corvinet [bench [depth] [--nnue]]", 0), 0u) << run.output;
+        EXPECT_EQ(run.output.rfind("usage: corvinet [bench [depth] [--nnue | --net FILE]]", 0), 0u) << run.output;
     }
 }
 

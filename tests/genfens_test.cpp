@@ -199,23 +199,23 @@ TEST(Genfens, SameSeedSameOpeningsAndEveryBitOfTheSeedCounts) {
     EXPECT_EQ(run_fens(std::size(bits) + 2), first) << "with Threads 2, limited strength and MultiPV 2";
 }
 
-// In this process, as the command loop runs it: the options genfens sets aside for its searches
-// are back afterwards, the helper threads too.
+// In this process, as the command loop runs it: genfens searches on an engine of its own, so the
+// session's options and helper threads are as they were.
 TEST(GenfensCommand, LeavesTheOptionsAndThreadsAsTheyWere) {
-    set_option_defaults();
-    build_startup_tables();
+    build_static_tables();
+    UciSession session;
     const char* const settings[] = {
         "setoption name MultiPV value 3",        "setoption name Contempt value 20",
         "setoption name OwnBook value true",     "setoption name Threads value 2",
         "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500",
     };
-    for (const char* line : settings) ASSERT_EQ(run_command(line), 1) << line;
-    const EngineOptions before = engine_options;
-    ASSERT_EQ(helpers_count(), 1);
-    ASSERT_TRUE(strength_search_wanted(engine_options));
+    for (const char* line : settings) ASSERT_EQ(run_command(session, line), 1) << line;
+    const EngineOptions before = session.engine.options();
+    ASSERT_EQ(session.engine.pool().helpers_count(), 1);
+    ASSERT_TRUE(strength_search_wanted(session.engine.options()));
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(run_command("genfens 2 seed 5 book None"), 1);
+    EXPECT_EQ(run_command(session, "genfens 2 seed 5 book None"), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
     size_t lines = 0;
     for (size_t at = printed.find(GENFENS_PREFIX); at != std::string::npos; at = printed.find(GENFENS_PREFIX, at + 1))
@@ -223,13 +223,9 @@ TEST(GenfensCommand, LeavesTheOptionsAndThreadsAsTheyWere) {
     EXPECT_EQ(lines, 2u) << printed;
     EXPECT_EQ(printed.find("info depth"), std::string::npos) << "the searches printed: " << printed;
 
-    EXPECT_TRUE(engine_options == before);
-    EXPECT_EQ(helpers_count(), 1);
-    EXPECT_TRUE(strength_search_wanted(engine_options));
-    // The options as other tests in this process expect them, the helper ended.
-    ASSERT_EQ(run_command("setoption name Threads value 1"), 1);
-    ASSERT_EQ(run_command("setoption name MultiPV value 1"), 1);
-    set_option_defaults();
+    EXPECT_TRUE(session.engine.options() == before);
+    EXPECT_EQ(session.engine.pool().helpers_count(), 1);
+    EXPECT_TRUE(strength_search_wanted(session.engine.options()));
 }
 
 TEST(Genfens, SeedsApartGiveOtherOpeningsInSeparateProcesses) {
@@ -307,7 +303,7 @@ TEST(Genfens, BadArgumentsAndBooksAreReportedAndTheEngineGoesOn) {
         {"genfens 18446744073709551616 seed 1 book None", "N must be"},
         {"genfens 5 seed x book None", "the seed must be"},
         {"genfens 5 book None", "a seed is needed"},
-        {"genfens 5 seed 1 book " + scratch.path + "/missing.epd", "cannot read"},
+        {"genfens 5 seed 1 book " + scratch.path + "/missing.epd", "missing.epd does not exist"},
         {"genfens 5 seed 1 book " + empty_book, "holds no position"},
         {"genfens 5 seed 1 book /dev/zero", "not a regular file"},
         {"genfens 5 seed 1 book " + scratch.path, "not a regular file"},

@@ -11,6 +11,7 @@
 #include "search/stats.h"
 #include "uci/go.h"
 #include "uci/uci.h"
+#include "test_engine.h"
 
 namespace {
 
@@ -117,33 +118,33 @@ class GoSetup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); init_search_tables(); }
     void SetUp() override {
-        saved_options_ = engine_options;
-        set_option_defaults();
+        saved_options_ = test_engine().options();
+        test_engine().options() = option_defaults();
         ASSERT_TRUE(read_fen(&pos_, START_FEN));
     }
-    void TearDown() override { engine_options = saved_options_; }
+    void TearDown() override { test_engine().options() = saved_options_; }
     void prepare(const char* text) {
         GoParams p;
         parse_go_params(text, &p);
-        prepare_search(&pos_, &p, text);
+        prepare_search(test_engine(), &pos_, &p, text);
     }
     EngineOptions saved_options_;
     Position pos_{};
 };
 
 TEST_F(GoSetup, ResetsTheSearchRecordAndStatistics) {
-    main_thread().nodes = 123;
-    search_control.results.best_move = 77;
-    main_thread().ordering.history[0][10] = 5;
-    main_thread().ordering.first_killer[3] = 99;
+    test_engine().main_thread().nodes = 123;
+    test_engine().control().results.best_move = 77;
+    test_engine().main_thread().ordering.history[0][10] = 5;
+    test_engine().main_thread().ordering.first_killer[3] = 99;
     prepare("depth 3");
-    EXPECT_EQ(main_thread().nodes, 0u);
-    EXPECT_EQ(search_control.results.best_move, 0u);
-    EXPECT_EQ(main_thread().poll_interval, 8192);
-    EXPECT_EQ(search_control.results.best_score, -SCORE_INF);
-    EXPECT_EQ(search_control.results.last_score, -SCORE_INF);
-    EXPECT_EQ(main_thread().ordering.history[0][10], 0);
-    EXPECT_EQ(main_thread().ordering.first_killer[3], 0u);
+    EXPECT_EQ(test_engine().main_thread().nodes, 0u);
+    EXPECT_EQ(test_engine().control().results.best_move, 0u);
+    EXPECT_EQ(test_engine().main_thread().poll_interval, 8192);
+    EXPECT_EQ(test_engine().control().results.best_score, -SCORE_INF);
+    EXPECT_EQ(test_engine().control().results.last_score, -SCORE_INF);
+    EXPECT_EQ(test_engine().main_thread().ordering.history[0][10], 0);
+    EXPECT_EQ(test_engine().main_thread().ordering.first_killer[3], 0u);
 }
 
 TEST_F(GoSetup, LimitsAndStatus) {
@@ -165,56 +166,56 @@ TEST_F(GoSetup, LimitsAndStatus) {
     };
     for (const auto& c : cases) {
         prepare(c.text);
-        EXPECT_EQ(search_control.status, c.status) << c.text;
-        EXPECT_EQ(search_control.limits.depth_limited, c.depth_limited) << c.text;
-        EXPECT_EQ(search_control.limits.max_depth, c.max_depth) << c.text;
-        EXPECT_EQ(search_control.limits.time_limited, c.time_limited) << c.text;
-        EXPECT_EQ(search_control.limits.nodes_limited, c.nodes_limited) << c.text;
+        EXPECT_EQ(test_engine().control().status, c.status) << c.text;
+        EXPECT_EQ(test_engine().control().limits.depth_limited, c.depth_limited) << c.text;
+        EXPECT_EQ(test_engine().control().limits.max_depth, c.max_depth) << c.text;
+        EXPECT_EQ(test_engine().control().limits.time_limited, c.time_limited) << c.text;
+        EXPECT_EQ(test_engine().control().limits.nodes_limited, c.nodes_limited) << c.text;
     }
 }
 
 TEST_F(GoSetup, ClockTimeOverridesMoveTime) {
     prepare("movetime 300 wtime 60000 winc 1000");
-    EXPECT_EQ(search_control.limits.time_per_move, 2666);
-    EXPECT_EQ(search_control.results.time_limit - search_control.limits.start_time, 2666);
-    EXPECT_EQ(search_control.limits.abs_limit - search_control.limits.start_time, 23200);
+    EXPECT_EQ(test_engine().control().limits.time_per_move, 2666);
+    EXPECT_EQ(test_engine().control().results.time_limit - test_engine().control().limits.start_time, 2666);
+    EXPECT_EQ(test_engine().control().limits.abs_limit - test_engine().control().limits.start_time, 23200);
     prepare("movetime 300");
-    EXPECT_EQ(search_control.limits.time_per_move, 300);
-    EXPECT_EQ(search_control.limits.abs_limit - search_control.limits.start_time, 300);
+    EXPECT_EQ(test_engine().control().limits.time_per_move, 300);
+    EXPECT_EQ(test_engine().control().limits.abs_limit - test_engine().control().limits.start_time, 300);
 }
 
 TEST_F(GoSetup, UsesTheClockOfTheSideToMove) {
     ASSERT_TRUE(read_fen(&pos_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     prepare("wtime 60000 btime 31000 winc 1000 binc 0");
-    EXPECT_EQ(search_control.limits.time_per_move, (31000 * 95 / 100 - 1000) / 30);
+    EXPECT_EQ(test_engine().control().limits.time_per_move, (31000 * 95 / 100 - 1000) / 30);
 }
 
 TEST_F(GoSetup, DrawScoresFollowContemptAndTheSideToMove) {
-    engine_options.contempt = 25;
+    test_engine().options().contempt = 25;
     prepare("depth 1");
-    EXPECT_EQ(main_thread().eval.draw_score[WHITE], -25);
-    EXPECT_EQ(main_thread().eval.draw_score[BLACK], 25);
+    EXPECT_EQ(test_engine().main_thread().eval.draw_score[WHITE], -25);
+    EXPECT_EQ(test_engine().main_thread().eval.draw_score[BLACK], 25);
     ASSERT_TRUE(read_fen(&pos_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     prepare("depth 1");
-    EXPECT_EQ(main_thread().eval.draw_score[BLACK], -25);
-    EXPECT_EQ(main_thread().eval.draw_score[WHITE], 25);
+    EXPECT_EQ(test_engine().main_thread().eval.draw_score[BLACK], -25);
+    EXPECT_EQ(test_engine().main_thread().eval.draw_score[WHITE], 25);
 }
 
 // The search reads the options as they stood at "go": a copy in its limits, which later
 // "setoption" lines do not reach.
 TEST_F(GoSetup, TheSearchReadsASnapshotOfTheOptionsTakenAtGo) {
-    setoption_command("name MultiPV value 3");
-    setoption_command("name OwnBook value true");
-    setoption_command("name Book Move Limit value 12");
-    setoption_command("name UCI_Chess960 value true");
-    engine_options.syzygy_probe_depth = 5;  // set directly: builds without tables have no such options
-    engine_options.syzygy_probe_limit = 4;
-    engine_options.syzygy_rule50 = false;
-    setoption_command("name UCI_LimitStrength value true");
-    setoption_command("name UCI_Elo value 1800");
+    setoption_command(test_engine(), "name MultiPV value 3");
+    setoption_command(test_engine(), "name OwnBook value true");
+    setoption_command(test_engine(), "name Book Move Limit value 12");
+    setoption_command(test_engine(), "name UCI_Chess960 value true");
+    test_engine().options().syzygy_probe_depth = 5;  // set directly: builds without tables have no such options
+    test_engine().options().syzygy_probe_limit = 4;
+    test_engine().options().syzygy_rule50 = false;
+    setoption_command(test_engine(), "name UCI_LimitStrength value true");
+    setoption_command(test_engine(), "name UCI_Elo value 1800");
     prepare("depth 2");
-    const SearchOptions taken = static_cast<const SearchOptions&>(engine_options);
-    const SearchOptions& snapshot = search_control.limits.options;
+    const SearchOptions taken = static_cast<const SearchOptions&>(test_engine().options());
+    const SearchOptions& snapshot = test_engine().control().limits.options;
     EXPECT_TRUE(snapshot == taken);
     EXPECT_EQ(snapshot.multi_pv, 3);
     EXPECT_TRUE(snapshot.own_book);
@@ -225,26 +226,26 @@ TEST_F(GoSetup, TheSearchReadsASnapshotOfTheOptionsTakenAtGo) {
     EXPECT_FALSE(snapshot.syzygy_rule50);
     EXPECT_TRUE(snapshot.limit_strength);
     EXPECT_EQ(snapshot.elo, 1800);
-    EXPECT_EQ(search_control.limits.table_pieces, 0);  // no tables loaded
+    EXPECT_EQ(test_engine().control().limits.table_pieces, 0);  // no tables loaded
 
-    set_option_defaults();
-    EXPECT_TRUE(search_control.limits.options == taken) << "the options changed after \"go\" do not reach it";
+    test_engine().options() = option_defaults();
+    EXPECT_TRUE(test_engine().control().limits.options == taken) << "the options changed after \"go\" do not reach it";
     prepare("depth 2");
-    EXPECT_TRUE(search_control.limits.options == static_cast<const SearchOptions&>(option_defaults()));
+    EXPECT_TRUE(test_engine().control().limits.options == static_cast<const SearchOptions&>(option_defaults()));
 }
 
 TEST_F(GoSetup, SearchMovesRestrictTheRootOnlyToLegalMoves) {
     prepare("infinite searchmoves e2e4 e2e5 g1f3");
-    EXPECT_EQ(search_control.limits.moves_limited, 1);
-    EXPECT_EQ(search_control.status, ANALYSING);
-    EXPECT_EQ(move_from(search_control.limits.search_moves[0]), E2);
-    EXPECT_EQ(move_to(search_control.limits.search_moves[0]), E4);
-    EXPECT_EQ(move_from(search_control.limits.search_moves[1]), G1);
-    EXPECT_EQ(search_control.limits.search_moves[2], 0u);
+    EXPECT_EQ(test_engine().control().limits.moves_limited, 1);
+    EXPECT_EQ(test_engine().control().status, ANALYSING);
+    EXPECT_EQ(move_from(test_engine().control().limits.search_moves[0]), E2);
+    EXPECT_EQ(move_to(test_engine().control().limits.search_moves[0]), E4);
+    EXPECT_EQ(move_from(test_engine().control().limits.search_moves[1]), G1);
+    EXPECT_EQ(test_engine().control().limits.search_moves[2], 0u);
     prepare("searchmoves e2e5");
-    EXPECT_EQ(search_control.limits.moves_limited, 0);
+    EXPECT_EQ(test_engine().control().limits.moves_limited, 0);
     prepare("searchmoves");
-    EXPECT_EQ(search_control.limits.moves_limited, 0);
+    EXPECT_EQ(test_engine().control().limits.moves_limited, 0);
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ namespace fs = std::filesystem;
 // for probing and sit below the search that uses them; the book (and the opening files) sit beside
 // them, and so does learning: the training-data format, PGN files turned into training data, the
 // float net and its trainer and export need the board, the move generator and the net's inference,
-// never a search. Self-play plays games with the search as the command layer sets it up, so it sits
-// above that layer. The program entry (src/main.cpp, the "" folder) is on top.
+// never a search. The engine object owns what a search needs beyond its threads (options, table,
+// threads, book) and sits on the search; the command layer drives an engine. Self-play plays games
+// with engines as the command layer sets them up, so it sits above that layer. The program entry
+// (src/main.cpp, the "" folder) is on top.
 //
 // The folders are also built into libraries: the engine is the core library alone, learning is a
 // library over the core, self-play one over both; the tools and the tests link all three. A
@@ -40,7 +42,8 @@ struct Layer {
 const Layer LAYERS[] = {
     {"util", 0, CORE},      {"board", 1, CORE},     {"movegen", 2, CORE},       {"eval", 3, CORE},
     {"nnue", 3, CORE},      {"tb", 4, CORE},        {"book", 4, CORE},          {"learn", 4, LEARNING},
-    {"search", 5, CORE},    {"uci", 6, CORE},       {"selfplay", 7, SELFPLAY},  {"", 8, ENGINE_PROGRAM},
+    {"search", 5, CORE},    {"engine", 6, CORE},    {"uci", 7, CORE},           {"selfplay", 8, SELFPLAY},
+    {"", 9, ENGINE_PROGRAM},
 };
 constexpr int UNKNOWN_LAYER = -1;
 
@@ -154,11 +157,15 @@ TEST(Layering, RuleOrdersTheFolders) {
         {"search/root.cpp", "tb/syzygy.h", true},        // down
         {"search/root.cpp", "book/book.h", true},        // down
         {"uci/uci.cpp", "search/root.h", true},          // down
+        {"engine/engine.cpp", "search/pool.h", true},    // down
+        {"uci/go.cpp", "engine/engine.h", true},         // down
         {"main.cpp", "uci/uci.h", true},                 // the entry is on top
         {"util/log.cpp", "board/types.h", false},        // up
         {"board/makemove.cpp", "eval/regions.h", false}, // up
         {"movegen/picker.cpp", "search/stats.h", false}, // up
         {"search/root.cpp", "uci/uci.h", false},         // up
+        {"search/pool.cpp", "engine/engine.h", false},   // up
+        {"engine/engine.cpp", "uci/options.h", false},   // up
         {"tb/syzygy.cpp", "book/book.h", false},         // sideways
         {"book/book.cpp", "tb/syzygy.h", false},         // sideways
         {"uci/uci.cpp", "main.cpp", false},              // up to the entry

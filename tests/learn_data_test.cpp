@@ -10,6 +10,7 @@
 
 #include "board/draw.h"
 #include "board/fen.h"
+#include "engine/engine.h"
 #include "learn/game_record.h"
 #include "movegen/legal.h"
 #include "selfplay/selfplay.h"
@@ -114,29 +115,39 @@ int legal_moves_of(const GameRecord& game) {
 
 class SelfPlayTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { selfplay_init(1); }
+    static void SetUpTestSuite() {
+        build_static_tables();
+        engine = new Engine(selfplay_options(1));
+    }
+    static void TearDownTestSuite() {
+        delete engine;
+        engine = nullptr;
+    }
+    static Engine* engine;  // the suite's games are played on one engine, as a datagen worker plays
 };
+
+Engine* SelfPlayTest::engine = nullptr;
 
 TEST_F(SelfPlayTest, GamesAreLegalEndedAndRepeatable) {
     SelfPlaySettings settings;
     settings.seed = 99;
     settings.nodes = 300;
     for (uint64_t index : {0u, 1u, 2u}) {
-        const GameRecord game = play_selfplay_game(settings, index);
+        const GameRecord game = play_selfplay_game(*engine, settings, index);
         ASSERT_FALSE(game.plies.empty());
         EXPECT_EQ(legal_moves_of(game), int(game.plies.size())) << game.fen;
         EXPECT_LE(int(game.plies.size()), SELFPLAY_MAX_PLIES);
-        const GameRecord again = play_selfplay_game(settings, index);
+        const GameRecord again = play_selfplay_game(*engine, settings, index);
         std::string a, b;
         serialize_game(game, &a);
         serialize_game(again, &b);
         EXPECT_EQ(a, b) << "game " << index << " is not repeatable";
     }
     // Another game number or seed starts from another opening.
-    const GameRecord first = play_selfplay_game(settings, 0);
-    EXPECT_NE(first.fen, play_selfplay_game(settings, 1).fen);
+    const GameRecord first = play_selfplay_game(*engine, settings, 0);
+    EXPECT_NE(first.fen, play_selfplay_game(*engine, settings, 1).fen);
     settings.seed = 100;
-    EXPECT_NE(first.fen, play_selfplay_game(settings, 0).fen);
+    EXPECT_NE(first.fen, play_selfplay_game(*engine, settings, 0).fen);
 }
 
 TEST_F(SelfPlayTest, Chess960OpeningsFromAFileAndDecidedResults) {
@@ -145,7 +156,7 @@ TEST_F(SelfPlayTest, Chess960OpeningsFromAFileAndDecidedResults) {
     settings.random_plies = 2;
     settings.chess960 = true;
     settings.openings = {"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1"};
-    const GameRecord game = play_selfplay_game(settings, 5);
+    const GameRecord game = play_selfplay_game(*engine, settings, 5);
     EXPECT_TRUE(game.chess960);
     EXPECT_EQ(legal_moves_of(game), int(game.plies.size()));
 
@@ -153,7 +164,7 @@ TEST_F(SelfPlayTest, Chess960OpeningsFromAFileAndDecidedResults) {
     settings.chess960 = false;
     settings.random_plies = 0;
     settings.openings = {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
-    const GameRecord won = play_selfplay_game(settings, 0);
+    const GameRecord won = play_selfplay_game(*engine, settings, 0);
     EXPECT_EQ(won.result, RESULT_WHITE_WINS);
     EXPECT_EQ(legal_moves_of(won), int(won.plies.size()));
 }
@@ -268,7 +279,7 @@ TEST(DataToolArguments, BadArgumentsAreNamed) {
         {"datagen --out x.bin --nodes 0", "--nodes must be a whole number"},
         {"datagen --out x.bin --concurrency lots", "--concurrency must be a whole number"},
         {"datagen --out x.bin --frobnicate", "unknown argument '--frobnicate'"},
-        {"datagen --out x.bin --book /no/such/file.epd", "cannot read the opening file"},
+        {"datagen --out x.bin --book /no/such/file.epd", "datagen: the opening file /no/such/file.epd does not exist"},
         {"data count /no/such/file.bin", "cannot open /no/such/file.bin"},
         {"data frobnicate", "usage: corvinet-tools data"},
     };

@@ -32,6 +32,7 @@
 #include "uci/go.h"
 #include "uci/uci.h"
 #include "util/log.h"
+#include "test_engine.h"
 
 namespace {
 
@@ -299,9 +300,9 @@ class DeepestPly : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&main_thread().eval_tables.pawns, 1);
-        eval_cache_alloc(&main_thread().eval_tables.cache);
-        tt_allocate(16);
+        pawn_table_alloc(&test_engine().main_thread().eval_tables.pawns, 1);
+        eval_cache_alloc(&test_engine().main_thread().eval_tables.cache);
+        tt_allocate(&test_engine().table(), 16);
         log_set_console(0);
     }
     static void TearDownTestSuite() { log_set_console(1); }
@@ -309,11 +310,11 @@ protected:
     void prepare(Position* pos, int ply) {
         GoParams p{};
         p.depth = 5;
-        prepare_search(pos, &p, "");
-        main_thread().poll_interval = INT64_MAX;
-        for (int i = 0; i < MAX_PLY; i++) main_thread().ordering.static_eval[i] = -SCORE_INF;
+        prepare_search(test_engine(), pos, &p, "");
+        test_engine().main_thread().poll_interval = INT64_MAX;
+        for (int i = 0; i < MAX_PLY; i++) test_engine().main_thread().ordering.static_eval[i] = -SCORE_INF;
         pos->ply = int16_t(ply);
-        main_thread().pos.ply = int16_t(ply);
+        test_engine().main_thread().pos.ply = int16_t(ply);
     }
 };
 
@@ -335,21 +336,21 @@ TEST_F(DeepestPly, EveryRoutineStopsAtThePlyLimit) {
                 prepare(&pos, ply);
                 Position before = pos;
                 PvLine line{};
-                int v = search_pv(&main_thread(), -SCORE_INF, SCORE_INF, depth, check, &line);
+                int v = search_pv(&test_engine().main_thread(), -SCORE_INF, SCORE_INF, depth, check, &line);
                 EXPECT_GT(v, -SCORE_INF - 1);
                 EXPECT_LT(v, SCORE_INF + 1);
                 EXPECT_GE(line.length, 0);
                 EXPECT_LE(line.length, MAX_PLY + 1);
-                v = search_zw(&main_thread(), 1, depth, check, &line, 0);
+                v = search_zw(&test_engine().main_thread(), 1, depth, check, &line, 0);
                 EXPECT_GT(v, -SCORE_INF - 1);
                 EXPECT_LT(v, SCORE_INF + 1);
-                v = check ? qsearch_check(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 1)
-                          : qsearch(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 1);
+                v = check ? qsearch_check(&test_engine().main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 1)
+                          : qsearch(&test_engine().main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 1);
                 EXPECT_GT(v, -SCORE_INF - 1);
                 EXPECT_LT(v, SCORE_INF + 1);
                 // Everything up to the live part of the key history is as before.
                 size_t live = offsetof(Position, key_history) + sizeof(uint64_t) * size_t(pos.key_count + 1);
-                EXPECT_EQ(std::memcmp(&before, &main_thread().pos, live), 0) << "the position changed";
+                EXPECT_EQ(std::memcmp(&before, &test_engine().main_thread().pos, live), 0) << "the position changed";
             }
         }
     }

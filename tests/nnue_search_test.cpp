@@ -17,11 +17,15 @@
 #include "search/move_step.h"
 #include "search/static_eval.h"
 #include "search/thread.h"
+#include "search/tt.h"
 
 namespace {
 
+// A thread record of its own table (the moves' steps prefetch from it).
 SearchThread& test_thread() {
+    static TransTable table;
     static SearchThread thread;  // too large for the stack
+    thread.tt = &table;
     return thread;
 }
 

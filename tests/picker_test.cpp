@@ -33,9 +33,11 @@ protected:
     }
     void SetUp() override {
         clear_move_ordering(&ordering);
-        tt_allocate(16);
+        tt_allocate(&table, 16);
+        ordering.stored_lock = StoredLockReader{tt_stored_lock, &table};
     }
 
+    TransTable table;  // where the stored moves of a test come from
     Position pos{};
     MoveOrdering ordering{};  // what the lists of this test score with
 
@@ -399,7 +401,7 @@ TEST_F(PickerTest, InvalidHashMoveIsReportedOnTheDumpFile) {
 
     set(MAIN_FEN);
     Move stale = make_move_word(E2, E4, PAWN, 0, 0, MOVE_DOUBLE_PUSH);
-    tt_store(pos.key, stale, 5, -SCORE_INF, SCORE_INF);
+    tt_store(&table, pos.key, stale, 5, -SCORE_INF, SCORE_INF);
     MoveList list = list_for(SEQ_MAIN, stale, 0, 0, 4);
     std::vector<Out> out = drain(&list);
     EXPECT_EQ(out.size(), legal(0).size());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "search/pool.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ TEST(HelperPoolDeathTest, ProgramExitsWithHelpersStillWaiting) {
     EXPECT_EXIT(
         {
             alarm(EXIT_ALARM_SECONDS);
-            pool_set_pawn_hash(SMALL_PAWN_HASH_MB);
-            pool_set_threads(4);
+            TransTable table;
+            ThreadPool pool(&table);
+            pool.set_pawn_hash(SMALL_PAWN_HASH_MB);
+            pool.set_threads(4);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,5 +1,5 @@
 // Reading SAN over the legal move list: every kind of move, and the texts that name no move or
-// more than one.
+// more than one; and writing it: the shortest text that names the move, which reads back to it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,6 +156,77 @@ TEST(San, FullyDisambiguatedTextOfEveryLegalMoveReadsBack) {
                 if (move_promoted(move)) san += std::string("=") + LETTERS[move_promoted(move)];
             }
             EXPECT_EQ(move_from_san(&pos, san.c_str()), move) << san << " in " << fen;
+        }
+    }
+}
+
+// The SAN written for a move: the piece, as little of the square of departure as the other legal
+// moves make needed, the capture mark, the promotion, and the check or mate mark.
+TEST(San, WrittenForEveryKindOfMove) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+        const char* move;  // long algebraic, as the engine writes it
+        const char* san;
+    };
+    const Case cases[] = {
+        {START_FEN, false, "e2e4", "e4"},
+        {START_FEN, false, "g1f3", "Nf3"},
+        {KIWIPETE, false, "e1g1", "O-O"},
+        {KIWIPETE, false, "e1c1", "O-O-O"},
+        {KIWIPETE, false, "d5e6", "dxe6"},
+        {KIWIPETE, false, "e5f7", "Nxf7"},
+        {KIWIPETE, false, "c3b5", "Nb5"},
+        {TWO_KNIGHTS, false, "b1d2", "Nbd2"},      // the file tells them apart
+        {TWO_ROOKS, false, "a1a3", "R1a3"},        // the same file: the rank
+        {"4k3/8/8/8/8/8/8/NN1NK3 w - - 0 1", false, "b1c3", "Nbc3"},
+        {"4k3/8/8/8/Q1Q5/8/Q7/4K3 w - - 0 1", false, "a4b3", "Qa4b3"},  // file and rank both shared
+        {PINNED_KNIGHT, false, "b1d2", "Nd2"},     // the pinned knight cannot go there
+        {PROMOTION, false, "b7b8q", "b8=Q"},
+        {PROMOTION, false, "b7c8n", "bxc8=N"},
+        {PROMOTION, false, "b7b8r", "b8=R"},
+        {EN_PASSANT, false, "e5f6", "exf6"},
+        {"7k/8/6QK/8/8/8/8/8 w - - 0 1", false, "g6g7", "Qg7#"},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", false, "a1a8", "Ra8#"},
+        {"k7/8/8/8/8/8/8/1R4K1 w - - 0 1", false, "b1a1", "Ra1+"},
+        {CHESS960, true, "e1g1", "O-O"},
+        {CHESS960, true, "e1b1", "O-O-O"},
+        {CHESS960_BESIDE, true, "e1f1", "O-O"},
+    };
+    build_static_tables();
+    for (const Case& c : cases) {
+        Position pos;
+        ASSERT_TRUE(read_fen(&pos, c.fen, c.chess960)) << c.fen;
+        MoveList list;
+        gen_legal(&pos, &list, 1);
+        const Move move = find_move(&list, c.move);
+        ASSERT_NE(move, 0u) << c.move << " in " << c.fen;
+        EXPECT_EQ(move_to_san(&pos, move), c.san) << c.move << " in " << c.fen;
+    }
+}
+
+// Every legal move's written SAN reads back to that move, in positions rich in special moves and
+// in the positions of a game played out.
+TEST(San, WrittenTextOfEveryLegalMoveReadsBack) {
+    const struct {
+        const char* fen;
+        bool chess960;
+    } positions[] = {
+        {KIWIPETE, false},  {PROMOTION, false}, {EN_PASSANT, false}, {TWO_KNIGHTS, false},
+        {TWO_ROOKS, false}, {CHESS960, true},   {CHESS960_BESIDE, true},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 b kq - 0 1", false},
+        {"4k3/8/8/8/Q1Q5/8/Q7/4K3 w - - 0 1", false},
+    };
+    build_static_tables();
+    for (const auto& p : positions) {
+        Position pos;
+        ASSERT_TRUE(read_fen(&pos, p.fen, p.chess960)) << p.fen;
+        MoveList list;
+        gen_legal(&pos, &list, 1);
+        for (int i = 0; i < list.count; i++) {
+            const Move move = list.items[i].move;
+            const std::string san = move_to_san(&pos, move);
+            EXPECT_EQ(move_from_san(&pos, san.c_str()), move) << san << " in " << p.fen;
         }
     }
 }

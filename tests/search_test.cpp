@@ -27,17 +27,17 @@ class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&main_thread().eval_tables.pawns, 32);
-        eval_cache_alloc(&main_thread().eval_tables.cache);
-        tt_allocate(16);
+        pawn_table_alloc(&test_engine().main_thread().eval_tables.pawns, 32);
+        eval_cache_alloc(&test_engine().main_thread().eval_tables.cache);
+        tt_allocate(&test_engine().table(), 16);
     }
     void SetUp() override {
-        saved_options_ = engine_options;
-        set_option_defaults();
-        tt_allocate(16);
+        saved_options_ = test_engine().options();
+        test_engine().options() = option_defaults();
+        tt_allocate(&test_engine().table(), 16);
     }
     void TearDown() override {
-        engine_options = saved_options_;
+        test_engine().options() = saved_options_;
         log_set_console(1);
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
@@ -71,10 +71,10 @@ protected:
     void prepare_node(int ply) {
         GoParams p{};
         p.depth = 1;
-        prepare_search(&pos_, &p, "");
-        main_thread().poll_interval = INT64_MAX;
-        main_thread().pos.ply = int16_t(ply);
-        for (int i = 0; i < MAX_PLY; i++) main_thread().ordering.static_eval[i] = -SCORE_INF;
+        prepare_search(test_engine(), &pos_, &p, "");
+        test_engine().main_thread().poll_interval = INT64_MAX;
+        test_engine().main_thread().pos.ply = int16_t(ply);
+        for (int i = 0; i < MAX_PLY; i++) test_engine().main_thread().ordering.static_eval[i] = -SCORE_INF;
     }
     EngineOptions saved_options_;
     Position pos_{};
@@ -105,41 +105,41 @@ TEST_F(SearchTest, FindsMatesInOneAndTwo) {
     for (const MateCase& c : cases) {
         set(c.fen);
         search(c.plies == 1 ? "depth 2" : "mate 2");
-        EXPECT_EQ(search_control.results.last_score, SCORE_INF - c.plies) << c.fen;
+        EXPECT_EQ(test_engine().control().results.last_score, SCORE_INF - c.plies) << c.fen;
         if (c.move) {
-            EXPECT_EQ(search_control.results.best_move, legal(c.move)) << c.fen;
+            EXPECT_EQ(test_engine().control().results.best_move, legal(c.move)) << c.fen;
         }
-        EXPECT_EQ(search_control.status, ABORTED);
+        EXPECT_EQ(test_engine().control().status, ABORTED);
     }
 }
 
 TEST_F(SearchTest, PromotesThePawn) {
     set("8/1P6/8/8/8/8/k7/4K3 w - - 0 1");
     search("depth 6");
-    EXPECT_EQ(search_control.results.best_move, legal("b7b8q"));
-    EXPECT_GT(search_control.results.last_score, 500);
+    EXPECT_EQ(test_engine().control().results.best_move, legal("b7b8q"));
+    EXPECT_GT(test_engine().control().results.last_score, 500);
 }
 
 TEST_F(SearchTest, NoLegalMoveLeavesNoBestMove) {
     for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "r1bqkbnr/pppp1Qpp/2n5/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4"}) {
         set(fen);
         search("depth 3");
-        EXPECT_EQ(search_control.results.best_move, 0u) << fen;
+        EXPECT_EQ(test_engine().control().results.best_move, 0u) << fen;
     }
 }
 
 TEST_F(SearchTest, FiftyMovesAndRepetitionsScoreTheDrawScore) {
-    engine_options.contempt = 37;
+    test_engine().options().contempt = 37;
     // Every legal move is a quiet piece move that completes fifty moves.
     set("8/8/8/3k4/8/8/8/1Q2K3 w - - 99 80");
     search("depth 3");
-    EXPECT_EQ(search_control.results.last_score, -37);
+    EXPECT_EQ(test_engine().control().results.last_score, -37);
     // The only root move allowed repeats the start position.
     set(START_FEN);
     play("g1f3 g8f6 f3g1");
     search("depth 3 searchmoves f6g8");
-    EXPECT_EQ(search_control.results.best_move, legal("f6g8"));
-    EXPECT_EQ(search_control.results.last_score, -37);
+    EXPECT_EQ(test_engine().control().results.best_move, legal("f6g8"));
+    EXPECT_EQ(test_engine().control().results.last_score, -37);
 }
 
 TEST_F(SearchTest, MoveRepeatsLooksBackOverTheSameSideToMove) {
@@ -180,7 +180,7 @@ TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
     PvLine line;
     set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated at ply 5
     prepare_node(5);
-    EXPECT_EQ(qsearch_check(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
+    EXPECT_EQ(qsearch_check(&test_engine().main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 0), 5 - SCORE_INF);
     EXPECT_EQ(line.length, 0);
 
     // King and pawns only, king on h1, every neighbour attacked: the draw score at once,
@@ -188,8 +188,8 @@ TEST_F(SearchTest, QuiescenceOfCheckmatesAndCorneredKings) {
     set("k5r1/8/8/8/8/5n2/P7/7K w - - 0 1");
     EXPECT_EQ(cornered_lone_king(&pos_), 1);
     prepare_node(3);
-    main_thread().eval.draw_score[WHITE] = -11;
-    EXPECT_EQ(qsearch(&main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
+    test_engine().main_thread().eval.draw_score[WHITE] = -11;
+    EXPECT_EQ(qsearch(&test_engine().main_thread(), -SCORE_INF, SCORE_INF, 0, &line, 0), -11);
     set("k5r1/8/8/8/8/8/P7/7K w - - 0 1");  // h2 is free
     EXPECT_EQ(cornered_lone_king(&pos_), 0);
 }
@@ -198,14 +198,14 @@ TEST_F(SearchTest, AStopBeforeTheFirstRootMoveStillLeavesALegalMove) {
     // The status is ABORTED before anything is searched, as after "stop" or a spent clock.
     set("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     GoParams p{};
-    prepare_search(&pos_, &p, "");
-    main_thread().poll_interval = INT64_MAX;
-    search_control.status = ABORTED;
+    prepare_search(test_engine(), &pos_, &p, "");
+    test_engine().main_thread().poll_interval = INT64_MAX;
+    test_engine().control().status = ABORTED;
     log_set_console(0);
-    iterative_deepening(&main_thread());
+    test_engine().search();
     log_set_console(1);
-    EXPECT_EQ(search_control.results.best_move, legal("e4d5"));  // the move the root would search first
-    EXPECT_EQ(search_control.results.ponder_move, 0u);
+    EXPECT_EQ(test_engine().control().results.best_move, legal("e4d5"));  // the move the root would search first
+    EXPECT_EQ(test_engine().control().results.ponder_move, 0u);
 }
 
 TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
@@ -213,7 +213,7 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
         int option, root_moves, lines;
     } cases[] = {{1, 20, 1}, {3, 20, 3}, {5, 2, 2}, {4, 1, 1}, {0, 20, 1}, {-7, 20, 1}, {256, 218, 218}, {999, 256, 256}};
     for (const Case& c : cases) {
-        engine_options.multi_pv = c.option;
+        test_engine().options().multi_pv = c.option;
         EXPECT_EQ(multi_pv_count(c.option, c.root_moves), c.lines) << c.option << " of " << c.root_moves;
     }
 }
@@ -221,41 +221,41 @@ TEST_F(SearchTest, TheNumberOfLinesIsTheOptionWithinTheRootMoves) {
 // The queen on d5 falls to the pawn (best), the knight or the rook (each giving more back).
 TEST_F(SearchTest, SeveralLinesAreKeptBestFirstEachWithItsOwnMove) {
     set("6k1/pp3ppp/4p3/3q4/4P3/2N5/PP3PPP/3R2K1 w - - 0 1");
-    engine_options.multi_pv = 3;
+    test_engine().options().multi_pv = 3;
     search("depth 8");
-    ASSERT_EQ(main_thread().root_lines.count, 3);
+    ASSERT_EQ(test_engine().main_thread().root_lines.count, 3);
     const char* expected[] = {"e4d5", "c3d5", "d1d5"};
     for (int i = 0; i < 3; i++) {
-        const RootLine& line = main_thread().root_lines.lines[i];
+        const RootLine& line = test_engine().main_thread().root_lines.lines[i];
         EXPECT_EQ(line.pv.moves[0], legal(expected[i])) << i;
         EXPECT_EQ(line.depth, 8);
         EXPECT_GT(line.score, line.alpha) << "an exact score, not a bound";
         EXPECT_LT(line.score, line.beta) << "an exact score, not a bound";
         if (i > 0) {
-            EXPECT_LE(line.score, main_thread().root_lines.lines[i - 1].score);
+            EXPECT_LE(line.score, test_engine().main_thread().root_lines.lines[i - 1].score);
         }
     }
     // The search's own result is the first line's.
-    EXPECT_EQ(search_control.results.best_move, main_thread().root_lines.lines[0].pv.moves[0]);
-    EXPECT_EQ(search_control.results.ponder_move, main_thread().root_lines.lines[0].pv.moves[1]);
-    EXPECT_EQ(search_control.results.last_score, main_thread().root_lines.lines[0].score);
+    EXPECT_EQ(test_engine().control().results.best_move, test_engine().main_thread().root_lines.lines[0].pv.moves[0]);
+    EXPECT_EQ(test_engine().control().results.ponder_move, test_engine().main_thread().root_lines.lines[0].pv.moves[1]);
+    EXPECT_EQ(test_engine().control().results.last_score, test_engine().main_thread().root_lines.lines[0].score);
 
     // The first line alone finds the same move.
-    engine_options.multi_pv = 1;
+    test_engine().options().multi_pv = 1;
     search("depth 8");
-    EXPECT_EQ(main_thread().root_lines.count, 1);
-    EXPECT_EQ(search_control.results.best_move, legal("e4d5"));
+    EXPECT_EQ(test_engine().main_thread().root_lines.count, 1);
+    EXPECT_EQ(test_engine().control().results.best_move, legal("e4d5"));
 }
 
 TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     search("depth 6");
-    uint64_t first = main_thread().nodes;
-    Move best = search_control.results.best_move;
-    tt_allocate(16);
+    uint64_t first = test_engine().main_thread().nodes;
+    Move best = test_engine().control().results.best_move;
+    tt_allocate(&test_engine().table(), 16);
     search("depth 6");
-    EXPECT_EQ(main_thread().nodes, first);
-    EXPECT_EQ(search_control.results.best_move, best);
+    EXPECT_EQ(test_engine().main_thread().nodes, first);
+    EXPECT_EQ(test_engine().control().results.best_move, best);
 }
 
 // A search keeps its state in the record of its thread: a second record searches the same tree
@@ -264,32 +264,33 @@ TEST_F(SearchTest, NodeCountsDoNotDependOnTheRun) {
 TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     search("depth 6");
-    const uint64_t nodes = main_thread().nodes;
-    const Move best = search_control.results.best_move;
+    const uint64_t nodes = test_engine().main_thread().nodes;
+    const Move best = test_engine().control().results.best_move;
 
     static SearchThread other;  // too large for the stack
+    other.tt = &test_engine().table();
     pawn_table_alloc(&other.eval_tables.pawns, 32);
     eval_cache_alloc(&other.eval_tables.cache);
-    tt_allocate(16);
+    tt_allocate(&test_engine().table(), 16);
     GoParams p;
     parse_go_params("depth 6", &p);
-    prepare_search(&pos_, &p, "depth 6");
-    start_thread(&other, &search_control, &pos_, main_thread().eval, INT64_MAX);
-    std::memset(&main_thread().ordering, 0x55, sizeof main_thread().ordering);
+    prepare_search(test_engine(), &pos_, &p, "depth 6");
+    start_thread(&other, &test_engine().control(), &pos_, test_engine().main_thread().eval, INT64_MAX);
+    std::memset(static_cast<void*>(&test_engine().main_thread().ordering), 0x55, sizeof test_engine().main_thread().ordering);
     // The engine's evaluation caches keep the positions its search stored, with wrong scores:
     // a thread that read them would search another tree.
-    for (uint32_t i = 0; i < EVAL_CACHE_SIZE; i++) main_thread().eval_tables.cache.entries[i].score = 777;
-    for (uint64_t i = 0; i < pawn_table_entries(&main_thread().eval_tables.pawns); i++)
-        main_thread().eval_tables.pawns.entries[i].open_diff = 555;
-    main_thread().nodes = 12345;
+    for (uint32_t i = 0; i < EVAL_CACHE_SIZE; i++) test_engine().main_thread().eval_tables.cache.entries[i].score = 777;
+    for (uint64_t i = 0; i < pawn_table_entries(&test_engine().main_thread().eval_tables.pawns); i++)
+        test_engine().main_thread().eval_tables.pawns.entries[i].open_diff = 555;
+    test_engine().main_thread().nodes = 12345;
     log_set_console(0);
     iterative_deepening(&other);
     log_set_console(1);
     EXPECT_EQ(other.nodes, nodes);
-    EXPECT_EQ(search_control.results.best_move, best);
-    EXPECT_EQ(main_thread().nodes, 12345u) << "the engine's record is left alone";
-    pawn_table_alloc(&main_thread().eval_tables.pawns, 32);  // emptied for the tests that follow
-    eval_cache_alloc(&main_thread().eval_tables.cache);
+    EXPECT_EQ(test_engine().control().results.best_move, best);
+    EXPECT_EQ(test_engine().main_thread().nodes, 12345u) << "the engine's record is left alone";
+    pawn_table_alloc(&test_engine().main_thread().eval_tables.pawns, 32);  // emptied for the tests that follow
+    eval_cache_alloc(&test_engine().main_thread().eval_tables.cache);
 }
 
 // A helper thread adds what it has searched since its last report to the main thread's counts,
@@ -297,14 +298,14 @@ TEST_F(SearchTest, ASecondThreadRecordSearchesTheSameTree) {
 TEST_F(SearchTest, HelpersReportTheirNodesAndTablebaseHitsOnce) {
     set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     prepare_node(0);
-    main_thread().nodes = 100;
-    main_thread().tb_hits = 2;
+    test_engine().main_thread().nodes = 100;
+    test_engine().main_thread().tb_hits = 2;
 
     static SearchThread helper;  // too large for the stack
     static SearchControl helper_control;
-    start_thread(&helper, &helper_control, &pos_, main_thread().eval, INT64_MAX);
+    start_thread(&helper, &helper_control, &pos_, test_engine().main_thread().eval, INT64_MAX);
     helper.helper = true;
-    helper.report_to = &search_control;
+    helper.report_to = &test_engine().control();
     helper.nodes = 1000;
     helper.tb_hits = 7;
     report_helper_nodes(&helper);
@@ -312,13 +313,13 @@ TEST_F(SearchTest, HelpersReportTheirNodesAndTablebaseHitsOnce) {
     helper.tb_hits = 9;
     report_helper_nodes(&helper);
     report_helper_nodes(&helper);
-    EXPECT_EQ(search_nodes(&main_thread()), 100u + 1500u);
-    EXPECT_EQ(search_tb_hits(&main_thread()), 2u + 9u);
+    EXPECT_EQ(search_nodes(&test_engine().main_thread()), 100u + 1500u);
+    EXPECT_EQ(search_tb_hits(&test_engine().main_thread()), 2u + 9u);
     EXPECT_EQ(search_nodes(&helper), 1500u) << "a helper sees its own nodes only";
 
     prepare_node(0);  // a new search starts the helpers' counts again
-    EXPECT_EQ(search_nodes(&main_thread()), main_thread().nodes);
-    EXPECT_EQ(search_tb_hits(&main_thread()), 0u);
+    EXPECT_EQ(search_nodes(&test_engine().main_thread()), test_engine().main_thread().nodes);
+    EXPECT_EQ(search_tb_hits(&test_engine().main_thread()), 0u);
 }
 
 }  // namespace

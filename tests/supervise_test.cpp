@@ -17,6 +17,7 @@
 #include "uci/search_input.h"
 #include "uci/uci.h"
 #include "util/clock.h"
+#include "test_engine.h"
 
 namespace {
 
@@ -29,19 +30,19 @@ protected:
     void SetUp() override {
         saved_stdin = dup(0);
         new_input();
-        tt_allocate(16);
-        search_control.limits = SearchLimits{};
-        search_control.results = SearchResults{};
-        search_control.results.node_stop = NO_NODE_LIMIT;
-        search_control.poll_input = poll_input;
-        main_thread().control = &search_control;
-        main_thread().nodes = 0;
-        main_thread().poll_count = 0;
-        main_thread().tb_hits = 0;
-        main_thread().poll_interval = POLL_INTERVAL;
-        search_control.status = THINKING;
-        search_control.limits.start_time = search_control.results.last_info_time = now_ms();
-        search_control.results.best_score = -SCORE_INF;
+        tt_allocate(&test_engine().table(), 16);
+        test_engine().control().limits = SearchLimits{};
+        test_engine().control().results = SearchResults{};
+        test_engine().control().results.node_stop = NO_NODE_LIMIT;
+        test_engine().control().poll_input = [](SearchControl* c) { poll_input(test_session(), c); };
+        test_engine().main_thread().control = &test_engine().control();
+        test_engine().main_thread().nodes = 0;
+        test_engine().main_thread().poll_count = 0;
+        test_engine().main_thread().tb_hits = 0;
+        test_engine().main_thread().poll_interval = POLL_INTERVAL;
+        test_engine().control().status = THINKING;
+        test_engine().control().limits.start_time = test_engine().control().results.last_info_time = now_ms();
+        test_engine().control().results.best_score = -SCORE_INF;
     }
 
     void TearDown() override {
@@ -71,12 +72,12 @@ protected:
     }
     // Ticks once with the poll counter at its last step, so this tick polls.
     void polling_tick() {
-        main_thread().poll_count = main_thread().poll_interval - 1;
-        search_tick(&main_thread());
+        test_engine().main_thread().poll_count = test_engine().main_thread().poll_interval - 1;
+        search_tick(&test_engine().main_thread());
     }
     // The same, returning what the tick printed; the once-a-second progress line is kept out.
     std::string polling_tick_output() {
-        search_control.results.last_info_time = now_ms();
+        test_engine().control().results.last_info_time = now_ms();
         testing::internal::CaptureStdout();
         polling_tick();
         return testing::internal::GetCapturedStdout();
@@ -113,14 +114,14 @@ TEST_F(SuperviseTest, APartLineWaitsWithoutBlocking) {
     send("isre");
     EXPECT_EQ(take_waiting_line(line, sizeof line), LINE_NOT_READY);
     EXPECT_EQ(polling_tick_output(), "");
-    EXPECT_EQ(search_control.status, THINKING);
+    EXPECT_EQ(test_engine().control().status, THINKING);
     send("ady\r\nst");
     EXPECT_EQ(polling_tick_output(), "readyok\n");
     EXPECT_EQ(polling_tick_output(), "");
-    EXPECT_EQ(search_control.status, THINKING);
+    EXPECT_EQ(test_engine().control().status, THINKING);
     send("op\n");
     polling_tick();
-    EXPECT_EQ(search_control.status, ABORTED);
+    EXPECT_EQ(test_engine().control().status, ABORTED);
 }
 
 // The command loop reads "go" through the same buffer: a "stop" that came in the same read
@@ -130,9 +131,9 @@ TEST_F(SuperviseTest, AStopReadTogetherWithGoIsSeenByTheFirstPoll) {
     char line[LINE_BUFFER_SIZE];
     ASSERT_EQ(read_command_line(line, sizeof line), LINE_READ);
     EXPECT_STREQ(line, "go infinite");
-    search_control.status = ANALYSING;
+    test_engine().control().status = ANALYSING;
     polling_tick();
-    EXPECT_EQ(search_control.status, ABORTED);
+    EXPECT_EQ(test_engine().control().status, ABORTED);
 }
 
 // A line longer than the buffer that arrives during a search is taken by its start; the rest
@@ -144,7 +145,7 @@ TEST_F(SuperviseTest, AnOverlongLineIsTakenByItsStart) {
     EXPECT_EQ(std::string(line), std::string(63, 'x'));
     send("yyy\nstop\n");
     polling_tick();
-    EXPECT_EQ(search_control.status, ABORTED);
+    EXPECT_EQ(test_engine().control().status, ABORTED);
     EXPECT_EQ(input_available(), 0);
 
     // The command loop drops the rest the same way before its next line.
@@ -162,15 +163,15 @@ TEST_F(SuperviseTest, AGivenStreamIsReadLikeStandardInput) {
     FILE* stream = fmemopen(text, sizeof text - 1, "r");
     ASSERT_NE(stream, nullptr);
     command_input = stream;
-    search_control.status = PONDERING;
-    search_control.results.iteration_depth = 3;
-    search_control.results.root_move_count = 20;
-    search_control.limits.abs_limit = now_ms() + 100000;
+    test_engine().control().status = PONDERING;
+    test_engine().control().results.iteration_depth = 3;
+    test_engine().control().results.root_move_count = 20;
+    test_engine().control().limits.abs_limit = now_ms() + 100000;
     EXPECT_EQ(polling_tick_output(), "readyok\n");
     polling_tick();
-    EXPECT_EQ(search_control.status, THINKING);
+    EXPECT_EQ(test_engine().control().status, THINKING);
     polling_tick();
-    EXPECT_EQ(search_control.status, ABORTED);
+    EXPECT_EQ(test_engine().control().status, ABORTED);
     command_input = stdin;
     std::fclose(stream);
 }
@@ -201,60 +202,60 @@ TEST_F(SuperviseTest, CommandsReadDuringATick) {
         {"\n", THINKING, 5, 20, 0, THINKING, ""},
     };
     for (const Case& c : cases) {
-        search_control.status = c.status_before;
-        search_control.results.iteration_depth = c.iteration_depth;
-        search_control.results.root_move_count = c.root_move_count;
-        search_control.results.mate_iterations = c.mate_iterations;
-        search_control.limits.abs_limit = now_ms() + 100000;
+        test_engine().control().status = c.status_before;
+        test_engine().control().results.iteration_depth = c.iteration_depth;
+        test_engine().control().results.root_move_count = c.root_move_count;
+        test_engine().control().results.mate_iterations = c.mate_iterations;
+        test_engine().control().limits.abs_limit = now_ms() + 100000;
         send(c.input);
         EXPECT_EQ(polling_tick_output(), c.printed) << c.input;
-        EXPECT_EQ(search_control.status, c.status_after) << c.input;
+        EXPECT_EQ(test_engine().control().status, c.status_after) << c.input;
         EXPECT_EQ(input_available(), 0) << "one line is read: " << c.input;
     }
 }
 
 TEST_F(SuperviseTest, PonderhitPastTheHardLimitStops) {
-    search_control.status = PONDERING;
-    search_control.results.iteration_depth = 2;
-    search_control.results.root_move_count = 20;
-    search_control.limits.abs_limit = now_ms() - 1;
+    test_engine().control().status = PONDERING;
+    test_engine().control().results.iteration_depth = 2;
+    test_engine().control().results.root_move_count = 20;
+    test_engine().control().limits.abs_limit = now_ms() - 1;
     send("ponderhit\n");
     polling_tick();
-    EXPECT_EQ(search_control.status, ABORTED);
+    EXPECT_EQ(test_engine().control().status, ABORTED);
 }
 
 // Input is looked at every INPUT_POLL_INTERVAL nodes; the clock and the limits only at the
 // tick every POLL_INTERVAL nodes.
 TEST_F(SuperviseTest, InputIsPolledEveryInputIntervalNodes) {
     send("stop\n");
-    main_thread().poll_count = 0;
-    for (int i = 0; i < INPUT_POLL_INTERVAL - 1; i++) search_tick(&main_thread());
-    EXPECT_EQ(search_control.status, THINKING);
+    test_engine().main_thread().poll_count = 0;
+    for (int i = 0; i < INPUT_POLL_INTERVAL - 1; i++) search_tick(&test_engine().main_thread());
+    EXPECT_EQ(test_engine().control().status, THINKING);
     EXPECT_EQ(input_available(), 5);
-    search_tick(&main_thread());
-    EXPECT_EQ(search_control.status, ABORTED);
-    EXPECT_EQ(main_thread().poll_count, INPUT_POLL_INTERVAL) << "no tick yet";
-    EXPECT_EQ(main_thread().nodes, uint64_t(INPUT_POLL_INTERVAL));
-    for (int i = INPUT_POLL_INTERVAL; i < POLL_INTERVAL; i++) search_tick(&main_thread());
-    EXPECT_EQ(main_thread().poll_count, 0) << "the tick came at POLL_INTERVAL nodes";
-    EXPECT_EQ(main_thread().nodes, uint64_t(POLL_INTERVAL));
+    search_tick(&test_engine().main_thread());
+    EXPECT_EQ(test_engine().control().status, ABORTED);
+    EXPECT_EQ(test_engine().main_thread().poll_count, INPUT_POLL_INTERVAL) << "no tick yet";
+    EXPECT_EQ(test_engine().main_thread().nodes, uint64_t(INPUT_POLL_INTERVAL));
+    for (int i = INPUT_POLL_INTERVAL; i < POLL_INTERVAL; i++) search_tick(&test_engine().main_thread());
+    EXPECT_EQ(test_engine().main_thread().poll_count, 0) << "the tick came at POLL_INTERVAL nodes";
+    EXPECT_EQ(test_engine().main_thread().nodes, uint64_t(POLL_INTERVAL));
 }
 
 // A search that never ticks (the bench, the search tests) never reads the input either.
 TEST_F(SuperviseTest, ASearchWithoutTicksLeavesTheInputAlone) {
     send("stop\n");
-    main_thread().poll_interval = INT64_MAX;
-    for (int i = 0; i < 2 * POLL_INTERVAL; i++) search_tick(&main_thread());
-    EXPECT_EQ(search_control.status, THINKING);
+    test_engine().main_thread().poll_interval = INT64_MAX;
+    for (int i = 0; i < 2 * POLL_INTERVAL; i++) search_tick(&test_engine().main_thread());
+    EXPECT_EQ(test_engine().control().status, THINKING);
     EXPECT_EQ(input_available(), 5);
 }
 
 TEST_F(SuperviseTest, TwoLinesWaitingAreReadOnePerPoll) {
     send("isready\nstop\n");
     EXPECT_EQ(polling_tick_output(), "readyok\n");
-    EXPECT_EQ(search_control.status, THINKING);
+    EXPECT_EQ(test_engine().control().status, THINKING);
     polling_tick();
-    EXPECT_EQ(search_control.status, ABORTED);
+    EXPECT_EQ(test_engine().control().status, ABORTED);
 }
 
 // "quit" aborts the search and asks the engine to end once the search has unwound; "go" then
@@ -288,25 +289,25 @@ TEST_F(SuperviseTest, QuitAbortsAndAsksToEndWhileTheEndOfInputLetsTheSearchAnswe
             close_input();
         else
             send("quit\n");
-        search_control.poll_input = poll_input;
-        search_control.status = c.status;
-        SearchLimits& limits = search_control.limits;
+        test_engine().control().poll_input = [](SearchControl* c) { poll_input(test_session(), c); };
+        test_engine().control().status = c.status;
+        SearchLimits& limits = test_engine().control().limits;
         limits.depth_limited = c.depth_limited;
         limits.nodes_limited = c.nodes_limited;
         limits.time_limited = c.time_limited;
         limits.start_time = now_ms();
         limits.time_per_move = 100000;
         limits.soft_limit = limits.abs_limit = limits.start_time + 100000;
-        search_control.results.time_limit = limits.abs_limit;
-        quit_requested = 0;
+        test_engine().control().results.time_limit = limits.abs_limit;
+        test_session().quit_requested = false;
         polling_tick();
-        EXPECT_EQ(search_control.status, c.status_after);
-        EXPECT_EQ(search_control.poll_input != nullptr, c.input_read_after);
-        EXPECT_EQ(quit_requested, c.quit_requested_after);
-        quit_requested = 0;
+        EXPECT_EQ(test_engine().control().status, c.status_after);
+        EXPECT_EQ(test_engine().control().poll_input != nullptr, c.input_read_after);
+        EXPECT_EQ(test_session().quit_requested, c.quit_requested_after != 0);
+        test_session().quit_requested = false;
     }
-    search_control.poll_input = poll_input;
-    search_control.limits = SearchLimits{};
+    test_engine().control().poll_input = [](SearchControl* c) { poll_input(test_session(), c); };
+    test_engine().control().limits = SearchLimits{};
 }
 
 // The time limits, with nothing waiting on the input.
@@ -327,27 +328,27 @@ TEST_F(SuperviseTest, EasyMoveStopsAfterItsOwnDeadline) {
     };
     for (const Case& c : cases) {
         int64_t now = now_ms();
-        search_control.status = c.status;
-        search_control.limits.time_limited = c.time_limited;
-        search_control.results.easy_state = c.easy_state;
-        search_control.results.researching = c.researching;
-        search_control.limits.time_per_move = 2000;
-        search_control.limits.start_time = now - c.elapsed;
-        search_control.results.last_info_time = now;
-        search_control.results.time_limit = now + 100000;
-        search_control.limits.abs_limit = now + 200000;
+        test_engine().control().status = c.status;
+        test_engine().control().limits.time_limited = c.time_limited;
+        test_engine().control().results.easy_state = c.easy_state;
+        test_engine().control().results.researching = c.researching;
+        test_engine().control().limits.time_per_move = 2000;
+        test_engine().control().limits.start_time = now - c.elapsed;
+        test_engine().control().results.last_info_time = now;
+        test_engine().control().results.time_limit = now + 100000;
+        test_engine().control().limits.abs_limit = now + 200000;
         polling_tick();
-        EXPECT_EQ(search_control.status, c.status_after) << c.elapsed << " " << c.easy_state;
+        EXPECT_EQ(test_engine().control().status, c.status_after) << c.elapsed << " " << c.easy_state;
     }
     // Even past the hard limit, a pending easy move only waits for its own deadline.
-    search_control.status = THINKING;
-    search_control.limits.time_limited = 1;
-    search_control.results.easy_state = 2;
-    search_control.results.researching = 0;
-    search_control.limits.start_time = search_control.results.last_info_time = now_ms() - 100;
-    search_control.results.time_limit = search_control.limits.abs_limit = now_ms() - 50;
+    test_engine().control().status = THINKING;
+    test_engine().control().limits.time_limited = 1;
+    test_engine().control().results.easy_state = 2;
+    test_engine().control().results.researching = 0;
+    test_engine().control().limits.start_time = test_engine().control().results.last_info_time = now_ms() - 100;
+    test_engine().control().results.time_limit = test_engine().control().limits.abs_limit = now_ms() - 50;
     polling_tick();
-    EXPECT_EQ(search_control.status, THINKING);
+    EXPECT_EQ(test_engine().control().status, THINKING);
 }
 
 TEST_F(SuperviseTest, SoftLimitExtendsOrStops) {
@@ -371,23 +372,23 @@ TEST_F(SuperviseTest, SoftLimitExtendsOrStops) {
     };
     for (const Case& c : cases) {
         int64_t now = now_ms();
-        search_control.status = THINKING;
-        search_control.limits.time_limited = 1;
-        search_control.results.easy_state = 0;
-        search_control.limits.time_per_move = 1000;
-        search_control.limits.start_time = search_control.results.last_info_time = now - 50;
-        search_control.results.time_limit = now - 10;
-        search_control.limits.abs_limit = search_control.results.time_limit + c.abs_after_soft;
-        search_control.results.score_before_last = c.score_before_last;
-        search_control.results.last_score = c.last_score;
-        search_control.results.best_score = c.best_score;
-        search_control.results.researching = c.researching;
-        search_control.results.best_move_changed = c.best_move_changed;
-        int64_t soft = search_control.results.time_limit;
+        test_engine().control().status = THINKING;
+        test_engine().control().limits.time_limited = 1;
+        test_engine().control().results.easy_state = 0;
+        test_engine().control().limits.time_per_move = 1000;
+        test_engine().control().limits.start_time = test_engine().control().results.last_info_time = now - 50;
+        test_engine().control().results.time_limit = now - 10;
+        test_engine().control().limits.abs_limit = test_engine().control().results.time_limit + c.abs_after_soft;
+        test_engine().control().results.score_before_last = c.score_before_last;
+        test_engine().control().results.last_score = c.last_score;
+        test_engine().control().results.best_score = c.best_score;
+        test_engine().control().results.researching = c.researching;
+        test_engine().control().results.best_move_changed = c.best_move_changed;
+        int64_t soft = test_engine().control().results.time_limit;
         polling_tick();
-        EXPECT_EQ(search_control.status, c.status_after) << c.what;
+        EXPECT_EQ(test_engine().control().status, c.status_after) << c.what;
         if (c.status_after == THINKING) {
-            EXPECT_EQ(search_control.results.time_limit - soft, c.extension) << c.what;
+            EXPECT_EQ(test_engine().control().results.time_limit - soft, c.extension) << c.what;
         }
     }
 }
@@ -407,27 +408,27 @@ TEST_F(SuperviseTest, LimitsApplyOnlyToATimedThinkingSearch) {
     };
     for (const Case& c : cases) {
         int64_t now = now_ms();
-        search_control.status = c.status;
-        search_control.limits.time_limited = c.time_limited;
-        search_control.results.easy_state = 0;
-        search_control.results.time_limit = now + c.soft_offset;
-        search_control.limits.abs_limit = now + c.hard_offset;
-        search_control.results.last_info_time = now;
+        test_engine().control().status = c.status;
+        test_engine().control().limits.time_limited = c.time_limited;
+        test_engine().control().results.easy_state = 0;
+        test_engine().control().results.time_limit = now + c.soft_offset;
+        test_engine().control().limits.abs_limit = now + c.hard_offset;
+        test_engine().control().results.last_info_time = now;
         polling_tick();
-        EXPECT_EQ(search_control.status, c.status_after);
+        EXPECT_EQ(test_engine().control().status, c.status_after);
     }
 }
 
 TEST_F(SuperviseTest, PlainProgressLineAtMostOnceASecond) {
     int64_t now = now_ms();
-    search_control.limits.start_time = now - 3000;
-    search_control.results.last_info_time = now - 900;
-    main_thread().nodes = 3000000;
+    test_engine().control().limits.start_time = now - 3000;
+    test_engine().control().results.last_info_time = now - 900;
+    test_engine().main_thread().nodes = 3000000;
     testing::internal::CaptureStdout();
     polling_tick();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the last line is less than a second old";
 
-    search_control.results.last_info_time = now_ms() - 1200;
+    test_engine().control().results.last_info_time = now_ms() - 1200;
     testing::internal::CaptureStdout();
     polling_tick();
     std::string out = testing::internal::GetCapturedStdout();
@@ -437,9 +438,9 @@ TEST_F(SuperviseTest, PlainProgressLineAtMostOnceASecond) {
     uint64_t time = std::stoull(m[1]), nodes = std::stoull(m[2]);
     EXPECT_GE(time, 3000u);
     EXPECT_EQ(nodes, 3000002u);
-    EXPECT_EQ(std::stoull(m[3]), uint64_t(tt_hashfull()));
+    EXPECT_EQ(std::stoull(m[3]), uint64_t(tt_hashfull(&test_engine().table())));
     EXPECT_EQ(std::stoull(m[4]), nodes * 1000 / time);
-    EXPECT_GE(search_control.results.last_info_time, now);
+    EXPECT_GE(test_engine().control().results.last_info_time, now);
 
     testing::internal::CaptureStdout();
     polling_tick();
@@ -448,7 +449,7 @@ TEST_F(SuperviseTest, PlainProgressLineAtMostOnceASecond) {
 
 std::string pv_info(const PvLine& line, int depth, int alpha, int beta, int score) {
     testing::internal::CaptureStdout();
-    print_pv_info(&main_thread(), &line, depth, alpha, beta, score);
+    print_pv_info(&test_engine().main_thread(), &line, depth, alpha, beta, score);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -490,9 +491,9 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     std::string pv = std::string("pv ") + "e2e4 e7e5 g1f3 \n";
 
     // Within 10 ms of the start no speed is given.
-    main_thread().nodes = 1234;
-    search_control.limits.start_time = now_ms();
-    search_control.results.last_info_time = 0;
+    test_engine().main_thread().nodes = 1234;
+    test_engine().control().limits.start_time = now_ms();
+    test_engine().control().results.last_info_time = 0;
     std::string out = pv_info(line, 7, -10, 10, 5);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(out, m, std::regex("info depth 7 score cp 5 time (\\d+) nodes 1234 hashfull (\\d+) ([\\s\\S]*)")))
@@ -500,10 +501,10 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     if (std::stoull(m[1]) <= 10) {
         EXPECT_EQ(m[3].str(), pv);
     }
-    EXPECT_GE(search_control.results.last_info_time, search_control.limits.start_time);
+    EXPECT_GE(test_engine().control().results.last_info_time, test_engine().control().limits.start_time);
 
-    main_thread().nodes = 5000000;
-    search_control.limits.start_time = now_ms() - 2500;
+    test_engine().main_thread().nodes = 5000000;
+    test_engine().control().limits.start_time = now_ms() - 2500;
     out = pv_info(line, 12, -10, 10, -30);
     ASSERT_TRUE(std::regex_match(out, m, std::regex(
         "info depth 12 score cp -30 upperbound time (\\d+) nodes 5000000 hashfull (\\d+) nps (\\d+) ([\\s\\S]*)")))
@@ -521,7 +522,7 @@ TEST_F(SuperviseTest, ProgressLineFields) {
     line.length = 3;
     for (int multipv : {0, 1, 2, 256}) {
         testing::internal::CaptureStdout();
-        print_pv_info(&main_thread(), &line, 9, -10, 10, -30, multipv);
+        print_pv_info(&test_engine().main_thread(), &line, 9, -10, 10, -30, multipv);
         out = testing::internal::GetCapturedStdout();
         std::string head = multipv > 0 ? "info depth 9 multipv " + std::to_string(multipv) + " score cp -30 upperbound time "
                                        : std::string("info depth 9 score cp -30 upperbound time ");

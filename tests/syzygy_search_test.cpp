@@ -71,20 +71,20 @@ class TablebaseSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         build_static_tables();
-        pawn_table_alloc(&main_thread().eval_tables.pawns, 32);
-        eval_cache_alloc(&main_thread().eval_tables.cache);
+        pawn_table_alloc(&test_engine().main_thread().eval_tables.pawns, 32);
+        eval_cache_alloc(&test_engine().main_thread().eval_tables.cache);
     }
     void SetUp() override {
-        saved_options_ = engine_options;
-        set_option_defaults();
-        tt_allocate(16);
+        saved_options_ = test_engine().options();
+        test_engine().options() = option_defaults();
+        tt_allocate(&test_engine().table(), 16);
         std::vector<std::string> notes = tb_load(TABLES);
         ASSERT_EQ(notes.size(), 1u);
         ASSERT_EQ("info string " + notes[0], TABLES_FOUND);
     }
     void TearDown() override {
         tb_unload();
-        engine_options = saved_options_;
+        test_engine().options() = saved_options_;
         log_set_console(1);
     }
     void set(const char* fen) { ASSERT_TRUE(read_fen(&pos_, fen)) << fen; }
@@ -92,8 +92,8 @@ protected:
     void search(const char* go_text) { run_quiet_search(&pos_, go_text); }
     // The score a progress line shows for the search just done.
     int shown_score() const {
-        int score = search_control.results.last_score;
-        return reports_table_score(&search_control, score) ? search_control.results.root_table_score : score;
+        int score = test_engine().control().results.last_score;
+        return reports_table_score(&test_engine().control(), score) ? test_engine().control().results.root_table_score : score;
     }
     EngineOptions saved_options_;
     Position pos_{};
@@ -116,19 +116,19 @@ TEST_F(TablebaseSearch, TheTablesGiveTheVerdictAndDistanceOfEachCase) {
 
 TEST_F(TablebaseSearch, TheRootVerdictAgreesWithTheTablesAndTheMoveKeepsIt) {
     for (const VerdictCase& c : VERDICTS) {
-        engine_options.syzygy_rule50 = c.rule50;
+        test_engine().options().syzygy_rule50 = c.rule50;
         set(c.fen);
         TbRootProbe probe;
         TbRootWork work;
         ASSERT_TRUE(tb_root_moves(&pos_, &probe, &work, c.rule50)) << c.fen;
         search("depth 6");
-        EXPECT_TRUE(search_control.results.root_in_tables) << c.fen;
-        EXPECT_GT(main_thread().tb_hits, 0u) << c.fen;
+        EXPECT_TRUE(test_engine().control().results.root_in_tables) << c.fen;
+        EXPECT_GT(test_engine().main_thread().tb_hits, 0u) << c.fen;
         EXPECT_EQ(shown_verdict(shown_score()), c.shown) << c.fen << " score " << shown_score();
-        const TbMoveResult* played = tb_find_result(&probe, search_control.results.best_move);
+        const TbMoveResult* played = tb_find_result(&probe, test_engine().control().results.best_move);
         ASSERT_NE(played, nullptr) << c.fen;
         EXPECT_EQ(tb_apply_rule50(played->verdict, c.rule50), tb_apply_rule50(c.verdict, c.rule50))
-            << c.fen << " " << move_text(search_control.results.best_move).text;
+            << c.fen << " " << move_text(test_engine().control().results.best_move).text;
         if (c.verdict != TB_VERDICT_DRAW) {
             EXPECT_EQ(played->dtz, c.dtz) << c.fen;
         }
@@ -140,12 +140,12 @@ TEST_F(TablebaseSearch, PositionsReachedByACaptureAreProbedInTheTree) {
     // reaches a rook ending with the fifty-move count at zero.
     set("r3k3/8/8/8/8/8/3n4/4K2R w - - 0 1");
     search("depth 6");
-    EXPECT_FALSE(search_control.results.root_in_tables);
-    EXPECT_GT(main_thread().tb_hits, 0u);
+    EXPECT_FALSE(test_engine().control().results.root_in_tables);
+    EXPECT_GT(test_engine().main_thread().tb_hits, 0u);
 
     set("4k3/8/8/8/8/8/r7/R3K3 w - - 0 1");
     search("depth 4");
-    EXPECT_EQ(move_text(search_control.results.best_move).text, std::string("a1a2"));
+    EXPECT_EQ(move_text(test_engine().control().results.best_move).text, std::string("a1a2"));
     EXPECT_EQ(shown_verdict(shown_score()), TB_VERDICT_WIN);
     Position child = pos_;
     play_move_list(&child, "a1a2");
@@ -185,7 +185,7 @@ TEST_F(TablebaseSearch, WonRookAndQueenEndingsArePlayedOutToMate) {
         set(fen);
         int plies = play_out(&pos_, [this]() {
             search("depth 5");
-            return search_control.results.best_move;
+            return test_engine().control().results.best_move;
         });
         EXPECT_GT(plies, 0) << fen;
         EXPECT_LT(pos_.fifty, 100) << fen;

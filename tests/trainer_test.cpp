@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/engine.h"
 #include "float_net_support.h"
 #include "learn/trainer.h"
 #include "learn/training_set.h"
 #include "selfplay/selfplay.h"
 #include "tool_run_support.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ class TrainerTest : public ::testing::Test {
 protected:
     // Games played once for every test of the suite.
     static void SetUpTestSuite() {
-        selfplay_init(1);
+        build_static_tables();
+        Engine engine(selfplay_options(1));
         TrainingFilter filter;
         filter.skip_plies = 2;
         filter.validation_fraction = 0.25;
@@ -34,7 +37,7 @@ protected:
         SelfPlaySettings play;
         play.seed = 21;
         play.nodes = DATA_NODES;
-        for (int game = 0; game < DATA_GAMES; game++) data->add_game(play_selfplay_game(play, uint64_t(game)));
+        for (int game = 0; game < DATA_GAMES; game++) data->add_game(play_selfplay_game(engine, play, uint64_t(game)));
     }
     static void TearDownTestSuite() {
         delete data;

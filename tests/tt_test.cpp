@@ -17,6 +17,9 @@
 
 namespace {
 
+// The table of these tests.
+TransTable test_table;
+
 // A key whose bucket starts at the given index and whose lock is the given value.
 uint64_t key_at(uint32_t index, uint32_t lock) { return (uint64_t(lock) << 32) | index; }
 
@@ -25,17 +28,17 @@ const Move MOVE_B = make_move_word(G1, F3, KNIGHT);
 const Move MOVE_C = make_move_word(D7, D8, PAWN, 0, QUEEN, MOVE_PROMOTION);
 
 // The entry in slot i of the table, as a probe would decode it.
-TransEntry entry_at(uint64_t i) { return tt_read(&trans_table.entries[i]); }
+TransEntry entry_at(uint64_t i) { return tt_read(&test_table.entries[i]); }
 
 // tt_probe into a copy of this file's own: the copy, or null on a miss.
 TransEntry* probe(uint64_t key) {
     static TransEntry copy;
-    return tt_probe(key, &copy);
+    return tt_probe(&test_table, key, &copy);
 }
 
 // The slot of the key's bucket that holds its entry, or null.
 TransSlot* slot_of(uint64_t key) {
-    TransSlot* bucket = tt_bucket(key);
+    TransSlot* bucket = tt_bucket(&test_table, key);
     for (int i = 0; i < TT_BUCKET_SIZE; i++)
         if (tt_read(&bucket[i]).lock == tt_lock(key)) return &bucket[i];
     return nullptr;
@@ -43,7 +46,7 @@ TransSlot* slot_of(uint64_t key) {
 
 class TransTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { tt_allocate(16); }
+    void SetUp() override { tt_allocate(&test_table, 16); }
 };
 
 TEST(TransTableSize, EntryCountFromMegabytes) {
@@ -56,11 +59,11 @@ TEST(TransTableSize, EntryCountFromMegabytes) {
         {32, 1u << 21}, {48, 1u << 21}, {100, 1u << 22},
     };
     for (const Case& c : cases) {
-        tt_allocate(c.megabytes);
-        EXPECT_EQ(trans_table.entry_count, c.entries) << c.megabytes << " MB";
-        EXPECT_EQ(trans_table.index_mask, c.entries - 1);
-        EXPECT_EQ(trans_table.current_age, 0);
-        EXPECT_EQ(trans_table.written_count, 1u);
+        tt_allocate(&test_table, c.megabytes);
+        EXPECT_EQ(test_table.entry_count, c.entries) << c.megabytes << " MB";
+        EXPECT_EQ(test_table.index_mask, c.entries - 1);
+        EXPECT_EQ(test_table.current_age, 0);
+        EXPECT_EQ(test_table.written_count, 1u);
         // Every entry of a new table, the spare ones behind the last index included, is zero.
         for (uint64_t i : {uint64_t(0), c.entries - 1, c.entries + 2}) {
             const TransEntry e = entry_at(i);
@@ -70,37 +73,37 @@ TEST(TransTableSize, EntryCountFromMegabytes) {
 }
 
 TEST(TransTableSize, ImpossibleSizeKeepsTheWorkingTable) {
-    tt_allocate(32);
-    tt_store(key_at(7, 0xABCD), MOVE_A, 9, 10, 20);
-    TransSlot* before = trans_table.entries;
+    tt_allocate(&test_table, 32);
+    tt_store(&test_table, key_at(7, 0xABCD), MOVE_A, 9, 10, 20);
+    TransSlot* before = test_table.entries;
     for (uint64_t megabytes : {uint64_t(1000000), uint64_t(int64_t(-1)), uint64_t(1) << 50}) {
         testing::internal::CaptureStdout();
-        tt_allocate(megabytes);
+        tt_allocate(&test_table, megabytes);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "info string Not enough memory to allocate transposition table.\n") << megabytes;
-        EXPECT_EQ(trans_table.entries, before);
-        EXPECT_EQ(trans_table.entry_count, uint64_t(1) << 21);
-        EXPECT_EQ(trans_table.current_age, 0);
+        EXPECT_EQ(test_table.entries, before);
+        EXPECT_EQ(test_table.entry_count, uint64_t(1) << 21);
+        EXPECT_EQ(test_table.current_age, 0);
         TransEntry* e = probe(key_at(7, 0xABCD));
         ASSERT_NE(e, nullptr) << "the kept table keeps its entries";
         EXPECT_EQ(tt_entry_move(e), MOVE_A);
     }
     // A later sensible size is granted again.
-    tt_allocate(16);
-    EXPECT_EQ(trans_table.entry_count, uint64_t(1) << 20);
+    tt_allocate(&test_table, 16);
+    EXPECT_EQ(test_table.entry_count, uint64_t(1) << 20);
 }
 
 TEST(TransTableSize, FreedTableLeavesASmallWorkingOne) {
-    tt_allocate(16);
-    tt_free();
-    ASSERT_NE(trans_table.entries, nullptr);
-    uint64_t last = trans_table.index_mask;
-    tt_store(key_at(uint32_t(last), 0x1234), MOVE_B, 3, -5, 5);
+    tt_allocate(&test_table, 16);
+    tt_free(&test_table);
+    ASSERT_NE(test_table.entries, nullptr);
+    uint64_t last = test_table.index_mask;
+    tt_store(&test_table, key_at(uint32_t(last), 0x1234), MOVE_B, 3, -5, 5);
     TransEntry* e = probe(key_at(uint32_t(last), 0x1234));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->lower, -5);
-    tt_allocate(16);
-    EXPECT_EQ(trans_table.entry_count, uint64_t(1) << 20);
+    tt_allocate(&test_table, 16);
+    EXPECT_EQ(test_table.entry_count, uint64_t(1) << 20);
 }
 
 TEST_F(TransTableTest, MissStoreWritesEverythingAndProbeFindsIt) {
@@ -119,13 +122,13 @@ TEST_F(TransTableTest, MissStoreWritesEverythingAndProbeFindsIt) {
     for (const Case& c : cases) {
         uint64_t key = key_at(index, 0x5000 + index);
         EXPECT_EQ(probe(key), nullptr);
-        tt_store(key, c.move, c.depth, c.lower, c.upper);
+        tt_store(&test_table, key, c.move, c.depth, c.lower, c.upper);
         TransEntry* e = probe(key);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(slot_of(key), &trans_table.entries[index]);
+        EXPECT_EQ(slot_of(key), &test_table.entries[index]);
         EXPECT_EQ(e->lock, 0x5000 + index);
         EXPECT_EQ(tt_entry_move(e), c.move);
-        EXPECT_EQ(tt_entry_age(e), trans_table.current_age);
+        EXPECT_EQ(tt_entry_age(e), test_table.current_age);
         EXPECT_EQ(e->depth, c.depth);
         EXPECT_EQ(e->lower, c.lower);
         EXPECT_EQ(e->upper, c.upper);
@@ -160,8 +163,8 @@ TEST_F(TransTableTest, HitStoreFollowsTheDepthRules) {
     uint32_t index = 500;
     for (const Case& c : cases) {
         uint64_t key = key_at(index, 0x777);
-        tt_store(key, MOVE_A, 6, 10, 40);
-        tt_store(key, c.move, c.depth, c.lower, c.upper);
+        tt_store(&test_table, key, MOVE_A, 6, 10, 40);
+        tt_store(&test_table, key, c.move, c.depth, c.lower, c.upper);
         const TransEntry e = entry_at(index);
         EXPECT_EQ(tt_entry_move(&e), c.move_after) << c.what;
         EXPECT_EQ(e.depth, c.depth_after) << c.what;
@@ -179,51 +182,51 @@ TEST_F(TransTableTest, HitStoreFollowsTheDepthRules) {
 TEST_F(TransTableTest, MissReplacesTheShallowestOfTheCurrentAge) {
     const uint32_t index = 2000;
     const int depths[4] = {9, 4, 12, 4};
-    for (int i = 0; i < 4; i++) tt_store(key_at(index, 0x100 + i), MOVE_A, depths[i], 1, 1);
+    for (int i = 0; i < 4; i++) tt_store(&test_table, key_at(index, 0x100 + i), MOVE_A, depths[i], 1, 1);
     for (int i = 0; i < 4; i++) ASSERT_EQ(entry_at(index + i).lock, uint32_t(0x100 + i));
     // Entries 1 and 3 share the smallest depth: the earlier one goes.
-    tt_store(key_at(index, 0x200), MOVE_B, 20, 2, 2);
+    tt_store(&test_table, key_at(index, 0x200), MOVE_B, 20, 2, 2);
     EXPECT_EQ(entry_at(index + 1).lock, 0x200u);
     EXPECT_EQ(entry_at(index + 3).lock, 0x103u);
-    tt_store(key_at(index, 0x201), MOVE_B, 20, 2, 2);
+    tt_store(&test_table, key_at(index, 0x201), MOVE_B, 20, 2, 2);
     EXPECT_EQ(entry_at(index + 3).lock, 0x201u);
 }
 
 TEST_F(TransTableTest, OlderSearchesAreReplacedFirstWhateverTheDepth) {
     const uint32_t index = 3000;
-    tt_new_search();
-    tt_store(key_at(index, 0xA), MOVE_A, 250, 1, 1);  // deep, two searches old below
-    tt_new_search();
-    for (uint32_t lock : {0xBu, 0xCu, 0xDu}) tt_store(key_at(index, lock), MOVE_A, 1, 1, 1);
+    tt_new_search(&test_table);
+    tt_store(&test_table, key_at(index, 0xA), MOVE_A, 250, 1, 1);  // deep, two searches old below
+    tt_new_search(&test_table);
+    for (uint32_t lock : {0xBu, 0xCu, 0xDu}) tt_store(&test_table, key_at(index, lock), MOVE_A, 1, 1, 1);
     ASSERT_EQ(entry_at(index).lock, 0xAu);
-    tt_new_search();
+    tt_new_search(&test_table);
     const TransEntry old = entry_at(index);
-    EXPECT_EQ(trans_table.age_distance[tt_entry_age(&old)], 2);
-    tt_store(key_at(index, 0xE), MOVE_B, 1, 1, 1);
+    EXPECT_EQ(test_table.age_distance[tt_entry_age(&old)], 2);
+    tt_store(&test_table, key_at(index, 0xE), MOVE_B, 1, 1, 1);
     EXPECT_EQ(entry_at(index).lock, 0xEu);
     for (int i = 1; i < 4; i++) EXPECT_EQ(entry_at(index + i).lock, 0xBu + i - 1);
     // Among the entries of the previous search the shallowest goes, before any current one.
-    tt_store(key_at(index, 0xF), MOVE_B, 1, 1, 1);
+    tt_store(&test_table, key_at(index, 0xF), MOVE_B, 1, 1, 1);
     EXPECT_EQ(entry_at(index + 1).lock, 0xFu);
 }
 
 TEST_F(TransTableTest, BucketsOverlapAndTheLastOnesUseTheSpareEntries) {
     // Index 10 and index 11 share three entries: the key of index 11 is found from index 10's
     // bucket only if it lies in the shared part.
-    tt_store(key_at(11, 0x42), MOVE_A, 3, 1, 1);
+    tt_store(&test_table, key_at(11, 0x42), MOVE_A, 3, 1, 1);
     ASSERT_NE(probe(key_at(10, 0x42)), nullptr);
-    EXPECT_EQ(slot_of(key_at(10, 0x42)), &trans_table.entries[11]);
+    EXPECT_EQ(slot_of(key_at(10, 0x42)), &test_table.entries[11]);
     EXPECT_EQ(probe(key_at(12, 0x42)), nullptr);
 
-    uint32_t last = uint32_t(trans_table.index_mask);
-    for (uint32_t lock = 1; lock <= 4; lock++) tt_store(key_at(last, lock), MOVE_B, int(lock), 0, 0);
+    uint32_t last = uint32_t(test_table.index_mask);
+    for (uint32_t lock = 1; lock <= 4; lock++) tt_store(&test_table, key_at(last, lock), MOVE_B, int(lock), 0, 0);
     for (uint32_t lock = 1; lock <= 4; lock++) {
         TransEntry* e = probe(key_at(last, lock));
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(slot_of(key_at(last, lock)) - trans_table.entries, int64_t(last) + lock - 1);
+        EXPECT_EQ(slot_of(key_at(last, lock)) - test_table.entries, int64_t(last) + lock - 1);
     }
     // The index wraps by the mask, never into the spare entries.
-    EXPECT_EQ(tt_bucket(key_at(last + 1, 9)), trans_table.entries);
+    EXPECT_EQ(tt_bucket(&test_table, key_at(last + 1, 9)), test_table.entries);
 }
 
 TEST_F(TransTableTest, OverwriteKeepsTheReservedBit) {
@@ -231,18 +234,18 @@ TEST_F(TransTableTest, OverwriteKeepsTheReservedBit) {
     TransEntry e = entry_at(index);
     e.data = TT_RESERVED_BIT;
     e.depth = 0;
-    tt_write(&trans_table.entries[index], e);
-    tt_store(key_at(index, 0x99), MOVE_C, 4, 1, 1);
+    tt_write(&test_table.entries[index], e);
+    tt_store(&test_table, key_at(index, 0x99), MOVE_C, 4, 1, 1);
     EXPECT_EQ(entry_at(index).data, MOVE_C | TT_RESERVED_BIT);
-    tt_store_quiescence(key_at(index, 0x98), MOVE_A, 1, 1);
+    tt_store_quiescence(&test_table, key_at(index, 0x98), MOVE_A, 1, 1);
     EXPECT_EQ(entry_at(index + 1).data & TT_RESERVED_BIT, 0u);
 }
 
 TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
     const uint32_t index = 5000;
     uint64_t key = key_at(index, 0x31);
-    tt_store(key, MOVE_A, 5, 10, SCORE_INF);  // lower bound at depth 5, no upper bound
-    tt_store_quiescence(key, MOVE_B, 50, 60);
+    tt_store(&test_table, key, MOVE_A, 5, 10, SCORE_INF);  // lower bound at depth 5, no upper bound
+    tt_store_quiescence(&test_table, key, MOVE_B, 50, 60);
     TransEntry e = entry_at(index);
     EXPECT_EQ(tt_entry_move(&e), MOVE_A);
     EXPECT_EQ(e.depth, 5);
@@ -250,14 +253,14 @@ TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
     EXPECT_EQ(e.lower_depth, 5);
     EXPECT_EQ(e.upper, 60);  // there was no upper bound: the depth-0 one is taken
     EXPECT_EQ(e.upper_depth, 0);
-    tt_store_quiescence(key, 0, -SCORE_INF, 55);
+    tt_store_quiescence(&test_table, key, 0, -SCORE_INF, 55);
     e = entry_at(index);
     EXPECT_EQ(e.upper, 55);
     EXPECT_EQ(e.lower, 10);
 
     // A miss writes the bounds, sentinels included, with all depths 0.
     uint64_t fresh = key_at(index + 100, 0x32);
-    tt_store_quiescence(fresh, MOVE_C, -SCORE_INF, 70);
+    tt_store_quiescence(&test_table, fresh, MOVE_C, -SCORE_INF, 70);
     TransEntry f = entry_at(index + 100);
     EXPECT_EQ(f.lock, 0x32u);
     EXPECT_EQ(tt_entry_move(&f), MOVE_C);
@@ -265,7 +268,7 @@ TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
     EXPECT_EQ(f.upper, 70);
     EXPECT_EQ(f.depth | f.move_depth | f.lower_depth | f.upper_depth, 0);
     // A later search at depth 1 takes over both bounds and the move.
-    tt_store(fresh, MOVE_B, 1, 20, 20);
+    tt_store(&test_table, fresh, MOVE_B, 1, 20, 20);
     f = entry_at(index + 100);
     EXPECT_EQ(tt_entry_move(&f), MOVE_B);
     EXPECT_EQ(f.lower, 20);
@@ -273,51 +276,51 @@ TEST_F(TransTableTest, QuiescenceStoreNeverTouchesDeeperResults) {
 }
 
 TEST_F(TransTableTest, HashfullCountsEntriesNewToThisSearch) {
-    tt_new_search();
-    EXPECT_EQ(trans_table.written_count, 1u);
-    EXPECT_EQ(tt_hashfull(), 0);
+    tt_new_search(&test_table);
+    EXPECT_EQ(test_table.written_count, 1u);
+    EXPECT_EQ(tt_hashfull(&test_table), 0);
     // 2^20 entries: 1049 new entries make hashfull 1 (1050 * 1000 / 2^20).
-    for (uint32_t i = 0; i < 1049; i++) tt_store(key_at(i * 4, 0x600 + i), MOVE_A, 2, 1, 1);
-    EXPECT_EQ(trans_table.written_count, 1050u);
-    EXPECT_EQ(tt_hashfull(), 1);
+    for (uint32_t i = 0; i < 1049; i++) tt_store(&test_table, key_at(i * 4, 0x600 + i), MOVE_A, 2, 1, 1);
+    EXPECT_EQ(test_table.written_count, 1050u);
+    EXPECT_EQ(tt_hashfull(&test_table), 1);
     // Storing again into the same entries in the same search counts nothing.
-    tt_store(key_at(0, 0x600), MOVE_A, 4, 1, 1);
-    tt_store_quiescence(key_at(4, 0x601), MOVE_A, 1, 1);
-    EXPECT_EQ(trans_table.written_count, 1050u);
+    tt_store(&test_table, key_at(0, 0x600), MOVE_A, 4, 1, 1);
+    tt_store_quiescence(&test_table, key_at(4, 0x601), MOVE_A, 1, 1);
+    EXPECT_EQ(test_table.written_count, 1050u);
 
     // Next search: a probe hit makes an old entry current without counting it, so a store
     // after it is not counted either; a store to an untouched old entry is.
-    tt_new_search();
-    EXPECT_EQ(tt_hashfull(), 0);
+    tt_new_search(&test_table);
+    EXPECT_EQ(tt_hashfull(&test_table), 0);
     TransEntry* e = probe(key_at(8, 0x602));
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(tt_entry_age(e), trans_table.current_age);
-    EXPECT_EQ(trans_table.written_count, 1u);
-    tt_store(key_at(8, 0x602), MOVE_B, 6, 1, 1);
-    EXPECT_EQ(trans_table.written_count, 1u);
-    tt_store(key_at(12, 0x603), MOVE_B, 6, 1, 1);
-    EXPECT_EQ(trans_table.written_count, 2u);
+    EXPECT_EQ(tt_entry_age(e), test_table.current_age);
+    EXPECT_EQ(test_table.written_count, 1u);
+    tt_store(&test_table, key_at(8, 0x602), MOVE_B, 6, 1, 1);
+    EXPECT_EQ(test_table.written_count, 1u);
+    tt_store(&test_table, key_at(12, 0x603), MOVE_B, 6, 1, 1);
+    EXPECT_EQ(test_table.written_count, 2u);
 }
 
 TEST_F(TransTableTest, AgesWrapAfterSixteenSearches) {
     for (int n = 1; n <= 17; n++) {
-        tt_new_search();
-        EXPECT_EQ(trans_table.current_age, n % 16);
+        tt_new_search(&test_table);
+        EXPECT_EQ(test_table.current_age, n % 16);
         for (int a = 0; a < 16; a++)
-            EXPECT_EQ(trans_table.age_distance[a], ((n % 16) - a + 16) % 16);
+            EXPECT_EQ(test_table.age_distance[a], ((n % 16) - a + 16) % 16);
     }
 }
 
 TEST_F(TransTableTest, ClearKeepsEveryEntryButTheFirst) {
-    tt_new_search();
-    tt_new_search();
-    tt_store(key_at(0, 0x70), MOVE_A, 5, 1, 1);
-    tt_store(key_at(1, 0x71), MOVE_B, 5, 1, 1);
-    tt_store(key_at(900, 0x72), MOVE_C, 5, 1, 1);
-    tt_clear();
-    EXPECT_EQ(trans_table.current_age, 0);
-    EXPECT_EQ(trans_table.written_count, 1u);
-    for (int a = 0; a < 16; a++) EXPECT_EQ(trans_table.age_distance[a], (16 - a) % 16);
+    tt_new_search(&test_table);
+    tt_new_search(&test_table);
+    tt_store(&test_table, key_at(0, 0x70), MOVE_A, 5, 1, 1);
+    tt_store(&test_table, key_at(1, 0x71), MOVE_B, 5, 1, 1);
+    tt_store(&test_table, key_at(900, 0x72), MOVE_C, 5, 1, 1);
+    tt_clear(&test_table);
+    EXPECT_EQ(test_table.current_age, 0);
+    EXPECT_EQ(test_table.written_count, 1u);
+    for (int a = 0; a < 16; a++) EXPECT_EQ(test_table.age_distance[a], (16 - a) % 16);
     EXPECT_EQ(probe(key_at(0, 0x70)), nullptr);
     EXPECT_EQ(entry_at(0).lock | entry_at(0).data, 0u);
     TransEntry* kept = probe(key_at(1, 0x71));
@@ -332,23 +335,23 @@ TEST_F(TransTableTest, ClearKeepsEveryEntryButTheFirst) {
 TEST_F(TransTableTest, TornSlotReadsAsAMiss) {
     const uint32_t index = 6000;
     const uint64_t first = key_at(index, 0x1111), second = key_at(index, 0x2222);
-    tt_store(first, MOVE_A, 7, 10, 10);
-    const TransSlot written_first = trans_table.entries[index];
-    tt_allocate(16);
-    tt_store(second, MOVE_B, 3, -SCORE_INF, 40);
-    const TransSlot written_second = trans_table.entries[index];
+    tt_store(&test_table, first, MOVE_A, 7, 10, 10);
+    const TransSlot written_first = test_table.entries[index];
+    tt_allocate(&test_table, 16);
+    tt_store(&test_table, second, MOVE_B, 3, -SCORE_INF, 40);
+    const TransSlot written_second = test_table.entries[index];
     ASSERT_NE(written_first.bounds, written_second.bounds);
 
     TransSlot torn = {written_first.lock_word, written_second.bounds};
-    trans_table.entries[index] = torn;
+    test_table.entries[index] = torn;
     EXPECT_EQ(probe(first), nullptr);
     EXPECT_EQ(probe(second), nullptr);
     torn = {written_second.lock_word, written_first.bounds};
-    trans_table.entries[index] = torn;
+    test_table.entries[index] = torn;
     EXPECT_EQ(probe(first), nullptr);
     EXPECT_EQ(probe(second), nullptr);
     // Whole slots are found again.
-    trans_table.entries[index] = written_first;
+    test_table.entries[index] = written_first;
     ASSERT_NE(probe(first), nullptr);
     EXPECT_EQ(probe(first)->lower, 10);
 }
@@ -376,10 +379,11 @@ TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
     }
     for (int i = 4; i >= 0; i--) unmake_move(&pos, &undo[i]);
     const Move deeper = make_move_word(B1, C3, KNIGHT);
-    tt_store(keys[2], deeper, 6, -SCORE_INF, SCORE_INF);
+    tt_store(&test_table, keys[2], deeper, 6, -SCORE_INF, SCORE_INF);
 
     // The line is walked on a search thread's position.
     static SearchThread thread;  // too large for the stack
+    thread.tt = &test_table;
     thread.pos = pos;
     thread.line.made = 0;
     const Position before = pos;
@@ -400,7 +404,7 @@ TEST_F(TransTableTest, PrincipalVariationIsOfferedAlongTheLine) {
         EXPECT_EQ(e->lower_depth | e->upper_depth, 0) << "only the move is offered";
     }
     // A zero word ends the line.
-    tt_allocate(16);
+    tt_allocate(&test_table, 16);
     line.moves[2] = 0;
     tt_store_pv(&thread, &line, 9);
     EXPECT_NE(probe(keys[1]), nullptr);

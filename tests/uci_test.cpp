@@ -15,6 +15,7 @@
 #include "tb/syzygy.h"
 #include "uci/go.h"
 #include "uci/uci.h"
+#include "test_engine.h"
 
 namespace {
 
@@ -78,25 +79,25 @@ TEST(ReadInputLine, OverlongLinesKeepTheirStartAndDropTheRest) {
 
 class SetOption : public ::testing::Test {
 protected:
-    void SetUp() override { set_option_defaults(); }
+    void SetUp() override { test_engine().options() = option_defaults(); }
     void TearDown() override {
         // Leave the options, the threads and the table sizes as the engine starts with them.
-        set_option_defaults();
-        pool_set_threads(1);
-        pool_set_hash(32);
-        pool_set_pawn_hash(32);
+        test_engine().options() = option_defaults();
+        test_engine().set_threads(1);
+        test_engine().set_hash(32);
+        test_engine().set_pawn_hash(32);
     }
 
     // Runs the "setoption" text and returns what it printed.
     static std::string run(const char* text) {
         testing::internal::CaptureStdout();
-        setoption_command(text);
+        setoption_command(test_engine(), text);
         return testing::internal::GetCapturedStdout();
     }
 };
 
 TEST_F(SetOption, DefaultsAreTheAnnouncedOnes) {
-    const EngineOptions& o = engine_options;
+    const EngineOptions& o = test_engine().options();
     EXPECT_EQ(o.hash_mb, 32);
     EXPECT_EQ(o.pawn_hash_mb, 32);
     EXPECT_EQ(o.threads, 1);
@@ -134,9 +135,9 @@ TEST_F(SetOption, ValuedOptionsAreStoredWithoutRangeTests) {
         {"name Time Buffer value -99999999999999999999", &EngineOptions::time_buffer, INT_MIN},
     };
     for (const Case& c : cases) {
-        set_option_defaults();
+        test_engine().options() = option_defaults();
         EXPECT_EQ(run(c.text), "") << c.text;
-        EXPECT_EQ(engine_options.*c.field, c.expected) << c.text;
+        EXPECT_EQ(test_engine().options().*c.field, c.expected) << c.text;
     }
 }
 
@@ -164,17 +165,17 @@ TEST_F(SetOption, CheckValuesInAnyCase) {
         if (!SYZYGY_IN_BUILD && std::strncmp(check.name, "Syzygy", 6) == 0) continue;
         for (const Value& v : values) {
             for (bool before : {false, true}) {
-                engine_options.*check.field = before;
+                test_engine().options().*check.field = before;
                 const std::string text = std::string("name ") + check.name + " value " + v.text;
                 const std::string printed = run(text.c_str());
                 if (v.expected < 0) {
                     EXPECT_EQ(printed, std::string("info string ") + check.name + " takes true or false, not \"" +
                                            v.text + "\"\n")
                         << text;
-                    EXPECT_EQ(engine_options.*check.field, before) << text;
+                    EXPECT_EQ(test_engine().options().*check.field, before) << text;
                 } else {
                     EXPECT_EQ(printed, "") << text;
-                    EXPECT_EQ(engine_options.*check.field, v.expected == 1) << text;
+                    EXPECT_EQ(test_engine().options().*check.field, v.expected == 1) << text;
                 }
             }
         }
@@ -185,55 +186,55 @@ TEST_F(SetOption, CheckValuesInAnyCase) {
 // line's name is not looked at).
 TEST_F(SetOption, NamesInAnyCase) {
     EXPECT_EQ(run("name hash value 64"), "");
-    EXPECT_EQ(engine_options.hash_mb, 64);
-    const uint64_t entries64 = trans_table.entry_count;
+    EXPECT_EQ(test_engine().options().hash_mb, 64);
+    const uint64_t entries64 = test_engine().table().entry_count;
     EXPECT_EQ(run("name HASH value 16"), "");
-    EXPECT_EQ(engine_options.hash_mb, 16);
-    EXPECT_EQ(trans_table.entry_count, entries64 / 4);
+    EXPECT_EQ(test_engine().options().hash_mb, 16);
+    EXPECT_EQ(test_engine().table().entry_count, entries64 / 4);
     EXPECT_EQ(run("name hAsH value 32"), "");
-    EXPECT_EQ(trans_table.entry_count, entries64 / 2);
+    EXPECT_EQ(test_engine().table().entry_count, entries64 / 2);
 
     EXPECT_EQ(run("name multipv value 3"), "");
-    EXPECT_EQ(engine_options.multi_pv, 3);
+    EXPECT_EQ(test_engine().options().multi_pv, 3);
     EXPECT_EQ(run("name MULTIPV value 0"), "info string MultiPV must be 1 to 256: it stays 3\n");
 
     EXPECT_EQ(run("name threads value 2"), "");
-    EXPECT_EQ(engine_options.threads, 2);
-    EXPECT_EQ(pool_threads(), 2);
+    EXPECT_EQ(test_engine().options().threads, 2);
+    EXPECT_EQ(test_engine().pool().threads(), 2);
     EXPECT_EQ(run("name THREADS value 1"), "");
-    EXPECT_EQ(pool_threads(), 1);
+    EXPECT_EQ(test_engine().pool().threads(), 1);
 
     EXPECT_EQ(run("name syzygypath value nowhere"), SYZYGY_IN_BUILD ? "info string Syzygy folder nowhere does not exist\n"
                                                                       "info string Syzygy tablebases: 0 WDL and 0 "
                                                                       "DTZ tables, largest 0 pieces\n"
                                                                     : "");
-    EXPECT_EQ(engine_options.syzygy_path, SYZYGY_IN_BUILD ? "nowhere" : "<empty>");
+    EXPECT_EQ(test_engine().options().syzygy_path, SYZYGY_IN_BUILD ? "nowhere" : "<empty>");
     EXPECT_EQ(run("name SYZYGYPROBEDEPTH value 5"), "");
-    EXPECT_EQ(engine_options.syzygy_probe_depth, SYZYGY_IN_BUILD ? 5 : 1);  // a build without tables ignores it
+    EXPECT_EQ(test_engine().options().syzygy_probe_depth, SYZYGY_IN_BUILD ? 5 : 1);  // a build without tables ignores it
     EXPECT_EQ(run("name syzygypath value <empty>"), "");
 
     EXPECT_EQ(run("name contempt value 20"), "");
-    EXPECT_EQ(engine_options.contempt, 20);
+    EXPECT_EQ(test_engine().options().contempt, 20);
     EXPECT_EQ(run("name book move limit value 9"), "");
-    EXPECT_EQ(engine_options.book_move_limit, 9);
+    EXPECT_EQ(test_engine().options().book_move_limit, 9);
     EXPECT_EQ(run("name uci_elo value 2000"), "");
-    EXPECT_EQ(engine_options.elo, 2000);
+    EXPECT_EQ(test_engine().options().elo, 2000);
     EXPECT_EQ(run("name uci_chess960 value TRUE"), "");
-    EXPECT_TRUE(engine_options.chess960);
+    EXPECT_TRUE(test_engine().options().chess960);
 
     // The name only has to start with the option's: the rest of the name is not read.
     EXPECT_EQ(run("name contemptuous value 7"), "");
-    EXPECT_EQ(engine_options.contempt, 7);
+    EXPECT_EQ(test_engine().options().contempt, 7);
 }
 
 TEST_F(SetOption, Chess960IsACheckOffByDefault) {
-    EXPECT_FALSE(engine_options.chess960);
-    setoption_command("name UCI_Chess960 value true");
-    EXPECT_TRUE(engine_options.chess960);
-    setoption_command("name UCI_Chess960 value false");
-    EXPECT_FALSE(engine_options.chess960);
-    setoption_command("name UCI_Chess960");  // no value: nothing changes
-    EXPECT_FALSE(engine_options.chess960);
+    EXPECT_FALSE(test_engine().options().chess960);
+    setoption_command(test_engine(), "name UCI_Chess960 value true");
+    EXPECT_TRUE(test_engine().options().chess960);
+    setoption_command(test_engine(), "name UCI_Chess960 value false");
+    EXPECT_FALSE(test_engine().options().chess960);
+    setoption_command(test_engine(), "name UCI_Chess960");  // no value: nothing changes
+    EXPECT_FALSE(test_engine().options().chess960);
 }
 
 TEST_F(SetOption, IgnoredLinesChangeNothing) {
@@ -254,14 +255,14 @@ TEST_F(SetOption, IgnoredLinesChangeNothing) {
         "name Syzygy value 3",
         "name MultiP value 3",
     };
-    engine_options.own_book = true;
-    engine_options.book_move_limit = 9;
-    engine_options.time_buffer = 77;
-    engine_options.contempt = -4;
-    const EngineOptions before = engine_options;
+    test_engine().options().own_book = true;
+    test_engine().options().book_move_limit = 9;
+    test_engine().options().time_buffer = 77;
+    test_engine().options().contempt = -4;
+    const EngineOptions before = test_engine().options();
     for (const char* text : ignored) {
         EXPECT_EQ(run(text), "") << text;
-        EXPECT_TRUE(engine_options == before) << text;
+        EXPECT_TRUE(test_engine().options() == before) << text;
     }
 }
 
@@ -284,77 +285,77 @@ TEST_F(SetOption, EachOptionChangesOnlyItsOwnValue) {
         {"name UCI_Elo value 100", [](EngineOptions* o) { o->elo = 1320; }},
     };
     for (const Case& c : cases) {
-        set_option_defaults();
-        EngineOptions expected = engine_options;
+        test_engine().options() = option_defaults();
+        EngineOptions expected = test_engine().options();
         if (SYZYGY_IN_BUILD || !c.syzygy) c.expect(&expected);
         run(c.text);
-        EXPECT_TRUE(engine_options == expected) << c.text;
+        EXPECT_TRUE(test_engine().options() == expected) << c.text;
     }
 }
 
 TEST_F(SetOption, TableOptionsResizeAndClearTheTables) {
-    setoption_command("name Hash value 16");
-    uint64_t entries16 = trans_table.entry_count;
-    setoption_command("name Hash value 64");
-    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
-    setoption_command("name Hash value 100");  // rounded down to a power of two
-    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
+    setoption_command(test_engine(), "name Hash value 16");
+    uint64_t entries16 = test_engine().table().entry_count;
+    setoption_command(test_engine(), "name Hash value 64");
+    EXPECT_EQ(test_engine().table().entry_count, 4 * entries16);
+    setoption_command(test_engine(), "name Hash value 100");  // rounded down to a power of two
+    EXPECT_EQ(test_engine().table().entry_count, 4 * entries16);
     EXPECT_EQ(run("name Hash value 8"), "info string Hash 8 is below the smallest table: using 16 MB\n");
-    EXPECT_EQ(trans_table.entry_count, entries16);
-    EXPECT_EQ(engine_options.hash_mb, 8);
-    setoption_command("name Hash value 64");
+    EXPECT_EQ(test_engine().table().entry_count, entries16);
+    EXPECT_EQ(test_engine().options().hash_mb, 8);
+    setoption_command(test_engine(), "name Hash value 64");
 
     // Values that are no size: reported, and the table in use stays.
     for (const char* text : {"name Hash value 0", "name Hash value -5", "name Hash value abc", "name Hash value "}) {
-        TransSlot* before = trans_table.entries;
+        TransSlot* before = test_engine().table().entries;
         EXPECT_EQ(run(text), "info string Hash must be 1 or more: it stays 64\n") << text;
-        EXPECT_EQ(trans_table.entries, before) << text;
-        EXPECT_EQ(trans_table.entry_count, 4 * entries16) << text;
-        EXPECT_EQ(engine_options.hash_mb, 64) << text;
+        EXPECT_EQ(test_engine().table().entries, before) << text;
+        EXPECT_EQ(test_engine().table().entry_count, 4 * entries16) << text;
+        EXPECT_EQ(test_engine().options().hash_mb, 64) << text;
     }
     // A size the machine cannot provide: reported, and the table and the value in use stay.
     EXPECT_EQ(run("name Hash value 2147483647"), "info string Not enough memory to allocate transposition table.\n");
-    EXPECT_EQ(trans_table.entry_count, 4 * entries16);
-    EXPECT_EQ(engine_options.hash_mb, 64);
+    EXPECT_EQ(test_engine().table().entry_count, 4 * entries16);
+    EXPECT_EQ(test_engine().options().hash_mb, 64);
 
-    setoption_command("name Pawn Hash value 4");
-    uint64_t pawn_entries4 = pawn_table_entries(&main_thread().eval_tables.pawns);
-    setoption_command("name Pawn Hash value 16");
-    EXPECT_EQ(pawn_table_entries(&main_thread().eval_tables.pawns), 4 * pawn_entries4);
+    setoption_command(test_engine(), "name Pawn Hash value 4");
+    uint64_t pawn_entries4 = pawn_table_entries(&test_engine().main_thread().eval_tables.pawns);
+    setoption_command(test_engine(), "name Pawn Hash value 16");
+    EXPECT_EQ(pawn_table_entries(&test_engine().main_thread().eval_tables.pawns), 4 * pawn_entries4);
 
-    tt_new_search();
-    tt_store(0x123456789ABCDEF0ULL, 0, 5, -100, 100);
-    EXPECT_GT(trans_table.written_count, 1u);
-    EXPECT_NE(trans_table.current_age, 0);
-    setoption_command("name Clear Hash");
-    EXPECT_EQ(trans_table.written_count, 1u);
-    EXPECT_EQ(trans_table.current_age, 0);
+    tt_new_search(&test_engine().table());
+    tt_store(&test_engine().table(), 0x123456789ABCDEF0ULL, 0, 5, -100, 100);
+    EXPECT_GT(test_engine().table().written_count, 1u);
+    EXPECT_NE(test_engine().table().current_age, 0);
+    setoption_command(test_engine(), "name Clear Hash");
+    EXPECT_EQ(test_engine().table().written_count, 1u);
+    EXPECT_EQ(test_engine().table().current_age, 0);
 }
 
-// The command works on the loop's own position, game_position.
+// The command works on the loop's own position, test_session().position.
 class PositionCommand : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { build_startup_tables(); }
-    void SetUp() override { position_command(&game_position, "startpos"); }
+    static void SetUpTestSuite() { build_static_tables(); }
+    void SetUp() override { position_command(test_session(), "startpos"); }
 
     // Runs the command and returns what it printed.
     static std::string run(const char* text) {
         testing::internal::CaptureStdout();
-        position_command(&game_position, text);
+        position_command(test_session(), text);
         return testing::internal::GetCapturedStdout();
     }
 
-    // Expects game_position to be the position of fen as far as the board, the side, the
+    // Expects test_session().position to be the position of fen as far as the board, the side, the
     // rights, the en passant square, the keys and the fifty-move counter go.
     static void expect_position(const char* fen, const std::string& context) {
         static Position expected;
         ASSERT_TRUE(read_fen(&expected, fen)) << fen;
         std::string expected_fen = write_fen(&expected).text;
-        EXPECT_EQ(write_fen(&game_position).text, expected_fen) << context;
-        EXPECT_EQ(game_position.key, expected.key) << context;
-        EXPECT_EQ(game_position.pawn_key, expected.pawn_key) << context;
-        EXPECT_EQ(game_position.fifty, expected.fifty) << context;
-        EXPECT_EQ(game_position.key_history[game_position.key_count], game_position.key) << context;
+        EXPECT_EQ(write_fen(&test_session().position).text, expected_fen) << context;
+        EXPECT_EQ(test_session().position.key, expected.key) << context;
+        EXPECT_EQ(test_session().position.pawn_key, expected.pawn_key) << context;
+        EXPECT_EQ(test_session().position.fifty, expected.fifty) << context;
+        EXPECT_EQ(test_session().position.key_history[test_session().position.key_count], test_session().position.key) << context;
     }
 };
 
@@ -396,7 +397,7 @@ TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
         {"fen k6R/8/8/8/8/8/8/K7 b - - 0 1", "k6R/8/8/8/8/8/8/K7 b - - 0 1", ""},  // in check to move
     };
     for (const Case& c : cases) {
-        position_command(&game_position, "startpos");
+        position_command(test_session(), "startpos");
         EXPECT_EQ(run(c.command), c.output) << c.command;
         expect_position(c.fen, c.command);
     }
@@ -405,21 +406,21 @@ TEST_F(PositionCommand, SetsUpAndPlaysMoves) {
 TEST_F(PositionCommand, KeyHistoryRestartsAfterIrreversibleMoves) {
     // Knights out and back: the start position repeats within the history.
     run("startpos moves g1f3 g8f6 f3g1 f6g8");
-    EXPECT_EQ(game_position.key_count, 4);
-    EXPECT_EQ(game_position.key_history[0], game_position.key);
-    EXPECT_EQ(is_draw_by_rule(&game_position), 1);
+    EXPECT_EQ(test_session().position.key_count, 4);
+    EXPECT_EQ(test_session().position.key_history[0], test_session().position.key);
+    EXPECT_EQ(is_draw_by_rule(&test_session().position), 1);
 
     // A pawn move restarts the history at the position after it.
     run("startpos moves g1f3 g8f6 f3g1 f6g8 e2e4");
-    EXPECT_EQ(game_position.key_count, 0);
-    EXPECT_EQ(game_position.key_history[0], game_position.key);
+    EXPECT_EQ(test_session().position.key_count, 0);
+    EXPECT_EQ(test_session().position.key_history[0], test_session().position.key);
     run("startpos moves g1f3 g8f6 e2e4 b8c6");
-    EXPECT_EQ(game_position.key_count, 1);
-    EXPECT_EQ(game_position.fifty, 1);
+    EXPECT_EQ(test_session().position.key_count, 1);
+    EXPECT_EQ(test_session().position.fifty, 1);
 }
 
 TEST_F(PositionCommand, Chess960CastlingIsTheKingTakingItsRook) {
-    setoption_command("name UCI_Chess960 value true");
+    setoption_command(test_engine(), "name UCI_Chess960 value true");
     struct Case {
         const char* command;
         const char* fen;  // read by the Chess960 rules
@@ -438,12 +439,12 @@ TEST_F(PositionCommand, Chess960CastlingIsTheKingTakingItsRook) {
         EXPECT_EQ(run(c.command), c.output) << c.command;
         static Position expected;
         ASSERT_TRUE(read_fen(&expected, c.fen, 1)) << c.fen;
-        EXPECT_STREQ(write_fen(&game_position).text, write_fen(&expected).text) << c.command;
-        EXPECT_EQ(game_position.key, expected.key) << c.command;
+        EXPECT_STREQ(write_fen(&test_session().position).text, write_fen(&expected).text) << c.command;
+        EXPECT_EQ(test_session().position.key, expected.key) << c.command;
     }
-    setoption_command("name UCI_Chess960 value false");
+    setoption_command(test_engine(), "name UCI_Chess960 value false");
     run("fen r5kr/8/8/8/8/8/8/R5KR b HAha - 0 1");
-    EXPECT_EQ(game_position.castle, 0);  // file letters are no rights in standard chess
+    EXPECT_EQ(test_session().position.castle, 0);  // file letters are no rights in standard chess
 }
 
 }  // namespace

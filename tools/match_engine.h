@@ -1,13 +1,14 @@
-// An engine played by the match runner: a child process (the command run by /bin/sh in a process
-// group of its own) spoken to through pipes, a line at a time, every wait bounded by a deadline
-// and cut short by a stop request.
+// An engine played by the match runner: a program this one starts (util/platform.h: the command
+// run by /bin/sh in a process group of its own, on Windows the command line of a new process)
+// spoken to through pipes, a line at a time, every wait bounded by a deadline and cut short by a
+// stop request.
 #pragma once
-
-#include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "util/platform.h"
 
 // What waiting for a line gave.
 enum class LineStatus {
@@ -24,8 +25,8 @@ public:
     MatchEngine(const MatchEngine&) = delete;
     MatchEngine& operator=(const MatchEngine&) = delete;
 
-    // Starts `/bin/sh -c command`; false (with nothing left running) when no process could be made.
-    // Safe to call from any thread: the pipes are closed in every other child.
+    // Starts the command (PlatformChild::start); false (with nothing left running) when no
+    // program could be started. Safe to call from any thread.
     bool start(const std::string& command);
     // Sends one line (the line end added); false when the engine no longer reads.
     bool send(const std::string& line);
@@ -35,18 +36,14 @@ public:
     // Reads lines until one starts with prefix (kept in *line when given): LINE when found.
     LineStatus read_until(const std::string& prefix, int64_t deadline_ms, const std::atomic<bool>& stop,
                           std::string* line = nullptr);
-    // Sends "quit", gives the engine QUIT_GRACE_MS to exit, then kills its process group and
-    // reaps it. Nothing is left running afterwards; safe to call twice.
+    // Sends "quit", gives the engine QUIT_GRACE_MS to exit, then kills what is left of it.
+    // Nothing is left running afterwards; safe to call twice.
     void finish();
-    // Kills the process group at once and reaps it.
+    // Kills the engine at once.
     void kill_now();
 
 private:
-    void close_pipes();
-    void reap(int64_t grace_ms);
-
-    pid_t pid_ = -1;
-    int to_engine_ = -1;
-    int from_engine_ = -1;
-    std::string pending_;  // output read but not yet returned as a line
+    PlatformChild child_;
+    bool output_ended_ = false;  // the engine's output has closed
+    std::string pending_;        // output read but not yet returned as a line
 };

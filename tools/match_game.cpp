@@ -2,11 +2,14 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "board/draw.h"
 #include "board/types.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "movegen/san.h"
 #include "tools/match_engine.h"
 #include "util/clock.h"
 
@@ -18,28 +21,70 @@ constexpr int REPETITIONS_TO_DRAW = 3;
 constexpr int UNDERPROMOTIONS = 1;        // the engines may promote to any piece
 const char* const SIDE_NAME[2] = {"White", "Black"};
 
+// The text after "word " in an engine's line, up to the next blank ("" when the word is absent).
+std::string word_after(const std::string& line, const char* word) {
+    const std::string key = std::string(" ") + word + " ";
+    const size_t at = (" " + line).find(key);
+    if (at == std::string::npos) return "";
+    const size_t begin = at + key.size() - 1;
+    return line.substr(begin, line.find(' ', begin) - begin);
+}
+
+// What an "info" line says of the mover's score and its depth: true when it holds a score (of
+// the first line, when the engine shows several).
+bool read_info_score(const std::string& line, PlayedMove* move) {
+    const std::string multipv = word_after(line, "multipv");
+    if (!multipv.empty() && multipv != "1") return false;
+    const size_t score = line.find(" score ");
+    if (score == std::string::npos) return false;
+    const std::string rest = line.substr(score + 7);
+    int value = 0;
+    if (std::sscanf(rest.c_str(), "cp %d", &value) == 1) {
+        move->score_cp = value;
+        move->mate = 0;
+    } else if (std::sscanf(rest.c_str(), "mate %d", &value) == 1 && value != 0) {
+        move->mate = value;
+        move->score_cp = 0;
+    } else {
+        return false;
+    }
+    move->scored = true;
+    move->depth = std::atoi(word_after(line, "depth").c_str());
+    return true;
+}
+
 // The engine's answers up to readyok after the options; false when it failed on the way, with
-// the reason in *why. A stop request leaves *stopped set.
-bool handshake(MatchEngine* engine, const MatchEngineSetup& setup, const std::atomic<bool>& stop, std::string* why,
-               bool* stopped) {
+// the reason in *why. A stop request leaves *stopped set. Its "id" lines fill *identity.
+bool handshake(MatchEngine* engine, const MatchEngineSetup& setup, const std::atomic<bool>& stop,
+               EngineIdentity* identity, std::string* why, bool* stopped) {
     if (!engine->start(setup.command)) {
         *why = "could not be started";
         return false;
     }
-    auto wait_for = [&](const char* word) {
-        const LineStatus status = engine->read_until(word, now_ms() + HANDSHAKE_MS, stop);
+    auto failed = [&](LineStatus status, const char* word) {
         if (status == LineStatus::STOPPED) *stopped = true;
-        if (status == LineStatus::LINE) return true;
         *why = std::string(status == LineStatus::TIMEOUT ? "gave no " : "ended before ") + word;
         return false;
     };
-    if (!engine->send("uci") || !wait_for("uciok")) return false;
+    if (!engine->send("uci")) return failed(LineStatus::END, "uciok");
+    const int64_t deadline = now_ms() + HANDSHAKE_MS;
+    for (std::string line;;) {
+        const LineStatus status = engine->read_line(deadline, stop, &line);
+        if (status != LineStatus::LINE) return failed(status, "uciok");
+        if (line.rfind("uciok", 0) == 0) break;
+        if (line.rfind("id name ", 0) == 0) identity->name = line.substr(8);
+        if (line.rfind("id author ", 0) == 0) identity->author = line.substr(10);
+    }
+    auto wait_for_ready = [&] {
+        const LineStatus status = engine->read_until("readyok", now_ms() + HANDSHAKE_MS, stop);
+        return status == LineStatus::LINE || failed(status, "readyok");
+    };
     for (const std::string& option : setup.options) {
         const size_t equals = option.find('=');
         engine->send("setoption name " + option.substr(0, equals) + " value " + option.substr(equals + 1));
     }
-    if (!engine->send("isready") || !wait_for("readyok")) return false;
-    if (!engine->send("ucinewgame") || !engine->send("isready") || !wait_for("readyok")) return false;
+    if (!engine->send("isready") || !wait_for_ready()) return false;
+    if (!engine->send("ucinewgame") || !engine->send("isready") || !wait_for_ready()) return false;
     return true;
 }
 
@@ -91,6 +136,18 @@ std::string go_command(const int64_t clock[2], const MatchRules& rules) {
     return text;
 }
 
+// Waits for the engine's "bestmove" until deadline_ms, keeping the score of its last "info" line
+// with one in *move: the status, with the "bestmove" line in *reply.
+LineStatus read_move(MatchEngine* engine, int64_t deadline_ms, const std::atomic<bool>& stop, PlayedMove* move,
+                     std::string* reply) {
+    for (;;) {
+        const LineStatus status = engine->read_line(deadline_ms, stop, reply);
+        if (status != LineStatus::LINE) return status;
+        if (reply->rfind("bestmove", 0) == 0) return status;
+        if (reply->rfind("info", 0) == 0) read_info_score(*reply, move);
+    }
+}
+
 }  // namespace
 
 const char* result_text(int result) { return result > 0 ? "1-0" : result < 0 ? "0-1" : "1/2-1/2"; }
@@ -98,12 +155,14 @@ const char* result_text(int result) { return result > 0 ? "1-0" : result < 0 ? "
 GameOutcome play_match_game(const MatchEngineSetup& white, const MatchEngineSetup& black, const std::string& opening_fen,
                             const MatchRules& rules, const std::atomic<bool>& stop) {
     GameOutcome game;
+    game.start = std::chrono::system_clock::now();
     MatchEngine engines[2];
     const MatchEngineSetup* setups[2] = {&white, &black};
     for (int side : {WHITE, BLACK}) {
         std::string why;
-        if (handshake(&engines[side], *setups[side], stop, &why, &game.stopped)) continue;
+        if (handshake(&engines[side], *setups[side], stop, &game.identity[side], &why, &game.stopped)) continue;
         if (!game.stopped) forfeit(&game, side, Fault::CRASH, "engine " + why);
+        game.end = std::chrono::system_clock::now();
         return game;  // the engines are killed as they go
     }
 
@@ -116,10 +175,11 @@ GameOutcome play_match_game(const MatchEngineSetup& white, const MatchEngineSetu
         const int side = pos.side;
         MatchEngine& engine = engines[side];
         const int64_t sent = now_ms();
+        PlayedMove played{};
         std::string reply;
         LineStatus status = LineStatus::END;
         if (engine.send(position) && engine.send(go_command(clock, rules)))
-            status = engine.read_until("bestmove", sent + clock[side] + rules.margin_ms, stop, &reply);
+            status = read_move(&engine, sent + clock[side] + rules.margin_ms, stop, &played, &reply);
         const int64_t used = now_ms() - sent;
         if (status == LineStatus::STOPPED) {
             game.stopped = true;
@@ -144,58 +204,18 @@ GameOutcome play_match_game(const MatchEngineSetup& white, const MatchEngineSetu
             forfeit(&game, side, Fault::ILLEGAL, "plays '" + std::string(word) + "', not a legal move");
             break;
         }
+        played.uci = move_text(move).text;
+        played.san = move_to_san(&pos, move);
+        played.ms = used;
         play_game_move(&pos, move);
-        game.moves.push_back(move_text(move).text);
-        position += " " + game.moves.back();
+        game.moves.push_back(played);
+        position += " " + played.uci;
     }
     // Both are killed when they go out of scope; a finished game lets them quit first.
     for (MatchEngine& engine : engines) {
         if (game.stopped) engine.kill_now();
         else engine.finish();
     }
+    game.end = std::chrono::system_clock::now();
     return game;
-}
-
-std::string game_pgn(const GameOutcome& game, const std::string& white, const std::string& black,
-                     const std::string& opening_fen, int round) {
-    std::string pgn;
-    auto tag = [&](const char* name, const std::string& value) {
-        pgn += std::string("[") + name + " \"" + value + "\"]\n";
-    };
-    Position pos;
-    read_position(&pos, opening_fen.c_str());
-    tag("Event", "corvinet-tools match");
-    tag("Round", std::to_string(round));
-    tag("White", white);
-    tag("Black", black);
-    tag("Result", result_text(game.result));
-    tag("SetUp", "1");
-    tag("FEN", opening_fen);
-    tag("PlyCount", std::to_string(game.moves.size()));
-    tag("Termination", game.termination);
-    pgn += "\n";
-    // Move numbers from the opening's side to move: "1... e5" when Black begins.
-    int number = 1;
-    int side = pos.side;
-    std::string line;
-    for (size_t i = 0; i < game.moves.size(); i++) {
-        std::string word;
-        if (side == WHITE) word = std::to_string(number) + ". ";
-        else if (i == 0) word = std::to_string(number) + "... ";
-        word += game.moves[i];
-        if (side == BLACK) number++;
-        side ^= 1;
-        if (line.size() + word.size() > 79) {
-            pgn += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    const std::string end = "{" + game.reason + "} " + result_text(game.result);
-    if (line.size() + end.size() > 79) {
-        pgn += line + "\n";
-        line.clear();
-    }
-    pgn += line + (line.empty() ? "" : " ") + end + "\n\n";
-    return pgn;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,13 +26,33 @@ struct MatchRules {
 // A side's fault that ends the game, or none.
 enum class Fault { NONE, TIME, ILLEGAL, CRASH };
 
+// A move of a game: as the engines read it, as PGN writes it, and what its engine said of it.
+struct PlayedMove {
+    std::string uci;  // long algebraic, as the engines read and write moves
+    std::string san;  // standard algebraic, for the PGN
+    bool scored;      // the engine gave a score ("info ... score") before its move
+    int score_cp;     // the mover's score in centipawns, when scored and not a mate
+    int mate;         // the mover's "score mate" in moves (negative: being mated); 0: no mate
+    int depth;        // the depth of that score's line (0 when none)
+    int64_t ms;       // the time the move took, as the runner's clock measured it
+};
+
+// An engine's name and author, as its "id" lines gave them ("" when it gave none).
+struct EngineIdentity {
+    std::string name;
+    std::string author;
+};
+
 // How a game ended. result: +1 White won, 0 drawn, -1 Black won.
 struct GameOutcome {
     int result = 0;
     std::string termination;       // the PGN Termination tag ("normal", "time forfeit", ...)
     std::string reason;            // what happened, in words ("checkmate", "White plays e2e5, illegal", ...)
     Fault fault = Fault::NONE;     // the loser's fault, when a fault ended the game
-    std::vector<std::string> moves;  // long algebraic, as played
+    std::vector<PlayedMove> moves;  // as played
+    EngineIdentity identity[2];    // of the White and the Black engine
+    std::chrono::system_clock::time_point start;  // when the game began and ended
+    std::chrono::system_clock::time_point end;
     bool stopped = false;          // the stop flag ended the game before its end: no result
 };
 
@@ -40,11 +61,6 @@ struct GameOutcome {
 // killed. Every process it starts has ended when it returns.
 GameOutcome play_match_game(const MatchEngineSetup& white, const MatchEngineSetup& black, const std::string& opening_fen,
                             const MatchRules& rules, const std::atomic<bool>& stop);
-
-// A game's record in PGN, the moves in long algebraic form, with the tags Event, Round, White,
-// Black, Result, SetUp, FEN, PlyCount and Termination, and the reason as a closing comment.
-std::string game_pgn(const GameOutcome& game, const std::string& white, const std::string& black,
-                     const std::string& opening_fen, int round);
 
 // "1-0", "1/2-1/2" or "0-1".
 const char* result_text(int result);

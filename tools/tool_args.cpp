@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "nnue/active_net.h"
 
 bool positional_count(const char* tool, const char* what, const char* text, int64_t low, int64_t high,
                       int64_t* value) {
@@ -24,30 +23,6 @@ bool positional_count(const char* tool, const char* what, const char* text, int6
 
 void unexpected_argument(const char* tool, const char* text) {
     std::fprintf(stderr, "%s: unexpected argument '%s'\n", tool, text);
-}
-
-int take_net_file(const char* tool, int* argc, char** argv, bool* loaded) {
-    *loaded = false;
-    int kept = 0;
-    for (int i = 0; i < *argc; i++) {
-        if (std::strcmp(argv[i], "--net") != 0) {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        if (i + 1 >= *argc) {
-            std::fprintf(stderr, "%s: --net needs a net file\n", tool);
-            return 2;
-        }
-        std::string error;
-        if (!nnue_load_net_file(argv[i + 1], &error)) {
-            std::fprintf(stderr, "%s: the net %s was refused (%s)\n", tool, argv[i + 1], error.c_str());
-            return 1;
-        }
-        *loaded = true;
-        i++;
-    }
-    *argc = kept;
-    return 0;
 }
 
 bool ArgReader::flag(const char* name) {

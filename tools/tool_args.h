@@ -12,12 +12,6 @@ bool positional_count(const char* tool, const char* what, const char* text, int6
 // Reports an argument the tool does not take: "<tool>: unexpected argument '<text>'".
 void unexpected_argument(const char* tool, const char* text);
 
-// Takes "--net FILE" out of argv[0..*argc) (wherever it stands) and makes FILE the learned
-// evaluation's net in use; *loaded tells whether it did. Returns 0 when there is no such flag or
-// the net was taken; otherwise the exit code after a message naming the tool: 2 when FILE is
-// missing, 1 when the net is refused (with the reason).
-int take_net_file(const char* tool, int* argc, char** argv, bool* loaded);
-
 class ArgReader {
 public:
     // tool names the command in messages; argv[0..argc) are the arguments after it.

@@ -10,12 +10,12 @@
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "uci/bench.h"
+#include "uci/net_arguments.h"
 #include "uci/options.h"
 
 int tool_bench(int argc, char** argv) {
-    bool loaded = false;
-    if (const int code = take_net_file("bench", &argc, argv, &loaded)) return code;
-    const bool use_nnue = take_nnue_flag(&argc, argv) || loaded || option_defaults().use_nnue;
+    NetArguments net;
+    if (!take_net_arguments("bench", &argc, argv, &net)) return 2;
     if (argc > 3) {
         unexpected_argument("bench", argv[3]);
         return 2;
@@ -26,7 +26,9 @@ int tool_bench(int argc, char** argv) {
     if (argc > 1 && !positional_count("bench", "lines (MultiPV)", argv[1], 1, MAX_MULTI_PV, &lines)) return 2;
     int64_t threads = 1;
     if (argc > 2 && !positional_count("bench", "threads", argv[2], 1, MAX_SEARCH_THREADS, &threads)) return 2;
-    const BenchResult result = run_bench(depth, int(lines), int(threads), use_nnue);
+    if (!load_net_arguments("bench", net)) return 1;
+    // A build whose default evaluation is the net (NNUE=1) benches with the net.
+    const BenchResult result = run_bench(depth, int(lines), int(threads), net.use_nnue || option_defaults().use_nnue);
     std::printf("bench %llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }

@@ -2,24 +2,20 @@
 // view, then the board dump. With --nnue (the built-in net) or --net FILE the learned
 // evaluation's score follows, and the dump shows it too.
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "nnue/active_net.h"
 #include "nnue/reference.h"
-#include "tools/tool_args.h"
 #include "tools/tools.h"
-#include "uci/bench.h"
 #include "uci/dump.h"
-#include "uci/options.h"
+#include "uci/net_arguments.h"
 #include "uci/uci.h"
 
 int tool_eval(int argc, char** argv) {
-    bool loaded = false;
-    if (const int code = take_net_file("eval", &argc, argv, &loaded)) return code;
-    const bool nnue = take_nnue_flag(&argc, argv) || loaded;
+    NetArguments net_arguments;
+    if (!take_net_arguments("eval", &argc, argv, &net_arguments)) return 2;
+    if (!load_net_arguments("eval", net_arguments)) return 1;
     if (argc < 1) {
         std::fprintf(stderr, "eval: a FEN is needed\nusage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
@@ -30,10 +26,9 @@ int tool_eval(int argc, char** argv) {
         return 1;
     }
     std::printf("eval %d\n", evaluate(&pos));
-    if (nnue) {
-        engine_options.use_nnue = true;  // the dump shows the net's score too
-        std::printf("nnue %d (%s)\n", nnue_reference_evaluate(nnue_active_net(), &pos), nnue_active_net_name().c_str());
-    }
-    std::fputs(dump_text(&pos).text, stdout);
+    // The dump shows the net's score too.
+    const NetParameters* net = net_arguments.use_nnue ? &nnue_active_net() : nullptr;
+    if (net) std::printf("nnue %d (%s)\n", nnue_reference_evaluate(*net, &pos), nnue_active_net_name().c_str());
+    std::fputs(dump_text(&pos, net).text, stdout);
     return 0;
 }

@@ -1,7 +1,5 @@
 // corvinet-tools match: engine against engine at a time control, each opening of an EPD file
 // played with both colours, several games at once; the score with its rating difference.
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,6 +12,8 @@
 
 #include "book/opening_file.h"
 #include "tools/match_game.h"
+#include "tools/match_pgn.h"
+#include "tools/stop_signals.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "util/clock.h"
@@ -42,7 +42,7 @@ const char* const MATCH_USAGE =
     "  --tc B+I           B seconds for each side's game, I seconds added per move (default 5+0.05)\n"
     "  --concurrency C    games played at once, each with its own two processes (default 1)\n"
     "  --seed S           shuffles the openings with seed S (default: the order of the file)\n"
-    "  --pgn FILE         writes every game there, moves in long algebraic form\n"
+    "  --pgn FILE         writes every game there in PGN: SAN moves, each with its score, depth and time\n"
     "  --time-margin MS   lateness forgiven before a side loses on time (default 100)\n"
     "  --max-plies N      a game this long is a draw (default 400)\n";
 
@@ -77,7 +77,7 @@ std::string command_name(const std::string& command) {
     const size_t begin = command.find_first_not_of(" \t");
     if (begin == std::string::npos) return "engine";
     const std::string word = command.substr(begin, command.find_first_of(" \t", begin) - begin);
-    const size_t slash = word.rfind('/');
+    const size_t slash = word.find_last_of("/\\");  // a path's folders, on Windows too
     return slash == std::string::npos ? word : word.substr(slash + 1);
 }
 
@@ -174,19 +174,31 @@ struct Tally {
 double elo(double score) {
     if (score <= 0) return -ELO_CAP;
     if (score >= 1) return ELO_CAP;
-    return -400 * std::log10(1 / score - 1);
+    return -400 * std::log10(1 / score - 1) + 0.0;  // + 0.0: an even score is +0, not -0
 }
 
-// The summary line: the score, its rating difference and the half width of its 95% interval
-// (from the spread of the game results), and the faults of each engine.
+// The half width of the 95% interval of the score of these results (from the spread of the game
+// results). Results of no spread (every game drawn, won or lost) are counted with one more win and
+// one more loss, so that a few equal results do not claim a certainty they cannot give.
+double score_margin(int wins, int draws, int losses) {
+    double n = wins + draws + losses;
+    double s = (wins + 0.5 * draws) / n;
+    double variance = (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
+    if (variance == 0) {
+        n += 2;
+        s = (wins + 1 + 0.5 * draws) / n;
+        variance = ((wins + 1) * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + (losses + 1) * s * s) / n;
+    }
+    return Z_95 * std::sqrt(variance / n);
+}
+
+// The summary line: the score, its rating difference and the half width of its 95% interval, and
+// the faults of each engine.
 std::string summary(const Tally& t, const MatchArgs& args) {
     const std::string names = args.engines[0].name + " vs " + args.engines[1].name;
     if (t.games == 0) return "match: " + names + ": no games";
-    const double n = t.games;
-    const double s = (t.wins + 0.5 * t.draws) / n;
-    const double variance =
-        (t.wins * (1 - s) * (1 - s) + t.draws * (0.5 - s) * (0.5 - s) + t.losses * s * s) / n;
-    const double margin = Z_95 * std::sqrt(variance / n);
+    const double s = (t.wins + 0.5 * t.draws) / t.games;
+    const double margin = score_margin(t.wins, t.draws, t.losses);
     const double low = elo(s - margin), high = elo(s + margin);
     char half[32] = "inf";
     if (low > -ELO_CAP && high < ELO_CAP) std::snprintf(half, sizeof half, "%.0f", (high - low) / 2);
@@ -199,26 +211,22 @@ std::string summary(const Tally& t, const MatchArgs& args) {
     return text;
 }
 
-std::atomic<bool> stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
-
-void request_stop(int) { stop_requested.store(true); }
-
 // The games shared by the workers: the next to start, and what the finished ones gave.
 class MatchRun {
 public:
-    MatchRun(const MatchArgs& args, std::FILE* pgn) : args_(args), pgn_(pgn), started_ms_(now_ms()) {}
+    MatchRun(const MatchArgs& args, std::FILE* pgn, const std::atomic<bool>& stop)
+        : args_(args), pgn_(pgn), stop_(stop), started_ms_(now_ms()) {}
 
     // Plays games until none is left or a stop is requested.
     void work() {
         for (;;) {
             const int index = next_.fetch_add(1);
-            if (index >= args_.games || stop_requested.load()) return;
+            if (index >= args_.games || stop_.load()) return;
             const int white_engine = index % 2;  // game 2k: the first engine has White; 2k+1: Black
             const std::string& fen = args_.openings[size_t(index / 2) % args_.openings.size()];
             const MatchEngineSetup& white = args_.engines[size_t(white_engine)];
             const MatchEngineSetup& black = args_.engines[size_t(1 - white_engine)];
-            const GameOutcome game = play_match_game(white, black, fen, args_.rules, stop_requested);
+            const GameOutcome game = play_match_game(white, black, fen, args_.rules, stop_);
             if (game.stopped) return;
             record(game, white_engine, white.name, black.name, fen, index + 1);
         }
@@ -235,7 +243,7 @@ private:
         std::lock_guard<std::mutex> hold(lock_);
         tally_.add(game, white_engine);
         if (pgn_) {
-            const std::string text = game_pgn(game, white, black, fen, round);
+            const std::string text = game_pgn(game, white, black, fen, round, args_.rules);
             std::fwrite(text.data(), 1, text.size(), pgn_);
             std::fflush(pgn_);
         }
@@ -248,6 +256,7 @@ private:
 
     const MatchArgs& args_;
     std::FILE* pgn_;
+    const std::atomic<bool>& stop_;
     const int64_t started_ms_;
     std::atomic<int> next_{0};
     std::mutex lock_;
@@ -273,18 +282,19 @@ int tool_match(int argc, char** argv) {
         std::fprintf(stderr, "match: cannot write %s\n", args.pgn_path.c_str());
         return 2;
     }
-    signal(SIGINT, request_stop);
-    signal(SIGTERM, request_stop);
-    signal(SIGPIPE, SIG_IGN);
-
-    MatchRun run(args, pgn);
+    StopSignals signals;
+    MatchRun run(args, pgn, signals.flag());
     std::vector<std::thread> workers;
     for (int w = 0; w < std::min(args.concurrency, args.games); w++) workers.emplace_back([&run] { run.work(); });
     for (std::thread& worker : workers) worker.join();
     if (pgn) std::fclose(pgn);
 
-    const bool stopped = stop_requested.load();
-    if (stopped) std::fprintf(stderr, "match: stopped; the summary counts the finished games only\n");
-    std::printf("%s\n", summary(run.tally(), args).c_str());
-    return stopped ? 1 : 0;
+    const Tally tally = run.tally();
+    std::printf("%s\n", summary(tally, args).c_str());
+    std::fflush(stdout);
+    if (!signals.requested()) return 0;
+    report_stopped("match", signals,
+                   "the summary counts the " + std::to_string(tally.games) + " finished games of " +
+                       std::to_string(args.games) + " (a match does not resume: play the rest as a new match)");
+    return EXIT_STOPPED;
 }

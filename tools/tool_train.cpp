@@ -3,7 +3,6 @@
 // agrees with the trained float net. Progress goes to standard error, the summary to standard
 // output. The state is saved to OUT.checkpoint after every epoch and when the run is interrupted;
 // the same command with --resume continues from it.
-#include <signal.h>
 
 #include <atomic>
 #include <cinttypes>
@@ -19,6 +18,7 @@
 #include "learn/trainer.h"
 #include "learn/training_set.h"
 #include "nnue/net_file.h"
+#include "tools/stop_signals.h"
 #include "tools/tool_args.h"
 #include "tools/tools.h"
 #include "util/clock.h"
@@ -185,9 +185,6 @@ void print_settings(FILE* out, const TrainSettings& t) {
                  t.loss.k, t.loss.power, t.seed, t.threads);
 }
 
-std::atomic<bool> stop_requested{false};
-void request_stop(int) { stop_requested = true; }
-
 // Quantises the net, checks it against the float net and writes it; false (nothing written) when
 // a check fails or the file cannot be written.
 bool export_net(const Trainer& trainer, const TrainingSet& set, const std::string& path) {
@@ -286,8 +283,7 @@ int tool_train(int argc, char** argv) {
     }
     print_settings(stderr, args.train);
 
-    signal(SIGINT, request_stop);
-    signal(SIGTERM, request_stop);
+    StopSignals signals;
     int64_t last_progress = now_ms();
     const auto progress = [&](const TrainProgress& p) {
         const int64_t now = now_ms();
@@ -306,18 +302,19 @@ int tool_train(int argc, char** argv) {
                      clock_text(r.seconds).c_str(), r.seconds > 0 ? double(train_positions) / r.seconds : 0.0);
         last_progress = now_ms();
     };
-    const TrainEnd end = trainer.run(progress, epoch_done, &stop_requested);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    const TrainEnd end = trainer.run(progress, epoch_done, &signals.flag());
 
     switch (end) {
     case TrainEnd::FAILED:
         std::fprintf(stderr, "train: %s\n", trainer.error().c_str());
         return 1;
     case TrainEnd::STOPPED:
-        std::fprintf(stderr, "train: stopped in epoch %d; the same command with --resume continues from %s\n",
-                     trainer.epochs_done() + 1, checkpoint.c_str());
-        return 1;
+        print_history(trainer, set.train().size());
+        report_stopped("train", signals,
+                       "in epoch " + std::to_string(trainer.epochs_done() + 1) + " of " +
+                           std::to_string(args.train.epochs) + ", the state saved in " + checkpoint +
+                           "; the same command with --resume continues");
+        return EXIT_STOPPED;
     case TrainEnd::PAUSED:
         std::fprintf(stderr, "train: paused after epoch %d of %d; the same command with --resume continues\n",
                      trainer.epochs_done(), args.train.epochs);

@@ -10,10 +10,10 @@ int tool_eval(int argc, char** argv);
 int tool_bench(int argc, char** argv);
 int tool_evalbench(int argc, char** argv);
 int tool_tb(int argc, char** argv);  // in builds with tablebase support only
-int tool_datagen(int argc, char** argv);  // not in the Windows tools (its workers need fork)
+int tool_datagen(int argc, char** argv);
 int tool_data(int argc, char** argv);
 int tool_train(int argc, char** argv);
-int tool_match(int argc, char** argv);  // not in the Windows tools (its engines are POSIX processes)
+int tool_match(int argc, char** argv);
 
 // Joins argv[0..argc) with blanks, so a FEN may be passed quoted or as separate words.
 std::string tools_join(int argc, char** argv);

@@ -70,16 +70,12 @@ const ToolCommand commands[] = {
 #if CORVINET_SYZYGY  // the tool is built with tablebase support only (tb/syzygy.h)
     {"tb", tool_tb, "tb <folders> <FEN>   tablebase verdict and distance to zeroing of each move", false, TB_DETAILS},
 #endif
-#if CORVINET_PROCESS_TOOLS  // datagen's workers and match's engines are POSIX processes: not on Windows
     {"datagen", tool_datagen, "datagen --out FILE [...]  self-play games for training data (--help for more)", true,
      nullptr},
-#endif
     {"data", tool_data, "data <count|validate|print|merge|shuffle|from-pgn> ...  training-data files (--help for more)",
      true, nullptr},
-#if CORVINET_PROCESS_TOOLS
     {"match", tool_match, "match --engine CMD --engine CMD --openings EPD --games N [...]  engine against engine (--help for more)",
      true, nullptr},
-#endif
     {"train", tool_train, "train --data FILE --out NET [...]  trains the learned evaluation's net (--help for more)",
      true, nullptr},
 };

@@ -8,9 +8,6 @@
 
 namespace {
 
-FILE* book_file = nullptr;
-int64_t book_entries = 0;
-
 int read_be(FILE* file, int bytes, uint64_t* value) {
     uint8_t buf[8];
     if (std::fread(buf, 1, bytes, file) != size_t(bytes)) return 0;
@@ -24,8 +21,8 @@ int seek_entry(FILE* file, int64_t index) { return platform_seek(file, index * B
 
 }  // namespace
 
-int book_open(const char* file_name) {
-    book_close();
+int book_open(Book* book, const char* file_name) {
+    book_close(book);
     FILE* file = std::fopen(file_name, "rb");
     if (!file) return 0;
     // Only a regular file can be a book: a directory or a device would fail or never end.
@@ -34,18 +31,20 @@ int book_open(const char* file_name) {
         std::fclose(file);
         return 0;
     }
-    book_file = file;
-    book_entries = size / BOOK_ENTRY_SIZE;
+    book->file = file;
+    book->entries = size / BOOK_ENTRY_SIZE;
     return 1;
 }
 
-void book_close() {
-    if (book_file) std::fclose(book_file);
-    book_file = nullptr;
-    book_entries = 0;
+void book_close(Book* book) {
+    if (book->file) std::fclose(book->file);
+    book->file = nullptr;
+    book->entries = 0;
 }
 
-int64_t book_entry_count() { return book_entries; }
+Book::~Book() { book_close(this); }
+
+int64_t book_entry_count(const Book* book) { return book->entries; }
 
 int book_read_entry(FILE* file, BookEntry* entry) {
     uint64_t key, move, weight, learn;
@@ -113,15 +112,15 @@ int book_choose(const BookEntry* candidates, int count, uint64_t t) {
     return 0;
 }
 
-Move book_probe(Position* pos, MoveList* list) {
-    if (!book_file || book_entries == 0) return 0;
+Move book_probe(Book* book, Position* pos, MoveList* list) {
+    if (!book->file || book->entries == 0) return 0;
     BookEntry candidates[BOOK_MAX_CANDIDATES];
-    int64_t first = book_find_first(book_file, book_entries, pos->key, &candidates[0]);
+    int64_t first = book_find_first(book->file, book->entries, pos->key, &candidates[0]);
     if (first < 0 || candidates[0].key != pos->key) return 0;
     int count = 1;
-    if (seek_entry(book_file, first + 1)) {
-        while (count < BOOK_MAX_CANDIDATES && first + count < book_entries &&
-               book_read_entry(book_file, &candidates[count]) && candidates[count].key == pos->key)
+    if (seek_entry(book->file, first + 1)) {
+        while (count < BOOK_MAX_CANDIDATES && first + count < book->entries &&
+               book_read_entry(book->file, &candidates[count]) && candidates[count].key == pos->key)
             count++;
     }
     int chosen = book_choose(candidates, count, uint64_t(now_ms()));

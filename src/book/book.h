@@ -17,15 +17,28 @@ constexpr const char* DEFAULT_BOOK_FILE = "CorvinetBookSmall.bin";
 constexpr int64_t BOOK_ENTRY_SIZE = 16;  // bytes of an entry in the file
 constexpr int BOOK_MAX_CANDIDATES = 255;
 
-// Closes any open book, then opens the named file read-only. A file that cannot be opened
-// (or is not a regular file) leaves the engine without a book, silently. Returns 1 when open.
-// Books beyond 2 GB are read whole on every system.
-int book_open(const char* file_name);
-void book_close();
-int64_t book_entry_count();
+// An opening book file: open, or not (no file, no entries). Each engine has its own (the "Book
+// File" option); it closes its file when destroyed and is not copied.
+struct Book {
+    FILE* file = nullptr;
+    int64_t entries = 0;  // whole entries in the file
 
-// A legal move of the position from the book, or 0. `list` is a work area for the legal moves.
-Move book_probe(Position* pos, MoveList* list);
+    Book() = default;
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+    ~Book();
+};
+
+// Closes any open book, then opens the named file read-only. A file that cannot be opened
+// (or is not a regular file) leaves the book closed, silently. Returns 1 when open.
+// Books beyond 2 GB are read whole on every system.
+int book_open(Book* book, const char* file_name);
+void book_close(Book* book);
+int64_t book_entry_count(const Book* book);
+
+// A legal move of the position from the book, or 0 (also for a closed book). `list` is a work
+// area for the legal moves.
+Move book_probe(Book* book, Position* pos, MoveList* list);
 
 // Index of the first entry whose key is not below `key`, with that entry in *best; -1 and a
 // never-matching entry when the file has no whole entry.

@@ -18,6 +18,10 @@ size_t keep_usable_openings(std::vector<std::string>* fens, bool chess960) {
 
 bool read_opening_file(const char* path, std::vector<std::string>* fens, std::string* error) {
     std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        *error = std::string("the opening file ") + path + " does not exist";
+        return false;
+    }
     if (!std::filesystem::is_regular_file(path, ignored)) {
         // A device or a pipe could be endless.
         *error = std::string("cannot read the opening file ") + path + " (not a regular file)";

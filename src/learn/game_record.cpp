@@ -124,10 +124,10 @@ bool game_start_position(const GameRecord& game, Position* pos) {
     return read_fen(pos, game.fen.c_str(), game.chess960);
 }
 
-bool prepare_game_file(const char* path) {
+bool prepare_game_file(const char* path, std::string* error) {
     std::FILE* file = std::fopen(path, "ab+");
     if (!file) {
-        std::fprintf(stderr, "cannot open %s for writing\n", path);
+        *error = std::string("cannot open ") + path + " for writing";
         return false;
     }
     std::fseek(file, 0, SEEK_END);
@@ -135,13 +135,17 @@ bool prepare_game_file(const char* path) {
     bool good = true;
     if (size == 0) {
         good = std::fwrite(GAME_FILE_MAGIC, 1, GAME_FILE_MAGIC_SIZE, file) == size_t(GAME_FILE_MAGIC_SIZE);
-        if (!good) std::fprintf(stderr, "cannot write %s\n", path);
+        if (!good) *error = std::string("cannot write ") + path;
     } else {
         char magic[GAME_FILE_MAGIC_SIZE] = {};
         std::fseek(file, 0, SEEK_SET);
         good = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
                std::memcmp(magic, GAME_FILE_MAGIC, GAME_FILE_MAGIC_SIZE) == 0;
-        if (!good) std::fprintf(stderr, "%s exists and is not a game data file\n", path);
+        if (!good) *error = std::string(path) + " exists and is not a game data file";
     }
-    return std::fclose(file) == 0 && good;
+    if (std::fclose(file) != 0 && good) {
+        *error = std::string("cannot write ") + path;
+        good = false;
+    }
+    return good;
 }

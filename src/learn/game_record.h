@@ -94,6 +94,6 @@ private:
 // played on it with play_game_move (board/draw.h).
 bool game_start_position(const GameRecord& game, Position* pos);
 
-// Writes the magic to an empty or new file, or checks it on a file that has data; false with a
-// message on standard error when the file cannot be used.
-bool prepare_game_file(const char* path);
+// Writes the magic to an empty or new file, or checks it on a file that has data; false with the
+// reason in *error when the file cannot be used.
+bool prepare_game_file(const char* path, std::string* error);

@@ -35,4 +35,8 @@ void gain_update(MoveOrdering* o, const Position* pos) {
     entry = g >= entry ? g : entry - 1;
 }
 
-void clear_move_ordering(MoveOrdering* o) { std::memset(o, 0, sizeof *o); }
+void clear_move_ordering(MoveOrdering* o) {
+    const StoredLockReader stored_lock = o->stored_lock;
+    *o = MoveOrdering{};
+    o->stored_lock = stored_lock;
+}

@@ -19,8 +19,6 @@ int mvv_lva(Move m) { return 6 * move_captured(m) + move_promoted(m) - move_piec
 
 int history_score(const MoveList* list, Move m) { return list->ordering->history[list->side & 1][stat_index(m)]; }
 
-StoredLockReader stored_lock_reader = nullptr;
-
 void score_evasions(const Position* pos, MoveList* list) {
     for (int i = 0; i < list->count; i++) {
         MoveItem* it = &list->items[i];
@@ -46,13 +44,14 @@ void score_evasions(const Position* pos, MoveList* list) {
 
 // The report on the dump file of a stored move that is not a legal move here. Kept out of
 // next_move: its text buffers would make every call of the picker set up an aligned frame.
-[[gnu::cold, gnu::noinline]] void report_invalid_hash_move(const Position* pos, Move m) {
+[[gnu::cold, gnu::noinline]] void report_invalid_hash_move(const Position* pos, Move m,
+                                                            const StoredLockReader& reader) {
     if (log_thread_is_quiet()) return;  // a helper thread of the search reports nothing
     log_printf(LOG_DUMP, "trans move failed = %s\n", move_text(m).text);
     log_printf(LOG_DUMP, "from = %d, to = %d, pc = %d, capt = %d, prom = %d\n", move_from(m), move_to(m),
                move_piece(m), move_captured(m), move_promoted(m));
     uint32_t lock;
-    const bool stored = stored_lock_reader && stored_lock_reader(pos->key, &lock);
+    const bool stored = reader.read && reader.read(reader.table, pos->key, &lock);
     log_printf(LOG_DUMP, "hashlock = %s, transhashlock = %s\n", key_hex(pos->key >> 32).text,
                stored ? key_hex(lock).text : "none");
     dump_board(pos);
@@ -127,7 +126,7 @@ bool accept(const Position* pos, MoveList* list, Stage code, MoveItem* item) {
         return true;
     case STAGE_HASH:
         if (!is_move_valid(pos, m, list->pinned)) {
-            report_invalid_hash_move(pos, m);
+            report_invalid_hash_move(pos, m, list->ordering ? list->ordering->stored_lock : StoredLockReader{});
             return false;
         }
         if (list->depth > 0 || move_is_tactical(m)) return true;
@@ -164,7 +163,6 @@ bool accept(const Position* pos, MoveList* list, Stage code, MoveItem* item) {
 
 }  // namespace
 
-void set_stored_lock_reader(StoredLockReader reader) { stored_lock_reader = reader; }
 
 bool is_good_capture(const Position* pos, Move m) {
     int promoted = move_promoted(m);

@@ -88,12 +88,6 @@ MoveItem* pick_best(MoveList* list);
 // Root ordering: hash move 97500, captures and promotions MVV/LVA + 32500, quiet moves 0.
 void score_root(MoveList* list);
 
-// Finds the lock of the transposition entry stored under key, for the dump report of a stored
-// move that is not legal in its position: true with *lock set, false when there is none.
-using StoredLockReader = bool (*)(uint64_t key, uint32_t* lock);
-// Installs the reader of the table the stored moves come from (the search does, when it builds
-// its tables); without one the report says "none".
-void set_stored_lock_reader(StoredLockReader reader);
 
 // True if a capture or promotion does not lose material: under-promotions never qualify;
 // captures of an equal or larger piece, and promoting captures, qualify without exchange

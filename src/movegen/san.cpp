@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "board/makemove.h"
+#include "movegen/attacks.h"
 #include "movegen/legal.h"
 
 namespace {
@@ -114,4 +116,69 @@ Move move_from_san(const Position* pos, const char* text) {
         found = move;
     }
     return found;
+}
+
+namespace {
+
+constexpr char PIECE_LETTERS[] = " PNBRQK";  // by piece type; a pawn has none in SAN
+
+char file_letter(int square) { return char('a' + (square & 7)); }
+char rank_digit(int square) { return char('1' + (square >> 3)); }
+
+// The file, the rank or both of the move's square of departure, as the other legal moves of the
+// same piece to the same square make it needed ("" when none is).
+std::string disambiguation(const MoveList& legal, Move move) {
+    bool other = false, same_file = false, same_rank = false;
+    for (int i = 0; i < legal.count; i++) {
+        const Move m = legal.items[i].move;
+        if (m == move || (m & MOVE_CASTLE) || move_piece(m) != move_piece(move) || move_to(m) != move_to(move) ||
+            move_promoted(m) != move_promoted(move) || move_from(m) == move_from(move))
+            continue;
+        other = true;
+        same_file |= (move_from(m) & 7) == (move_from(move) & 7);
+        same_rank |= (move_from(m) >> 3) == (move_from(move) >> 3);
+    }
+    if (!other) return "";
+    if (!same_file) return std::string(1, file_letter(move_from(move)));
+    if (!same_rank) return std::string(1, rank_digit(move_from(move)));
+    return std::string{file_letter(move_from(move)), rank_digit(move_from(move))};
+}
+
+// "+" when the move gives check, "#" when it mates, "" otherwise.
+const char* check_mark(const Position* pos, Move move) {
+    Position after = *pos;
+    UndoRecord undo;
+    make_move(&after, &undo, move);
+    if (!in_check(&after)) return "";
+    MoveList replies;
+    gen_legal(&after, &replies, 1);
+    return replies.count == 0 ? "#" : "+";
+}
+
+}  // namespace
+
+std::string move_to_san(const Position* pos, Move move) {
+    std::string text;
+    if (move & MOVE_CASTLE) {
+        text = move == pos->castling.move[castle_index(pos->side, 1)] ? "O-O-O" : "O-O";
+    } else {
+        const int piece = move_piece(move);
+        const bool capture = move_captured(move) != EMPTY;
+        if (piece == PAWN) {
+            if (capture) text += file_letter(move_from(move));
+        } else {
+            MoveList legal;
+            gen_legal(pos, &legal, 1);
+            text += PIECE_LETTERS[piece];
+            text += disambiguation(legal, move);
+        }
+        if (capture) text += 'x';
+        text += file_letter(move_to(move));
+        text += rank_digit(move_to(move));
+        if (move_promoted(move) != EMPTY) {
+            text += '=';
+            text += PIECE_LETTERS[move_promoted(move)];
+        }
+    }
+    return text + check_mark(pos, move);
 }

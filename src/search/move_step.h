@@ -26,12 +26,12 @@ enum class ChildPrefetch { NOW, ALREADY };
 // Starts loading what the search of the position after move reads first: its table bucket and
 // its evaluation-cache slot.
 [[gnu::always_inline]] inline void prefetch_move_child(const SearchThread* t, Move move) {
-    prefetch_child(&t->pos, move, &t->eval_tables.cache);
+    prefetch_child(t->tt, &t->pos, move, &t->eval_tables.cache);
 }
 
 // Starts loading the table bucket of the position after a pass.
 [[gnu::always_inline]] inline void prefetch_null_child(const SearchThread* t) {
-    tt_prefetch(key_after_null_move(&t->pos));
+    tt_prefetch(t->tt, key_after_null_move(&t->pos));
 }
 
 // Makes move on t->pos, after loading the child's memory unless the site has done so. The

@@ -35,7 +35,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
 
     StoredNode node;
     TransEntry stored;
-    if (TransEntry* entry = tt_probe(pos->key, &stored)) {
+    if (TransEntry* entry = tt_probe(t->tt, pos->key, &stored)) {
         read_stored_node(entry, t, &node);
     } else {
         node.hash_move = 0;
@@ -100,7 +100,7 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
     if (search_aborted(t)) return 0;
     if (best >= beta && best_move && !move_is_tactical(best_move))
         record_cutoff(&t->ordering, us, ply, best_move, depth);
-    tt_store(pos->key, best_move, depth, best > alpha0 ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
+    tt_store(t->tt, pos->key, best_move, depth, best > alpha0 ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
     return best;
 }
 

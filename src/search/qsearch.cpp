@@ -18,10 +18,10 @@ constexpr Bitboard CORNERS = (1ULL << A1) | (1ULL << H1) | (1ULL << A8) | (1ULL 
 // Probe shared by both routines: the stored move, and a cutoff on any stored bound outside
 // principal-variation nodes (the quiescence search does not look at the stored depths).
 // Returns true with *cut set when a bound ends the node.
-bool probe_quiescence(const Position* pos, int alpha, int beta, bool is_pv, Move* hash_move, int* cut) {
+bool probe_quiescence(SearchThread* t, int alpha, int beta, bool is_pv, Move* hash_move, int* cut) {
     *hash_move = 0;
     TransEntry stored;
-    TransEntry* entry = tt_probe(pos->key, &stored);
+    TransEntry* entry = tt_probe(t->tt, t->pos.key, &stored);
     if (!entry) return false;
     *hash_move = tt_entry_move(entry);
     if (is_pv) return false;
@@ -47,7 +47,7 @@ inline bool enter_quiescence(SearchThread* t, int alpha, int beta, bool is_pv, P
         *result = 0;
         return true;
     }
-    if (probe_quiescence(&t->pos, alpha, beta, is_pv, hash_move, result)) return true;
+    if (probe_quiescence(t, alpha, beta, is_pv, hash_move, result)) return true;
     if (t->pos.ply >= MAX_PLY - 1) {
         *result = static_eval(t);
         return true;
@@ -90,10 +90,10 @@ int search_moves_quiescence(SearchThread* t, MoveList* list, int alpha, int beta
     return best;
 }
 
-void store_quiescence(const Position* pos, Move best_move, int best, int alpha0, int beta) {
+void store_quiescence(TransTable* tt, const Position* pos, Move best_move, int best, int alpha0, int beta) {
     int upper = best < beta ? best : SCORE_INF;
     int lower = best > alpha0 ? best : -SCORE_INF;
-    tt_store_quiescence(pos->key, best_move, lower, upper);
+    tt_store_quiescence(tt, pos->key, best_move, lower, upper);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ int qsearch(SearchThread* t, int alpha, int beta, int q, PvLine* line, bool is_p
     Move best_move;
     best = search_moves_quiescence(t, &list, alpha, beta, q, line, is_pv, candidates, best, &best_move);
     if (search_aborted(t)) return 0;
-    store_quiescence(pos, best_move, best, alpha0, beta);
+    store_quiescence(t->tt, pos, best_move, best, alpha0, beta);
     return best;
 }
 
@@ -167,6 +167,6 @@ int qsearch_check(SearchThread* t, int alpha, int beta, int q, PvLine* line, boo
                                        &best_move);
     if (best == -SCORE_INF) best = mated_score(pos->ply);
     if (search_aborted(t)) return 0;
-    store_quiescence(pos, best_move, best, alpha0, beta);
+    store_quiescence(t->tt, pos, best_move, best, alpha0, beta);
     return best;
 }

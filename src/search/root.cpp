@@ -451,16 +451,16 @@ void iterative_deepening(SearchThread* t) {
 
     // A book move, when the game is still in the book, ends the search before it starts. The
     // book is for standard chess only.
-    if (control->status == THINKING && limits.options.own_book && !limits.options.chess960 &&
+    if (control->status == THINKING && control->book && limits.options.own_book && !limits.options.chess960 &&
         uint32_t(pos->key_count) <= uint32_t(limits.options.book_move_limit) && !is_draw_by_rule(pos)) {
-        r.best_move = book_probe(pos, &list);
+        r.best_move = book_probe(control->book, pos, &list);
         if (r.best_move) return;
     }
     r.easy_state = 0;
-    tt_new_search();
+    tt_new_search(t->tt);
 
     TransEntry stored;
-    TransEntry* entry = tt_probe(pos->key, &stored);
+    TransEntry* entry = tt_probe(t->tt, pos->key, &stored);
     Move hash_move = entry ? tt_entry_move(entry) : 0;
     if (hash_move == 0) extend_time(control, limits.time_per_move / 2);
 
@@ -494,7 +494,8 @@ void iterative_deepening(SearchThread* t) {
     // Limited play (UCI_LimitStrength) below full strength has its own iterations and chooses
     // its move itself, on this thread alone; any other search starts the helper threads.
     const bool limited = strength_search_wanted(limits.options);
-    if (!limited) helpers_start(t, &list);
+    ThreadPool* helpers = limited ? nullptr : t->pool;
+    if (helpers) helpers->start_helpers(t, &list);
     if (limited) strength_search(t, &list);
     else for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         search_iteration(t, &list, depth);
@@ -512,7 +513,7 @@ void iterative_deepening(SearchThread* t) {
             wait_for_stop(control);
         }
     }
-    if (!limited) helpers_stop();
+    if (helpers) helpers->stop_helpers();
     // Stopped before any root move was scored: play the move that would have been searched first.
     if (r.best_move == 0) r.best_move = fallback;
 }

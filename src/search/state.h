@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <random>
 
 #include "board/types.h"
 
@@ -79,16 +81,23 @@ struct SearchResults {
 };
 
 // Reads the input during a search and acts on it (sets the status, answers "isready"); installed
-// by the command layer, which owns the input.
+// by the command layer, which owns the input. Empty: the search reads no input.
 struct SearchControl;
-using InputPoll = void (*)(SearchControl* control);
+using InputPoll = std::function<void(SearchControl* control)>;
+
+struct Book;
 
 // Everything one "go" shares among the threads that search it.
 struct SearchControl {
     SearchLimits limits;
     std::atomic<int32_t> status{ABORTED};
     SearchResults results;
-    InputPoll poll_input = nullptr;
+    InputPoll poll_input;
+    // The opening book a thinking search with OwnBook plays from (the engine's); null: none.
+    Book* book = nullptr;
+    // The random preferences of the limited-strength search (search/strength.h), seeded from the
+    // system's random source when the control is made.
+    std::mt19937_64 random{std::random_device{}()};
     // Nodes and tablebase hits the helper threads of this search have reported so far
     // (search/pool.h); 0 while the search has none.
     std::atomic<uint64_t> helper_nodes{0};

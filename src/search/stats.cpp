@@ -3,9 +3,7 @@
 
 #include <cmath>
 
-#include "movegen/picker.h"
 #include "search/param_set.h"
-#include "search/tt.h"
 
 void build_reductions(int32_t divisor, int32_t offset, ReductionTable table) {
     const double slope = LMR_HUNDREDTHS / divisor;
@@ -21,7 +19,4 @@ void build_reductions(int32_t divisor, int32_t offset, ReductionTable table) {
     }
 }
 
-void init_search_tables() {
-    set_stored_lock_reader(tt_stored_lock);
-    build_param_sets();
-}
+void init_search_tables() { build_param_sets(); }

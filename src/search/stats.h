@@ -20,6 +20,6 @@ void build_reductions(int32_t divisor, int32_t offset, ReductionTable table);
 // A depth or move number as an index of the reduction tables: larger ones read the last row.
 inline int lmr_index(int x) { return x < LMR_TABLE_SIZE - 1 ? x : LMR_TABLE_SIZE - 1; }
 
-// Builds the parameter sets' tables (search/param_set.h) and connects the picker's report of an
-// illegal stored move to the transposition table (build_static_tables calls it after init_tables).
+// Builds the parameter sets' tables (search/param_set.h) (build_static_tables calls it after
+// init_tables).
 void init_search_tables();

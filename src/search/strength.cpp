@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
@@ -48,13 +47,6 @@ constexpr int MIN_DEPTH = 2;
 constexpr int64_t LIMITED_POLL_INTERVAL = 512;
 // Completed iterations with a mate score after which searching deeper changes nothing.
 constexpr int MATE_ITERATIONS_ENOUGH = 2;
-
-std::mt19937_64& generator() {
-    static std::mt19937_64 engine{std::random_device{}()};
-    return engine;
-}
-
-uint64_t next_random_word() { return generator()(); }
 
 // The score of root move m at this depth. While best is still -SCORE_INF the move gets an open
 // window; later moves a zero-window test at best - spread first, and an exact score only when they
@@ -129,7 +121,7 @@ StrengthLevel strength_level(int elo) {
 }
 
 int strength_choose(const int* scores, const int* exact, int count, int spread_cp,
-                    uint64_t (*random_word)()) {
+                    const std::function<uint64_t()>& random_word) {
     int best = -1;
     for (int i = 0; i < count; i++)
         if (exact[i] && (best < 0 || scores[i] > scores[best])) best = i;
@@ -230,7 +222,7 @@ void strength_search(SearchThread* t, MoveList* list) {
     }
     if (completed == 0) return;  // nothing scored: the caller plays its fallback move
 
-    int chosen = strength_choose(done.score, done.exact, count, level.spread_cp, next_random_word);
+    int chosen = strength_choose(done.score, done.exact, count, level.spread_cp, [control] { return control->random(); });
     r.best_move = list->items[chosen].move;
     r.ponder_move = done.line[chosen].length > 1 ? done.line[chosen].moves[1] : 0;
     // The last progress line is the move played, with the nodes of the whole search.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "board/types.h"
 #include "search/thread.h"
@@ -35,7 +36,7 @@ StrengthLevel strength_level(int elo);
 // move mated the longest defence is. Among the rest, the highest score plus a random preference in
 // 0..spread_cp wins; random_word draws it.
 int strength_choose(const int* scores, const int* exact, int count, int spread_cp,
-                    uint64_t (*random_word)());
+                    const std::function<uint64_t()>& random_word);
 
 // The limited search of "go" over the root list (legal moves, or the "searchmoves" ones) when
 // limited play is on, at the level of the limits' rating (options.elo): iterations up to the

@@ -40,7 +40,7 @@ void search_poll_tick(SearchThread* t) {
     if (now - r.last_info_time > PROGRESS_LINE_INTERVAL_MS) {
         uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
         log_printf(LOG_CONSOLE, "info time %llu nodes %llu hashfull %d nps %llu \n",
-                   (unsigned long long)elapsed, (unsigned long long)nodes, tt_hashfull(),
+                   (unsigned long long)elapsed, (unsigned long long)nodes, tt_hashfull(t->tt),
                    (unsigned long long)nps);
         r.last_info_time = now;
     }
@@ -124,7 +124,7 @@ void print_pv_info(const SearchThread* t, const PvLine* line, int depth, int alp
     }
     text_append(&b, "time %llu ", (unsigned long long)elapsed);
     text_append(&b, "nodes %llu ", (unsigned long long)nodes);
-    text_append(&b, "hashfull %d ", tt_hashfull());
+    text_append(&b, "hashfull %d ", tt_hashfull(t->tt));
     if (elapsed > 10) text_append(&b, "nps %llu ", (unsigned long long)(nodes * 1000 / uint64_t(elapsed)));
     if (tb_largest() > 0) text_append(&b, "tbhits %llu ", (unsigned long long)search_tb_hits(t));
     text_append(&b, "pv ");

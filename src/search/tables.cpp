@@ -69,7 +69,7 @@ bool table_cut_probe(SearchThread* t, int depth, int alpha, int beta, int* score
     }
     if (lower != upper && lower < beta && upper > alpha) return false;
     int store_depth = depth + TABLE_STORE_EXTRA_DEPTH < MAX_PLY - 1 ? depth + TABLE_STORE_EXTRA_DEPTH : MAX_PLY - 1;
-    tt_store(pos->key, 0, store_depth, lower, upper);
+    tt_store(t->tt, pos->key, 0, store_depth, lower, upper);
     *score = value;
     return true;
 }

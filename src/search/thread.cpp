@@ -2,6 +2,7 @@
 #include "search/thread.h"
 
 #include "nnue/active_net.h"
+#include "search/tt.h"
 
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval) {
@@ -22,4 +23,5 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->params = &param_set_for(t->net != nullptr);
     nnue_reset(&t->nnue);
     clear_move_ordering(&t->ordering);
+    t->ordering.stored_lock = StoredLockReader{tt_stored_lock, t->tt};
 }

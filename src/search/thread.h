@@ -1,6 +1,7 @@
 // A search thread's record: everything a search writes while it runs, apart from the shared
 // transposition table and the results of its "go" (search/state.h). Every search routine is
-// given the record of the thread it runs on and reaches its state through it.
+// given the record of the thread it runs on and reaches its state through it: the table and
+// the pool of helper threads too, which belong to the engine the thread searches for.
 #pragma once
 
 #include <atomic>
@@ -56,9 +57,13 @@ struct LineSteps {
     int made;  // steps on the board, the next one's index
 };
 
+struct TransTable;
+class ThreadPool;
+
 struct SearchThread {
     // Read or written at every node.
     SearchControl* control;  // the "go" this thread searches
+    TransTable* tt;          // the transposition table of its engine, shared by its threads
     uint64_t nodes;          // nodes searched, root and quiescence nodes included
     int64_t poll_count;      // nodes since the last tick
     int64_t poll_interval;   // nodes between two ticks (clock, limits, input)
@@ -83,6 +88,9 @@ struct SearchThread {
     // report_to (the main thread's SearchControl). false and null on the main thread.
     bool helper;
     SearchControl* report_to;
+    // The pool whose helpers search beside this thread (search/pool.h): the main thread's own;
+    // null on a helper and on a record searched alone.
+    ThreadPool* pool;
     uint64_t nodes_reported;    // of nodes, the part already reported
     uint64_t tb_hits_reported;  // of tb_hits, the part already reported
     // The learned evaluation's accumulators along the line on pos (used only with a net).
@@ -114,6 +122,6 @@ inline bool search_aborted(const SearchThread* t) {
 // Readies the thread to search control's "go" from pos: the position copied, the counters and
 // the move-ordering data cleared, the draw scores and the tick interval as given, the thread's
 // own evaluation caches in use, the net and the parameter set of the "Use NNUE" option at "go";
-// a main thread (not a helper) that reports to nobody.
+// a main thread (not a helper) that reports to nobody. t->tt must be set: the thread's table.
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval);

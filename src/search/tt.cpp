@@ -8,23 +8,16 @@
 
 namespace {
 
-// The table used when no heap table could be had, so that a probe always finds memory.
-constexpr uint64_t SMALL_TABLE_ENTRIES = 1024;
-TransSlot small_table[SMALL_TABLE_ENTRIES + TT_BUCKET_SIZE - 1];
-
-// The heap table, or null while the small static table is in use.
-TransSlot* heap_table = nullptr;
-
-void use_table(TransSlot* entries, uint64_t entry_count) {
-    trans_table.entries = entries;
-    trans_table.entry_count = entry_count;
-    trans_table.index_mask = entry_count - 1;
+void use_table(TransTable* tt, TransSlot* entries, uint64_t entry_count) {
+    tt->entries = entries;
+    tt->entry_count = entry_count;
+    tt->index_mask = entry_count - 1;
 }
 
-void release_heap_table() {
-    large_table_free(heap_table);
-    heap_table = nullptr;
-    use_table(small_table, SMALL_TABLE_ENTRIES);
+void release_heap_table(TransTable* tt) {
+    large_table_free(tt->heap_table);
+    tt->heap_table = nullptr;
+    use_table(tt, tt->small_table, TT_SMALL_ENTRIES);
 }
 
 uint64_t table_bytes(uint64_t entry_count) {
@@ -95,14 +88,14 @@ void tt_write(TransSlot* slot, const TransEntry& e) {
 namespace {
 
 // Counts one more entry with the current age; threads that race here may lose a count.
-void count_written() {
-    std::atomic_ref<uint32_t> count(trans_table.written_count);
+void count_written(TransTable* tt) {
+    std::atomic_ref<uint32_t> count(tt->written_count);
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Gives the entry the current age, keeping the move and the reserved bit.
-void refresh_age(TransEntry* e) {
-    e->data = (e->data & (TT_MOVE_MASK | TT_RESERVED_BIT)) | (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
+void refresh_age(const TransTable* tt, TransEntry* e) {
+    e->data = (e->data & (TT_MOVE_MASK | TT_RESERVED_BIT)) | (uint32_t(tt->current_age) << TT_AGE_SHIFT);
 }
 
 void report_no_memory() {
@@ -111,75 +104,80 @@ void report_no_memory() {
 
 }  // namespace
 
-TransTable trans_table = {small_table, SMALL_TABLE_ENTRIES, SMALL_TABLE_ENTRIES - 1, 0,
-                          {0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 1};
+TransTable::TransTable() : small_table{} {
+    heap_table = nullptr;
+    use_table(this, small_table, TT_SMALL_ENTRIES);
+    tt_clear(this);
+}
 
-bool tt_allocate(uint64_t megabytes) {
+TransTable::~TransTable() { release_heap_table(this); }
+
+bool tt_allocate(TransTable* tt, uint64_t megabytes) {
     if (megabytes < TT_MIN_MB) megabytes = TT_MIN_MB;
     uint64_t count = entries_for(megabytes);
     uint64_t memory = physical_memory();
 
     if (count != 0 && table_bytes(count) <= memory) {
         // Free first, so that a large table can be replaced by another large one.
-        release_heap_table();
+        release_heap_table(tt);
         TransSlot* entries = obtain(count);
         if (entries) {
-            heap_table = entries;
-            use_table(entries, count);
-            tt_clear();
+            tt->heap_table = entries;
+            use_table(tt, entries, count);
+            tt_clear(tt);
             return true;
         }
     }
 
     report_no_memory();
-    if (!heap_table) {
+    if (!tt->heap_table) {
         // No table to keep: take the largest one that can be had, down to the small one.
         if (count == 0) count = uint64_t(1) << 58;
-        while (count > SMALL_TABLE_ENTRIES && table_bytes(count) > memory) count >>= 1;
-        for (; count > SMALL_TABLE_ENTRIES; count >>= 1) {
+        while (count > TT_SMALL_ENTRIES && table_bytes(count) > memory) count >>= 1;
+        for (; count > TT_SMALL_ENTRIES; count >>= 1) {
             TransSlot* entries = obtain(count);
             if (entries) {
-                heap_table = entries;
-                use_table(entries, count);
+                tt->heap_table = entries;
+                use_table(tt, entries, count);
                 break;
             }
         }
     }
-    tt_clear();
+    tt_clear(tt);
     return false;
 }
 
-void tt_free() { release_heap_table(); }
+void tt_free(TransTable* tt) { release_heap_table(tt); }
 
-void tt_clear() {
-    trans_table.current_age = 0;
-    for (int i = 0; i < 16; i++) trans_table.age_distance[i] = (16 - i) & 15;
-    trans_table.written_count = 1;
+void tt_clear(TransTable* tt) {
+    tt->current_age = 0;
+    for (int i = 0; i < 16; i++) tt->age_distance[i] = (16 - i) & 15;
+    tt->written_count = 1;
     // The first entry loses its lock and data (its bounds stay, as the lock no longer matches).
-    TransSlot* first = &trans_table.entries[0];
+    TransSlot* first = &tt->entries[0];
     store_word(first->lock_word, uint64_t(bounds_check(load_word(first->bounds))) << 32);
 }
 
-void tt_erase() {
-    std::memset(trans_table.entries, 0, table_bytes(trans_table.entry_count));
-    tt_clear();
+void tt_erase(TransTable* tt) {
+    std::memset(tt->entries, 0, table_bytes(tt->entry_count));
+    tt_clear(tt);
 }
 
-void tt_new_search() {
-    int age = (trans_table.current_age + 1) & 15;
-    trans_table.current_age = age;
-    for (int i = 0; i < 16; i++) trans_table.age_distance[i] = (age - i + 16) & 15;
-    trans_table.written_count = 1;
+void tt_new_search(TransTable* tt) {
+    int age = (tt->current_age + 1) & 15;
+    tt->current_age = age;
+    for (int i = 0; i < 16; i++) tt->age_distance[i] = (age - i + 16) & 15;
+    tt->written_count = 1;
 }
 
-TransEntry* tt_probe(uint64_t key, TransEntry* out) {
-    TransSlot* bucket = tt_bucket(key);
+TransEntry* tt_probe(TransTable* tt, uint64_t key, TransEntry* out) {
+    TransSlot* bucket = tt_bucket(tt, key);
     uint32_t lock = tt_lock(key);
     for (int i = 0; i < TT_BUCKET_SIZE; i++) {
         TransEntry e = tt_read(&bucket[i]);
         if (e.lock != lock) continue;
         const uint32_t data = e.data;
-        refresh_age(&e);
+        refresh_age(tt, &e);
         if (e.data != data) tt_write(&bucket[i], e);
         *out = e;
         return out;
@@ -192,11 +190,11 @@ namespace {
 // Scans the bucket of the key. Returns the matching slot and sets *hit, or else the slot
 // to overwrite: the highest age_distance * 256 - depth, the earlier one on ties; *entry is
 // the slot's entry as read.
-TransSlot* find_slot(uint64_t key, int* hit, TransEntry* entry) {
-    TransSlot* bucket = tt_bucket(key);
+TransSlot* find_slot(const TransTable* tt, uint64_t key, int* hit, TransEntry* entry) {
+    TransSlot* bucket = tt_bucket(tt, key);
     uint32_t lock = tt_lock(key);
     TransSlot* victim = bucket;
-    int victim_score = -SCORE_INF;
+    int victim_score = -SCORE_INF;  // below every score: the first slot is always taken first
     for (int i = 0; i < TT_BUCKET_SIZE; i++) {
         TransEntry e = tt_read(&bucket[i]);
         if (e.lock == lock) {
@@ -204,7 +202,7 @@ TransSlot* find_slot(uint64_t key, int* hit, TransEntry* entry) {
             *entry = e;
             return &bucket[i];
         }
-        int score = trans_table.age_distance[tt_entry_age(&e)] * 256 - e.depth;
+        int score = tt->age_distance[tt_entry_age(&e)] * 256 - e.depth;
         if (score > victim_score) {
             victim_score = score;
             victim = &bucket[i];
@@ -216,29 +214,29 @@ TransSlot* find_slot(uint64_t key, int* hit, TransEntry* entry) {
 }
 
 // Gives the entry the current age, counting it as written in this search if it was not yet.
-void mark_written(TransEntry* e) {
-    if (tt_entry_age(e) != trans_table.current_age) count_written();
-    refresh_age(e);
+void mark_written(TransTable* tt, TransEntry* e) {
+    if (tt_entry_age(e) != tt->current_age) count_written(tt);
+    refresh_age(tt, e);
 }
 
-void overwrite(TransEntry* e, uint64_t key, Move move, int lower, int upper) {
-    if (tt_entry_age(e) != trans_table.current_age) count_written();
+void overwrite(TransTable* tt, TransEntry* e, uint64_t key, Move move, int lower, int upper) {
+    if (tt_entry_age(e) != tt->current_age) count_written(tt);
     e->lock = tt_lock(key);
     e->data = (move & TT_MOVE_MASK) | (e->data & TT_RESERVED_BIT) |
-              (uint32_t(trans_table.current_age) << TT_AGE_SHIFT);
+              (uint32_t(tt->current_age) << TT_AGE_SHIFT);
     e->lower = int16_t(lower);
     e->upper = int16_t(upper);
 }
 
 }  // namespace
 
-void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
+void tt_store(TransTable* tt, uint64_t key, Move move, int depth, int lower, int upper) {
     int hit;
-    TransEntry stored;
+    TransEntry stored{};  // find_slot fills it (the compiler cannot see that it always does)
     TransEntry* e = &stored;
-    TransSlot* slot = find_slot(key, &hit, e);
+    TransSlot* slot = find_slot(tt, key, &hit, e);
     if (hit) {
-        mark_written(e);
+        mark_written(tt, e);
         if (depth > e->depth) e->depth = uint8_t(depth);
         if (move != 0 && depth > e->move_depth) {
             e->move_depth = uint8_t(depth);
@@ -255,7 +253,7 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
         tt_write(slot, stored);
         return;
     }
-    overwrite(e, key, move, lower, upper);
+    overwrite(tt, e, key, move, lower, upper);
     e->depth = uint8_t(depth);
     e->move_depth = move != 0 ? uint8_t(depth) : 0;
     e->lower_depth = lower > -SCORE_INF ? uint8_t(depth) : 0;
@@ -263,20 +261,20 @@ void tt_store(uint64_t key, Move move, int depth, int lower, int upper) {
     tt_write(slot, stored);
 }
 
-void tt_store_quiescence(uint64_t key, Move move, int lower, int upper) {
+void tt_store_quiescence(TransTable* tt, uint64_t key, Move move, int lower, int upper) {
     int hit;
-    TransEntry stored;
+    TransEntry stored{};  // find_slot fills it
     TransEntry* e = &stored;
-    TransSlot* slot = find_slot(key, &hit, e);
+    TransSlot* slot = find_slot(tt, key, &hit, e);
     if (hit) {
         // Only bounds of depth 0 are replaced: deeper results always win over quiescence.
-        mark_written(e);
+        mark_written(tt, e);
         if (upper < SCORE_INF && e->upper_depth == 0) e->upper = int16_t(upper);
         if (lower > -SCORE_INF && e->lower_depth == 0) e->lower = int16_t(lower);
         tt_write(slot, stored);
         return;
     }
-    overwrite(e, key, move, lower, upper);
+    overwrite(tt, e, key, move, lower, upper);
     e->depth = 0;
     e->move_depth = 0;
     e->lower_depth = 0;
@@ -291,7 +289,7 @@ void tt_store_pv(SearchThread* t, const PvLine* pv, int depth) {
     if (length > room) length = room;
     int made = 0;
     for (; made < length && pv->moves[made] != 0; made++) {
-        tt_store(t->pos.key, pv->moves[made], depth, -SCORE_INF, SCORE_INF);
+        tt_store(t->tt, t->pos.key, pv->moves[made], depth, -SCORE_INF, SCORE_INF);
         do_move(t, pv->moves[made]);
         if (depth > 0) depth--;
     }
@@ -301,13 +299,15 @@ void tt_store_pv(SearchThread* t, const PvLine* pv, int depth) {
     }
 }
 
-int tt_hashfull() {
-    return int(uint64_t(std::atomic_ref<uint32_t>(trans_table.written_count).load(std::memory_order_relaxed)) * 1000 / trans_table.entry_count);
+int tt_hashfull(TransTable* tt) {
+    return int(uint64_t(std::atomic_ref<uint32_t>(tt->written_count).load(std::memory_order_relaxed)) * 1000 /
+               tt->entry_count);
 }
 
-bool tt_stored_lock(uint64_t key, uint32_t* lock) {
+bool tt_stored_lock(void* table, uint64_t key, uint32_t* lock) {
+    TransTable* tt = static_cast<TransTable*>(table);
     TransEntry stored;
-    const TransEntry* entry = tt_probe(key, &stored);
+    const TransEntry* entry = tt_probe(tt, key, &stored);
     if (!entry) return false;
     *lock = entry->lock;
     return true;

@@ -23,7 +23,7 @@ namespace {
 // depth decides the node; otherwise fills node from the entry (or the evaluation).
 bool probe_zero_window(SearchThread* t, int beta, int depth, StoredNode* node, int* cut) {
     TransEntry stored;
-    TransEntry* entry = tt_probe(t->pos.key, &stored);
+    TransEntry* entry = tt_probe(t->tt, t->pos.key, &stored);
     if (!entry) {
         node->hash_move = 0;
         node->move_depth = 0;
@@ -154,8 +154,8 @@ bool prune_before_moves(SearchThread* t, int beta, int depth, int v, Move hash_m
     return false;
 }
 
-void store_zero_window(const Position* pos, Move move, int depth, int best, int beta) {
-    tt_store(pos->key, move, depth, best >= beta ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
+void store_zero_window(TransTable* tt, const Position* pos, Move move, int depth, int best, int beta) {
+    tt_store(tt, pos->key, move, depth, best >= beta ? best : -SCORE_INF, best < beta ? best : SCORE_INF);
 }
 
 // The zero-window node, side to move in check or not. Not in check: razoring, the static null
@@ -258,7 +258,7 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
     }
     if (search_aborted(t)) return 0;
     if (!InCheck && cutoff && !move_is_tactical(cutoff)) record_cutoff(&t->ordering, us, ply, cutoff, depth);
-    store_zero_window(pos, cutoff, depth, best, beta);
+    store_zero_window(t->tt, pos, cutoff, depth, best, beta);
     return best;
 }
 

@@ -4,13 +4,12 @@
 
 #include "board/draw.h"
 #include "board/fen.h"
+#include "engine/engine.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "search/pool.h"
 #include "uci/bench.h"
+#include "uci/budget_search.h"
 #include "uci/opening.h"
-#include "uci/options.h"
-#include "uci/uci.h"
 #include "util/log.h"
 #include "util/random.h"
 
@@ -24,17 +23,24 @@ struct Streak {
 
 }  // namespace
 
-void selfplay_init(int hash_mb, bool use_nnue) {
-    set_option_defaults();
-    engine_options.use_nnue = use_nnue;
-    build_static_tables();
-    log_set_console(0);
-    allocate_bench_tables(uint64_t(hash_mb));
+EngineOptions selfplay_options(int hash_mb, bool use_nnue) {
+    EngineOptions options = bench_options(uint64_t(hash_mb));
+    options.use_nnue = use_nnue;
+    return options;
 }
 
-GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) {
+GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index) {
+    const std::atomic<bool> never{false};
+    GameRecord game;
+    play_selfplay_game(engine, settings, index, never, &game);
+    return game;
+}
+
+bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index,
+                        const std::atomic<bool>& stop, GameRecord* record) {
+    ThreadConsoleOff quiet;  // the searches print nothing of their own
     GameRandom random(settings.seed, index);
-    pool_clear_tables();
+    engine.clear_tables();
 
     // The opening: random plies from the start position or a line of the opening file, drawn
     // again while the game would be over or decided before it began.
@@ -44,13 +50,14 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
     recipe.random_plies = settings.random_plies;
     recipe.check_nodes = settings.nodes;
     Opening opening;
-    GameRecord game;
+    GameRecord& game = *record;
+    game = GameRecord{};
     game.chess960 = settings.chess960;
     game.result = RESULT_DRAW;
-    if (!draw_opening(recipe, &random, &opening)) {
+    if (!draw_opening(engine, recipe, &random, &opening)) {
         // No playable opening (every line of the book ended in the random plies): an empty game.
         game.fen = START_FEN;
-        return game;
+        return true;
     }
     Position& pos = opening.pos;
 
@@ -66,7 +73,8 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
             break;
         }
         if (is_draw_by_rule(&pos) || lacks_mating_material(&pos) || ply >= SELFPLAY_MAX_PLIES) break;
-        if (ply > 0) found = search_at_node_budget(&pos, settings.nodes);
+        if (stop.load(std::memory_order_relaxed)) return false;
+        if (ply > 0) found = search_at_node_budget(engine, &pos, settings.nodes);
         if (found.move == 0) break;  // cannot happen with a legal move to play; ends the game safely
         const int white_score = pos.side == WHITE ? found.score : -found.score;
         game.plies.push_back(GamePly{encode_game_move(found.move), int16_t(white_score)});
@@ -85,5 +93,5 @@ GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index) 
         if (level.length >= DRAW_ADJUDICATION_PLIES) break;
         play_game_move(&pos, found.move);
     }
-    return game;
+    return true;
 }

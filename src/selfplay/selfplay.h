@@ -4,10 +4,12 @@
 // the search starts from cleared tables, so the same game comes out on any worker, in any order.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/options.h"
 #include "learn/game_record.h"
 
 struct SelfPlaySettings {
@@ -30,12 +32,20 @@ constexpr int DRAW_ADJUDICATION_PLIES = 12;
 // Longer games are ended as draws.
 constexpr int SELFPLAY_MAX_PLIES = 400;
 
-// Readies this process to play: the fixed tables built, the hash tables allocated at hash_mb,
-// the console silenced (the search prints nothing); with use_nnue the games are searched with the
-// learned evaluation's net in use (nnue/active_net.h).
-void selfplay_init(int hash_mb, bool use_nnue = false);
+class Engine;
 
-// Plays game number `index` of the run the settings describe: its opening is drawn (uci/opening.h)
-// with the GameRandom of the run's seed and the game's number as its stream.
-GameRecord play_selfplay_game(const SelfPlaySettings& settings, uint64_t index);
+// The options of an engine that plays self-play games: the bench's (bench_options of uci/bench.h)
+// with a transposition table of hash_mb megabytes; with use_nnue the games are searched with the
+// learned evaluation's net in use (nnue/active_net.h).
+EngineOptions selfplay_options(int hash_mb, bool use_nnue = false);
+
+// Plays game number `index` of the run the settings describe with engine (of selfplay_options),
+// its tables emptied first: its opening is drawn (uci/opening.h) with the GameRandom of the run's
+// seed and the game's number as its stream. The searches print nothing (the calling thread's
+// console is off while it plays).
+GameRecord play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index);
+// The same game, given up between two moves once stop is raised: false then, with *game as far as
+// it went; true with the whole game.
+bool play_selfplay_game(Engine& engine, const SelfPlaySettings& settings, uint64_t index,
+                        const std::atomic<bool>& stop, GameRecord* game);
 

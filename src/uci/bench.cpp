@@ -10,13 +10,11 @@
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "engine/engine.h"
 #include "movegen/legal.h"
-#include "search/pool.h"
-#include "search/root.h"
 #include "search/state.h"
-#include "search/tt.h"
 #include "uci/go.h"
-#include "uci/uci.h"
+#include "uci/options.h"
 #include "util/clock.h"
 #include "util/log.h"
 
@@ -76,7 +74,13 @@ const char* const BENCH_FENS[] = {
 
 }  // namespace
 
-void allocate_bench_tables(uint64_t hash_mb) { pool_allocate_tables(hash_mb, BENCH_PAWN_HASH_MB); }
+EngineOptions bench_options(uint64_t hash_mb) {
+    EngineOptions options = option_defaults();
+    options.hash_mb = int32_t(hash_mb);
+    options.pawn_hash_mb = BENCH_PAWN_HASH_MB;
+    options.threads = 1;
+    return options;
+}
 
 int bench_depth_from_args(int argc, char** argv, int* depth) {
     *depth = BENCH_DEFAULT_DEPTH;
@@ -95,53 +99,39 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
     return 1;
 }
 
-bool take_nnue_flag(int* argc, char** argv) {
-    bool found = false;
-    int kept = 0;
-    for (int i = 0; i < *argc; i++) {
-        if (std::strcmp(argv[i], "--nnue") == 0)
-            found = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    *argc = kept;
-    return found;
-}
-
 BenchResult run_bench(int depth, int lines, int threads, bool use_nnue) {
-    // The default options, whatever the engine's are, but for the lines and the evaluation.
-    const EngineOptions saved = engine_options;
-    set_option_defaults();
-    engine_options.multi_pv = lines;
-    engine_options.use_nnue = use_nnue;
+    // The default options, but for the lines, the threads and the evaluation, and tables of fixed
+    // sizes.
+    EngineOptions options = bench_options(BENCH_HASH_MB);
+    options.multi_pv = lines;
+    options.use_nnue = use_nnue;
+    options.threads = threads;
+    Engine engine(options);
 
-    // Tables of fixed sizes, whatever the engine's defaults.
-    allocate_bench_tables(BENCH_HASH_MB);
-    pool_set_threads(threads);
-
-    static Position pos;
     BenchResult result = {0, 0, 0};
     int number = 0;
     for (const char* fen : BENCH_FENS) {
         number++;
+        Position pos;
         if (!read_fen(&pos, fen)) {
             std::printf("%2d invalid position: %s\n", number, fen);
             continue;
         }
-        pool_clear_tables();  // every position is searched as if alone
+        engine.clear_tables();  // every position is searched as if alone
         GoParams params;
         std::memset(&params, 0, sizeof params);
         params.depth = depth;
-        log_set_console(0);
-        prepare_search(&pos, &params, "");
-        SearchThread& main = main_thread();
-        main.poll_interval = INT64_MAX;  // no input polls, no clock tests
-        int64_t start = now_ms();
-        iterative_deepening(&main);
-        int64_t ms = now_ms() - start;
-        log_set_console(1);
-        const SearchResults& r = search_control.results;
-        const uint64_t nodes = search_nodes(&main);
+        int64_t ms;
+        {
+            ThreadConsoleOff quiet;  // the search prints nothing of its own
+            prepare_search(engine, &pos, &params, "");
+            engine.main_thread().poll_interval = INT64_MAX;  // no input polls, no clock tests
+            int64_t start = now_ms();
+            engine.search();
+            ms = now_ms() - start;
+        }
+        const SearchResults& r = engine.results();
+        const uint64_t nodes = search_nodes(&engine.main_thread());
         result.nodes += nodes;
         result.ms += ms;
         char best[8];
@@ -150,8 +140,6 @@ BenchResult run_bench(int depth, int lines, int threads, bool use_nnue) {
                     r.last_score, (unsigned long long)nodes, (long long)ms, fen);
         std::fflush(stdout);
     }
-    engine_options = saved;
-    pool_set_threads(1);
     if (result.ms > 0) result.nps = result.nodes * 1000 / uint64_t(result.ms);
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/options.h"
 #include "search/state.h"
 
 constexpr int BENCH_DEFAULT_DEPTH = 10;
@@ -17,10 +18,11 @@ struct BenchResult {
     uint64_t nps;    // nodes per second of that time, 0 when no time was measured
 };
 
-// Allocates every search thread's tables at the bench's sizes (a transposition table of hash_mb
-// megabytes), as the bench and self-play searches use them. pool_clear_tables (search/pool.h)
-// empties them before each search.
-void allocate_bench_tables(uint64_t hash_mb);
+// The options of an engine that searches as the bench does: the defaults (option_defaults of
+// uci/options.h) with a transposition table of hash_mb megabytes, pawn tables of the bench's size
+// and one thread. The bench and self-play build their engines of these (engine/engine.h), and
+// empty the tables before each search (Engine::clear_tables).
+EngineOptions bench_options(uint64_t hash_mb);
 
 // The bench depth from the arguments after "bench": none gives BENCH_DEFAULT_DEPTH, one must be
 // a depth 1..BENCH_MAX_DEPTH. Returns 0 for anything else, with a message on standard error that
@@ -28,16 +30,12 @@ void allocate_bench_tables(uint64_t hash_mb);
 // "bench: unexpected argument 'x'".
 int bench_depth_from_args(int argc, char** argv, int* depth);
 
-// Runs the bench at depth with lines principal variations (MultiPV) and prints one line per position on standard output
-// ("<n> bestmove <move> score <score> nodes <nodes> time <ms> fen <FEN>"); the caller prints
-// the closing line. Needs the fixed tables built; allocates the hash tables at the bench's
-// sizes, leaves them allocated, and restores the options it overrides.
-// With threads above 1 the search runs on that many threads (threads - 1 helpers, ended
-// afterwards), and the node counts are those of every thread.
+// Runs the bench at depth with lines principal variations (MultiPV) and prints one line per
+// position on standard output ("<n> bestmove <move> score <score> nodes <nodes> time <ms> fen
+// <FEN>"); the caller prints the closing line. Needs the fixed tables built; searches on an engine
+// of its own (bench_options), gone at the end.
+// With threads above 1 the search runs on that many threads, and the node counts are those of
+// every thread.
 // With use_nnue the searches evaluate with the learned evaluation's net in use (EvalFile), as
 // "Use NNUE" does: a node total of its own.
 BenchResult run_bench(int depth, int lines = 1, int threads = 1, bool use_nnue = false);
-
-// The bench's flag for the learned evaluation: true when "--nnue" is among the arguments, which
-// it then removes (the others keep their order).
-bool take_nnue_flag(int* argc, char** argv);

@@ -15,9 +15,11 @@ struct SearchOutcome {
     int score;
 };
 
-// Searches pos on the engine's main search thread (main_thread() of search/pool.h) at a budget of
-// nodes, reading no input and leaving the options as they are: the move and score of the last
-// iteration finished within the budget; when the budget ends even the first iteration, that first
-// iteration's, searched to its end. Move 0 when pos has no legal move. Prints what the search
-// prints: callers turn the console off around it.
-SearchOutcome search_at_node_budget(const Position* pos, int nodes);
+class Engine;
+
+// Searches pos with the engine at a budget of nodes, with its options, reading no input: the move
+// and score of the last iteration finished within the budget; when the budget ends even the first
+// iteration, that first iteration's, searched to its end. Move 0 when pos has no legal move.
+// Prints what the search prints: callers search on a silenced thread (log_quiet_thread) or turn
+// the thread's console off around it (ThreadConsoleOff).
+SearchOutcome search_at_node_budget(Engine& engine, const Position* pos, int nodes);

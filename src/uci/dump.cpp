@@ -7,9 +7,7 @@
 #include "board/move_text.h"
 #include "eval/evaluate.h"
 #include "movegen/attacks.h"
-#include "nnue/active_net.h"
 #include "nnue/reference.h"
-#include "uci/options.h"
 #include "util/text_buffer.h"
 
 namespace {
@@ -28,7 +26,7 @@ bool is_black_piece(const Position* pos, int sq) {
     return (pos->colors[BLACK] & bit) && !(pos->colors[WHITE] & bit);
 }
 
-DumpText dump_text(const Position* pos) {
+DumpText dump_text(const Position* pos, const NetParameters* net) {
     DumpText text;
     TextBuffer buf = text_buffer(text.text, sizeof text.text);
 
@@ -48,11 +46,13 @@ DumpText dump_text(const Position* pos) {
     text_append(&buf, "Ep = %d, ", pos->ep);
     text_append(&buf, "Fifty = %d, ", pos->fifty);
     text_append(&buf, "Ev = %d, ", evaluate(pos));
-    if (engine_options.use_nnue) text_append(&buf, "Nnue = %d, ", nnue_reference_evaluate(nnue_active_net(), pos));
+    if (net) text_append(&buf, "Nnue = %d, ", nnue_reference_evaluate(*net, pos));
     text_append(&buf, "Ch = %s,\n", in_check(pos) ? "T" : "F");
     text_append(&buf, "H = %s, ", key_hex(pos->key).text);
     text_append(&buf, "PH = %s\n", key_hex(pos->pawn_key).text);
     return text;
 }
 
-void install_board_dump() { set_dump_text_writer(dump_text); }
+void install_board_dump() {
+    set_dump_text_writer([](const Position* pos) { return dump_text(pos); });
+}

@@ -6,7 +6,7 @@
 
 #include "board/fen.h"
 #include "book/opening_file.h"
-#include "search/pool.h"
+#include "engine/engine.h"
 #include "uci/opening.h"
 #include "uci/uci.h"
 #include "util/log.h"
@@ -49,38 +49,17 @@ void report(const std::string& message) {
     log_printf(LOG_CONSOLE | LOG_FILE, "info string genfens: %s\n", message.c_str());
 }
 
-// While genfens runs: the console off (the searches print nothing of their own), the search on
-// the main thread alone at full strength, without the book, contempt or several lines. Everything
-// is as it was once the object goes.
-class QuietSearchScope {
-public:
-    QuietSearchScope() : saved_options_(engine_options), threads_(pool_threads()) {
-        engine_options.own_book = false;
-        engine_options.contempt = 0;
-        engine_options.multi_pv = 1;
-        engine_options.limit_strength = false;
-        pool_set_threads(1);
-        log_set_console(false);
-    }
-    ~QuietSearchScope() {
-        log_set_console(true);
-        pool_set_threads(threads_);
-        engine_options = saved_options_;
-    }
-    QuietSearchScope(const QuietSearchScope&) = delete;
-    QuietSearchScope& operator=(const QuietSearchScope&) = delete;
-
-    // Prints one line on the console and the log file, the console staying off for the searches.
-    void print_line(const std::string& line) {
-        log_set_console(true);
-        log_printf(LOG_CONSOLE | LOG_FILE, "%s\n", line.c_str());
-        log_set_console(false);
-    }
-
-private:
-    EngineOptions saved_options_;
-    int threads_;
-};
+// The engine genfens searches with: the options of the engine it is run from (its Hash size above
+// all), searching on one thread at full strength, without the book, contempt or several lines.
+EngineOptions genfens_options(const EngineOptions& options) {
+    EngineOptions own = options;
+    own.own_book = false;
+    own.contempt = 0;
+    own.multi_pv = 1;
+    own.limit_strength = false;
+    own.threads = 1;
+    return own;
+}
 
 // The book's usable FENs, or false with the reason reported.
 bool load_book(const std::string& path, bool chess960, std::vector<std::string>* fens) {
@@ -144,14 +123,14 @@ std::string genfens_fen(const Position* pos, int plies) {
     return write_fen_with_counters(pos, move_number).text;
 }
 
-void genfens_command(const char* text) {
+void genfens_command(const EngineOptions& options, const char* text) {
     GenfensRequest request;
     std::string error;
     if (!parse_genfens(text, &request, &error)) {
         report(error);
         return;
     }
-    const bool chess960 = engine_options.chess960;
+    const bool chess960 = options.chess960;
     std::vector<std::string> book;
     if (!request.book.empty() && !load_book(request.book, chess960, &book)) return;
 
@@ -160,16 +139,21 @@ void genfens_command(const char* text) {
     recipe.chess960 = chess960;
     recipe.random_plies = book.empty() ? GENFENS_RANDOM_PLIES : GENFENS_BOOK_RANDOM_PLIES;
     recipe.check_nodes = GENFENS_CHECK_NODES;
-    QuietSearchScope scope;
-    pool_clear_tables();  // the same openings whatever was searched before
+    Engine engine(genfens_options(options));  // new tables: the same openings whatever was searched before
     for (uint64_t i = 0; i < request.count; i++) {
         GameRandom random(request.seed, i);
         Opening opening;
-        if (!draw_opening(recipe, &random, &opening)) {
-            scope.print_line("info string genfens: no playable opening found after " + std::to_string(i) +
-                             " openings (every line of the book ends in the random plies)");
+        bool drawn;
+        {
+            ThreadConsoleOff quiet;  // the searches print nothing of their own
+            drawn = draw_opening(engine, recipe, &random, &opening);
+        }
+        if (!drawn) {
+            report("no playable opening found after " + std::to_string(i) +
+                   " openings (every line of the book ends in the random plies)");
             return;
         }
-        scope.print_line("info string genfens " + genfens_fen(&opening.pos, recipe.random_plies));
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string genfens %s\n",
+                   genfens_fen(&opening.pos, recipe.random_plies).c_str());
     }
 }

@@ -8,16 +8,17 @@
 // EPD or FEN file; its FENs read by the Chess960 rules when UCI_Chess960 is on), drawn again while
 // the game ended on the way or a search of GENFENS_CHECK_NODES nodes scores it beyond
 // OPENING_SCORE_LIMIT. Opening number i comes from the random stream (S, i): every bit of S
-// counts, and the same S, book and Hash size give the same openings. The searches run on the
-// main thread alone, at full strength, without the book, contempt or several lines (the options
-// are restored afterwards), from tables cleared when the command starts. Each opening takes
-// milliseconds and is printed at once.
+// counts, and the same S, book and Hash size give the same openings. The searches run on an engine
+// of genfens' own, made when the command starts with the Hash size of the engine it is run from:
+// one thread at full strength, without the book, contempt or several lines; the engine it is run
+// from is left as it was. Each opening takes milliseconds and is printed at once.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "board/types.h"
+#include "engine/options.h"
 
 constexpr uint64_t GENFENS_MAX_COUNT = 1000000;
 constexpr int GENFENS_RANDOM_PLIES = 8;
@@ -41,7 +42,8 @@ bool parse_genfens(const char* text, GenfensRequest* request, std::string* error
 // at the start position or the book's line after `plies` plies), as genfens prints it.
 std::string genfens_fen(const Position* pos, int plies);
 
-// Handles a genfens line (text: the words after "genfens"). Bad arguments, a book that cannot be
-// read or holds no usable position are reported as "info string genfens: ..." and nothing else
-// happens.
-void genfens_command(const char* text);
+// Handles a genfens line (text: the words after "genfens") run from an engine of these options
+// (UCI_Chess960 reads the book's FENs, Hash sizes genfens' own engine). Bad arguments, a book that
+// cannot be read or holds no usable position are reported as "info string genfens: ..." and
+// nothing else happens.
+void genfens_command(const EngineOptions& options, const char* text);

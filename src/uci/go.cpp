@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine.h"
 #include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "search/param_set.h"
-#include "search/pool.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/supervise.h"
@@ -66,8 +66,6 @@ int has_word(const char* text, const char* word) { return std::strstr(text, word
 
 }  // namespace
 
-SearchControl search_control;
-
 void parse_go_params(const char* text, GoParams* p) {
     p->infinite = has_word(text, "infinite");
     p->ponder = has_word(text, "ponder");
@@ -108,12 +106,13 @@ TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t p
     return plan;
 }
 
-void prepare_search(const Position* pos, const GoParams* p, const char* text) {
-    SearchControl& control = search_control;
+void prepare_search(Engine& engine, const Position* pos, const GoParams* p, const char* text) {
+    const EngineOptions& options = engine.options();
+    SearchControl& control = engine.control();
     SearchLimits& limits = control.limits;
     limits = SearchLimits{};
     control.status = ABORTED;
-    control.poll_input = poll_input;
+    control.poll_input = nullptr;
     limits.max_depth = UNLIMITED_DEPTH;
     limits.start_time = now_ms();
 
@@ -163,8 +162,8 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     int32_t increment = pos->side == WHITE ? p->winc : p->binc;
     if (pos->side == WHITE ? p->has_wtime : p->has_btime) {
         limits.time_limited = true;
-        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, engine_options.time_buffer,
-                                  param_set_for(engine_options.use_nnue));
+        TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, options.time_buffer,
+                                  param_set_for(options.use_nnue));
         log_printf(LOG_FILE, "info string Time is limited: ");
         log_printf(LOG_FILE, "max = %d, ", int(plan.target));
         log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));
@@ -172,7 +171,7 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
         limits.soft_limit = limits.start_time + plan.target;
         limits.abs_limit = limits.start_time + plan.hard;
     }
-    limits.options = static_cast<const SearchOptions&>(engine_options);
+    limits.options = static_cast<const SearchOptions&>(options);
     limits.table_pieces = tb_probe_pieces(limits.options.syzygy_probe_limit);
 
     if (p->infinite) {
@@ -188,23 +187,26 @@ void prepare_search(const Position* pos, const GoParams* p, const char* text) {
     reset_results(&control);
 
     EvalContext eval;
-    eval.draw_score[pos->side] = -engine_options.contempt;
-    eval.draw_score[pos->side ^ 1] = engine_options.contempt;
-    start_thread(&main_thread(), &control, pos, eval, POLL_INTERVAL);
+    eval.draw_score[pos->side] = -options.contempt;
+    eval.draw_score[pos->side ^ 1] = options.contempt;
+    engine.start_search(pos, eval, POLL_INTERVAL);
 }
 
-void go_command(Position* pos, const char* text) {
+void go_command(UciSession& session, const char* text) {
     GoParams params;
     parse_go_params(text, &params);
-    prepare_search(pos, &params, text);
-    search_and_report();
+    prepare_search(session.engine, &session.position, &params, text);
+    search_and_report(session);
 }
 
-void search_and_report() {
-    iterative_deepening(&main_thread());
-    if (quit_requested) return;  // "quit" arrived during the search: no "bestmove"
+void search_and_report(UciSession& session) {
+    Engine& engine = session.engine;
+    engine.control().poll_input = [&session](SearchControl* control) { poll_input(session, control); };
+    engine.search();
+    engine.control().poll_input = nullptr;
+    if (session.quit_requested) return;  // "quit" arrived during the search: no "bestmove"
 
-    const SearchResults& r = search_control.results;
+    const SearchResults& r = engine.results();
     if (r.best_move != 0) {
         log_printf(LOG_CONSOLE | LOG_FILE, "bestmove %s", move_text(r.best_move).text);
         if (r.ponder_move != 0) log_printf(LOG_CONSOLE | LOG_FILE, " ponder %s", move_text(r.ponder_move).text);

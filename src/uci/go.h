@@ -43,19 +43,20 @@ struct TimePlan {
 TimePlan plan_time(int64_t time, int64_t increment, int32_t movestogo, int32_t ponder, int32_t time_buffer,
                    const SearchParams& params);
 
-// The engine's search: the record of its "go". The main thread that searches it is the pool's
-// thread 0 (main_thread() of search/pool.h).
-extern SearchControl search_control;
+class Engine;
+struct UciSession;
 
-// Everything "go" does before searching: sets the limits of search_control from the parameters
-// and the options (with the search moves and the status), and readies the main thread to search
-// a copy of pos with cleared move-ordering data, the draw scores of the contempt and the usual
-// tick interval.
-void prepare_search(const Position* pos, const GoParams* params, const char* text);
+// Everything "go" does before searching: sets the limits of the engine's search control from the
+// parameters and the engine's options (with the search moves and the status), and readies the
+// engine's main thread to search a copy of pos with cleared move-ordering data, the draw scores
+// of the contempt and the usual tick interval. The search reads no input until a hook is
+// installed (SearchControl::poll_input).
+void prepare_search(Engine& engine, const Position* pos, const GoParams* params, const char* text);
 
-// Runs the prepared search and prints "bestmove" (after a no-legal-move note, "bestmove 0000");
-// prints nothing when "quit" arrived during the search.
-void search_and_report();
+// Runs the session's prepared search, reading the input while it runs, and prints "bestmove"
+// (after a no-legal-move note, "bestmove 0000"); prints nothing when "quit" arrived during the
+// search.
+void search_and_report(UciSession& session);
 
-// Handles "go": prepares, searches, prints "bestmove".
-void go_command(Position* pos, const char* text);
+// Handles "go" for the session's engine and position: prepares, searches, prints "bestmove".
+void go_command(UciSession& session, const char* text);

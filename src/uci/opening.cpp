@@ -24,7 +24,7 @@ bool play_random_plies(Position* pos, int plies, GameRandom* random) {
 
 }  // namespace
 
-bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* opening) {
+bool draw_opening(Engine& engine, const OpeningRecipe& recipe, GameRandom* random, Opening* opening) {
     const bool from_book = recipe.book && !recipe.book->empty();
     bool found = false;
     for (int attempt = 0; attempt < OPENING_ATTEMPTS; attempt++) {
@@ -33,7 +33,7 @@ bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* open
         Position pos;
         if (!read_position(&pos, fen, recipe.chess960)) continue;
         if (!play_random_plies(&pos, recipe.random_plies, random)) continue;
-        const SearchOutcome check = search_at_node_budget(&pos, recipe.check_nodes);
+        const SearchOutcome check = search_at_node_budget(engine, &pos, recipe.check_nodes);
         if (check.move == 0) continue;
         opening->pos = pos;
         opening->check = check;

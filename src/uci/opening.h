@@ -35,5 +35,5 @@ struct Opening {
 // plies, then the search at the recipe's node budget; drawn again while the game ended on the way
 // or the score is beyond OPENING_SCORE_LIMIT, up to OPENING_ATTEMPTS times, after which the last
 // opening with a legal move to play is taken whatever its score. False when no attempt gave such
-// an opening (a book of finished or refused positions only). Uses the engine's main search thread.
-bool draw_opening(const OpeningRecipe& recipe, GameRandom* random, Opening* opening);
+// an opening (a book of finished or refused positions only). The judging searches are engine's.
+bool draw_opening(Engine& engine, const OpeningRecipe& recipe, GameRandom* random, Opening* opening);

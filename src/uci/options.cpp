@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "eval/pawns.h"
 #include "nnue/active_net.h"
+#include "engine/engine.h"
 #include "search/pool.h"
 #include "search/strength.h"
 #include "search/thread.h"
@@ -52,9 +53,9 @@ enum class OutOfRange {
                        // it, tried all the same
 };
 
-// Puts the value just stored in engine_options into effect (tables, book, threads, ...); false
-// when that could not be done, and the previous value is put back.
-using ApplyOption = bool (*)();
+// Puts the value just stored in the engine's options into effect (tables, book, threads, ...);
+// false when that could not be done, and the previous value is put back.
+using ApplyOption = bool (*)(Engine& engine);
 
 // One option: what the "uci" reply announces, where its value is kept, and what applies it. An
 // option without a field (Ponder) is announced and its "setoption" ignored; one without an apply
@@ -119,62 +120,65 @@ constexpr UciOption syzygy(UciOption o) {
     return o;
 }
 
-bool apply_hash() {
-    const int32_t mb = engine_options.hash_mb;
+bool apply_hash(Engine& engine) {
+    const int32_t mb = engine.options().hash_mb;
     if (mb < int32_t(TT_MIN_MB))
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Hash %d is below the smallest table: using %d MB\n", mb,
                    int(TT_MIN_MB));
-    return pool_set_hash(uint64_t(mb));
+    return engine.set_hash(uint64_t(mb));
 }
 
-bool apply_pawn_hash() {
-    pool_set_pawn_hash(engine_options.pawn_hash_mb);
+bool apply_pawn_hash(Engine& engine) {
+    engine.set_pawn_hash(engine.options().pawn_hash_mb);
     return true;
 }
 
-bool clear_hash() {
-    pool_new_game();
+bool clear_hash(Engine& engine) {
+    engine.new_game();
     return true;
 }
 
 // The helpers there are stay when their number does not change, as when a controller sends its
 // options before every game.
-bool apply_threads() {
-    pool_set_threads(engine_options.threads);
+bool apply_threads(Engine& engine) {
+    engine.set_threads(engine.options().threads);
     return true;
 }
 
-bool apply_book_file() {
-    book_open(engine_options.book_file.c_str());
+bool apply_book_file(Engine& engine) {
+    engine.open_book(engine.options().book_file);
     return true;
 }
 
-bool apply_log_files() {
-    log_set_files(engine_options.log_files);
+// The log files are the process's: every engine of it writes the same ones.
+bool apply_log_files(Engine& engine) {
+    log_set_files(engine.options().log_files);
     return true;
 }
 
 // Loads the tables of the folder list (or, for "" and "<empty>", turns probing off) and reports
 // what was found.
-bool apply_syzygy_path() {
+// The tables are the process's: every engine of it probes the same ones.
+bool apply_syzygy_path(Engine& engine) {
     const bool had_tables = tb_largest() > 0;
-    const std::vector<std::string> notes = tb_load(engine_options.syzygy_path);
+    const std::vector<std::string> notes = tb_load(engine.options().syzygy_path);
     for (const std::string& note : notes) log_printf(LOG_CONSOLE | LOG_FILE, "info string %s\n", note.c_str());
     if (notes.empty() && had_tables) log_printf(LOG_CONSOLE | LOG_FILE, "info string Syzygy tablebases off\n");
     return true;
 }
 
 // Turning the learned evaluation on says which net it uses.
-bool apply_use_nnue() {
-    if (engine_options.use_nnue)
+bool apply_use_nnue(Engine& engine) {
+    if (engine.options().use_nnue)
         log_printf(LOG_CONSOLE | LOG_FILE, "info string Learned evaluation on: %s\n", nnue_active_net_name().c_str());
     return true;
 }
 
 // Reads the net file named (or, for "" and "<built-in>", takes the built-in net again). A file
-// that is missing or not a net is refused with the reason, and the net in use stays.
-bool apply_eval_file() {
-    const std::string& path = engine_options.eval_file;
+// that is missing or not a net is refused with the reason, and the net in use stays. The net is
+// the process's: every engine of it evaluates with the same one.
+bool apply_eval_file(Engine& engine) {
+    const std::string& path = engine.options().eval_file;
     if (path.empty() || path == NNUE_BUILT_IN_NAME) {
         nnue_use_built_in_net();
     } else {
@@ -272,16 +276,16 @@ bool read_check(const char* text, bool* value) {
 
 // Stores value in field and puts it into effect; the previous value comes back when that fails.
 template <typename T>
-void store(const UciOption& option, T& field, const T& value) {
+void store(Engine& engine, const UciOption& option, T& field, const T& value) {
     const T previous = field;
     field = value;
-    if (option.apply && !option.apply()) field = previous;
+    if (option.apply && !option.apply(engine)) field = previous;
 }
 
-void set_spin(const UciOption& option, const char* text) {
+void set_spin(Engine& engine, const UciOption& option, const char* text) {
     int32_t value = 0;
     const bool number = read_number(text, &value);
-    int32_t& field = engine_options.*option.number;
+    int32_t& field = engine.options().*option.number;
     const bool outside = !number || value < option.min || value > option.max;
     const int32_t nearest = value < option.min ? option.min : (value > option.max ? option.max : value);
     switch (option.out_of_range) {
@@ -308,23 +312,23 @@ void set_spin(const UciOption& option, const char* text) {
         }
         break;
     }
-    store(option, field, value);
+    store(engine, option, field, value);
 }
 
-void set_check(const UciOption& option, const char* text) {
+void set_check(Engine& engine, const UciOption& option, const char* text) {
     if (!option.flag) return;  // announced for the GUI only
     bool value = false;
     if (!read_check(text, &value)) {
         log_printf(LOG_CONSOLE | LOG_FILE, "info string %s takes true or false, not \"%s\"\n", option.name, text);
         return;
     }
-    store(option, engine_options.*option.flag, value);
+    store(engine, option, engine.options().*option.flag, value);
 }
 
 // The option's "setoption" with the text after "value " (null when the line has none).
-void set_option(const UciOption& option, const char* value) {
+void set_option(Engine& engine, const UciOption& option, const char* value) {
     if (option.type == OptionType::BUTTON) {
-        option.apply();
+        option.apply(engine);
         return;
     }
     if (!value) {
@@ -332,9 +336,9 @@ void set_option(const UciOption& option, const char* value) {
         value = "";
     }
     switch (option.type) {
-    case OptionType::SPIN: set_spin(option, value); break;
-    case OptionType::CHECK: set_check(option, value); break;
-    case OptionType::STRING: store(option, engine_options.*option.text, std::string(value)); break;
+    case OptionType::SPIN: set_spin(engine, option, value); break;
+    case OptionType::CHECK: set_check(engine, option, value); break;
+    case OptionType::STRING: store(engine, option, engine.options().*option.text, std::string(value)); break;
     case OptionType::BUTTON: break;
     }
 }
@@ -369,17 +373,13 @@ EngineOptions option_defaults() {
     return defaults;
 }
 
-EngineOptions engine_options = option_defaults();
-
-void set_option_defaults() { engine_options = option_defaults(); }
-
 void print_options() {
     for (const UciOption& option : OPTIONS)
         if (in_build(option)) print_option(option);
     if (TUNING_IN_BUILD) print_tune_options();
 }
 
-void setoption_command(const char* text) {
+void setoption_command(Engine& engine, const char* text) {
     const char* name = std::strstr(text, "name ");
     if (!name) return;
     name += 5;
@@ -387,7 +387,7 @@ void setoption_command(const char* text) {
     if (value) value += 6;
     for (const UciOption& option : OPTIONS) {
         if (!in_build(option) || !starts_with_any_case(name, option.name)) continue;
-        set_option(option, value);
+        set_option(engine, option, value);
         return;
     }
     if (TUNING_IN_BUILD && tune_setoption(name, value)) return;

@@ -20,7 +20,8 @@ bool ends_by_itself(const SearchControl& control) {
 
 // The input has ended during the search: no "stop" can come any more, and the engine ends once
 // the "go" has answered. A search that ends by itself runs on to its limit without reading the
-// input again; any other stops as on "stop". Either way it prints its "bestmove".
+// input again; any other stops as on "stop". Either way it prints its "bestmove". (The hook is
+// cleared while it runs: nothing of it is touched after this returns.)
 void on_end_of_input(SearchControl* control) {
     if (ends_by_itself(*control)) {
         control->poll_input = nullptr;
@@ -33,7 +34,7 @@ void on_end_of_input(SearchControl* control) {
 
 }  // namespace
 
-void poll_input(SearchControl* control) {
+void poll_input(UciSession& session, SearchControl* control) {
     char line[POLL_LINE_SIZE];
     int status = take_waiting_line(line, sizeof line);
     if (status == LINE_NOT_READY) return;
@@ -41,7 +42,7 @@ void poll_input(SearchControl* control) {
     log_printf(LOG_FILE, "%s\n", line);
     if (std::strncmp(line, "quit", 4) == 0) {
         // The search unwinds at once and "go" ends the engine without a "bestmove".
-        quit_requested = 1;
+        session.quit_requested = true;
         control->status = ABORTED;
     } else if (std::strncmp(line, "stop", 4) == 0) {
         control->status = ABORTED;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/fen.h"
@@ -15,7 +16,6 @@
 #include "eval/material.h"
 #include "eval/regions.h"
 #include "movegen/legal.h"
-#include "search/pool.h"
 #include "search/root.h"
 #include "search/stats.h"
 #include "search/tuned_params.h"
@@ -27,8 +27,6 @@
 #include "util/log.h"
 
 namespace {
-
-char line[LINE_BUFFER_SIZE];
 
 int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -48,7 +46,7 @@ const char* argument_after(const char* text, size_t keyword_length) {
     return length > keyword_length ? text + keyword_length + 1 : text + length;
 }
 
-void start_position(Position* pos) { read_fen(pos, START_FEN, engine_options.chess960); }
+void start_position(Position* pos, bool chess960) { read_fen(pos, START_FEN, chess960); }
 
 void uci_reply() {
     log_printf(LOG_CONSOLE | LOG_FILE, "id name Corvinet %s\n", ENGINE_VERSION);
@@ -60,36 +58,38 @@ void uci_reply() {
 // Looks a move token up among the legal moves of pos, under-promotions included; 0 when
 // none has that text.
 Move find_game_move(const Position* pos, const char* token) {
-    static MoveList legal;
+    MoveList legal;
     gen_legal(pos, &legal, 1);
     return find_move(&legal, token);
 }
 
-void run_nothing(const char*) {}
+void run_nothing(UciSession&, const char*) {}
 
-void run_unknown(const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "info string Unknown UCI command.\n"); }
+void run_unknown(UciSession&, const char*) {
+    log_printf(LOG_CONSOLE | LOG_FILE, "info string Unknown UCI command.\n");
+}
 
 // Commands by the start of the line, tested in this order; the first match wins, so
 // "ucinewgame" comes before "uci" and "uciok" counts as "uci".
 struct CommandHandler {
     const char* prefix;
-    void (*run)(const char* line);
+    void (*run)(UciSession& session, const char* line);
 };
 
 const CommandHandler command_handlers[] = {
-    {"ucinewgame", [](const char*) { pool_new_game(); }},
-    {"uci", [](const char*) { uci_reply(); }},
+    {"ucinewgame", [](UciSession& s, const char*) { s.engine.new_game(); }},
+    {"uci", [](UciSession&, const char*) { uci_reply(); }},
     {"debug", run_nothing},
-    {"isready", [](const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "readyok\n"); }},
-    {"position", [](const char* l) { position_command(&game_position, argument_after(l, 8)); }},
-    {"go", [](const char* l) { go_command(&game_position, argument_after(l, 2)); }},
-    {"setoption", [](const char* l) { setoption_command(argument_after(l, 9)); }},
+    {"isready", [](UciSession&, const char*) { log_printf(LOG_CONSOLE | LOG_FILE, "readyok\n"); }},
+    {"position", [](UciSession& s, const char* l) { position_command(s, argument_after(l, 8)); }},
+    {"go", [](UciSession& s, const char* l) { go_command(s, argument_after(l, 2)); }},
+    {"setoption", [](UciSession& s, const char* l) { setoption_command(s.engine, argument_after(l, 9)); }},
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
-    {"quit", [](const char*) { quit_requested = 1; }},
-    {"genfens", [](const char* l) { genfens_command(argument_after(l, 7)); }},
+    {"quit", [](UciSession& s, const char*) { s.quit_requested = true; }},
+    {"genfens", [](UciSession& s, const char* l) { genfens_command(s.engine.options(), argument_after(l, 7)); }},
     // The tuning build's SPSA input lines; any other build does not know the command.
-    {"spsa", TUNING_IN_BUILD ? [](const char*) { spsa_command(); } : run_unknown},
+    {"spsa", TUNING_IN_BUILD ? [](UciSession&, const char*) { spsa_command(); } : run_unknown},
     {nullptr, run_unknown},
 };
 
@@ -97,8 +97,11 @@ const CommandHandler command_handlers[] = {
 
 const char* const ENGINE_VERSION = CORVINET_VERSION;  // given by the build, from the file VERSION
 
-Position game_position;
-int quit_requested = 0;
+UciSession::UciSession() : UciSession(option_defaults()) {}
+
+UciSession::UciSession(const EngineOptions& options) : engine(options) {
+    start_position(&position, options.chess960);
+}
 
 // The fixed tables in the order they depend on each other.
 void build_static_tables() {
@@ -111,14 +114,6 @@ void build_static_tables() {
     install_board_dump();
 }
 
-// The fixed tables, then the book (by default usually absent, which is silent) and the hash
-// tables as the options give them.
-void build_startup_tables() {
-    build_static_tables();
-    book_open(engine_options.book_file.c_str());
-    pool_allocate_tables(uint64_t(engine_options.hash_mb), engine_options.pawn_hash_mb);
-}
-
 void engine_startup() {
 #ifdef SIGPIPE
     // A controller that has gone away must not kill the engine in the middle of a write:
@@ -129,9 +124,7 @@ void engine_startup() {
     log_open_files();
     log_printf(LOG_CONSOLE | LOG_FILE, "Corvinet %s by Brenwick & Tamsory\n", ENGINE_VERSION);
     log_printf(LOG_CONSOLE | LOG_FILE, "Use Universal Chess Interface(UCI) commands\n");
-    set_option_defaults();
-    build_startup_tables();
-    start_position(&game_position);
+    build_static_tables();
 }
 
 void play_move_list(Position* pos, const char* text) {
@@ -169,15 +162,17 @@ bool read_fen_reported(Position* pos, const char* text, bool chess960) {
     return false;
 }
 
-void position_command(Position* pos, const char* text) {
+void position_command(UciSession& session, const char* text) {
+    Position* pos = &session.position;
+    const bool chess960 = session.engine.options().chess960;
     const char* p = skip_blanks(text);
     if (starts_with(p, "startpos")) {
         p = skip_blanks(p + 8);
-        start_position(pos);
+        start_position(pos, chess960);
     } else if (starts_with(p, "fen")) {
         p = skip_blanks(p + 3);
         // A refused FEN leaves the previous position; its moves belong to the refused one.
-        if (!read_fen_reported(pos, p, engine_options.chess960)) return;
+        if (!read_fen_reported(pos, p, chess960)) return;
         const char* moves = std::strstr(p, "moves");
         p = moves ? moves : p + std::strlen(p);
     }
@@ -186,11 +181,11 @@ void position_command(Position* pos, const char* text) {
     play_move_list(pos, p + 5);
 }
 
-int run_command(const char* text) {
+int run_command(UciSession& session, const char* text) {
     const CommandHandler* command = command_handlers;
     while (command->prefix && !starts_with(text, command->prefix)) command++;
-    command->run(text);
-    return quit_requested ? 0 : 1;
+    command->run(session, text);
+    return session.quit_requested ? 0 : 1;
 }
 
 bool is_command_name(const char* text) {
@@ -205,7 +200,9 @@ bool is_command_name(const char* text) {
     return false;
 }
 
-void command_loop() {
+void command_loop(UciSession& session) {
+    std::vector<char> buffer(LINE_BUFFER_SIZE);
+    char* line = buffer.data();
     for (;;) {
         int status = read_command_line(line, LINE_BUFFER_SIZE);
         if (status == LINE_END_OF_INPUT) std::strcpy(line, "quit");
@@ -213,14 +210,14 @@ void command_loop() {
         if (status == LINE_TRUNCATED)
             log_printf(LOG_FILE, "Line longer than %d characters: the rest was dropped\n",
                        LINE_BUFFER_SIZE - 1);
-        if (!run_command(line)) engine_exit();
+        if (!run_command(session, line)) engine_exit(session);
     }
 }
 
-void engine_exit() {
-    pool_free();  // the helper threads end first
+void engine_exit(UciSession& session) {
+    session.engine.set_threads(1);  // the helper threads end first
     log_close_files();
-    book_close();
+    book_close(&session.engine.book());
     tb_unload();
     std::exit(0);
 }

@@ -26,6 +26,7 @@ LogFile& run_log = log_files[0];
 
 bool console_on = true;
 thread_local bool thread_quiet = false;
+thread_local bool thread_console = true;
 bool files_on = true;
 
 constexpr size_t FORMAT_BUFFER_SIZE = 1024;
@@ -103,13 +104,15 @@ void log_set_files(bool on) {
 
 void log_set_console(bool on) { console_on = on; }
 
+void log_set_thread_console(bool on) { thread_console = on; }
+
 void log_quiet_thread() { thread_quiet = true; }
 
 bool log_thread_is_quiet() { return thread_quiet; }
 
 void log_printf(int level, const char* format, ...) {
     if (thread_quiet) return;
-    const bool to_console = (level & LOG_CONSOLE) && console_on;
+    const bool to_console = (level & LOG_CONSOLE) && console_on && thread_console;
     bool to_files = false;
     for (const LogFile& f : log_files) to_files = to_files || ((level & f.level) && f.file != PLATFORM_NO_FILE);
     if (!to_console && !to_files) return;

@@ -25,6 +25,18 @@ void log_set_files(bool on);
 // Console output on or off; the files are unaffected. Tools that run the search without a
 // controlling program turn the console off around it.
 void log_set_console(bool on);
+// Console output of the calling thread on or off (on for every new thread): while it is off,
+// what the thread writes goes to the files only. The bench and the tools run searches on their
+// own engines with the console of the searching thread off, while other threads print on.
+void log_set_thread_console(bool on);
+// Turns the calling thread's console off for the life of the object, then back on.
+class ThreadConsoleOff {
+public:
+    ThreadConsoleOff() { log_set_thread_console(false); }
+    ~ThreadConsoleOff() { log_set_thread_console(true); }
+    ThreadConsoleOff(const ThreadConsoleOff&) = delete;
+    ThreadConsoleOff& operator=(const ThreadConsoleOff&) = delete;
+};
 // Silences the calling thread: log_printf writes nothing from it. The search's helper threads
 // call it first, so that only the thread that owns the input and output ever writes.
 void log_quiet_thread();

@@ -1,11 +1,13 @@
 // The few calls into the operating system that the engine makes, for POSIX systems (Linux) and
 // Windows: standard input without blocking, memory for the large tables, the log files shared by
-// several engines, files beyond 2 GB, folders and links. util/platform_posix.cpp and
+// several engines, files beyond 2 GB, folders and links, and the programs the tools start (the
+// engines of a match). util/platform_posix.cpp and
 // util/platform_windows.cpp implement them; the rest of the engine knows no system.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,3 +118,41 @@ bool platform_link_file(const std::string& target, const std::string& link);
 bool platform_remove_file(const std::string& path);
 // Removes an empty folder; false on failure.
 bool platform_remove_folder(const std::string& folder);
+
+// ---- Programs this one starts (the engines of a match) -------------------------------------
+
+// A program started by this one and spoken to through pipes: its standard input and output are
+// this object's; its standard error is this program's. On POSIX systems the command is run by
+// /bin/sh -c in a process group of its own; on Windows it is the command line of a new process
+// (its first word the program). Destroying the object kills the program if it still runs.
+// Several threads may each start and drive their own.
+class PlatformChild {
+public:
+    PlatformChild();
+    ~PlatformChild();
+    PlatformChild(const PlatformChild&) = delete;
+    PlatformChild& operator=(const PlatformChild&) = delete;
+
+    // Starts the command; false (with nothing left running) when no program could be started.
+    // A child that runs already is killed first.
+    bool start(const std::string& command);
+    // Writes all of text to the program's input; false when it no longer reads (or has no input).
+    bool write(const char* text, size_t length);
+    // Waits up to timeout_ms milliseconds (0: not at all) for the program's output and reads what
+    // is there into buf (size > 0 bytes): the number of bytes read (> 0), 0 when nothing came in
+    // time, or PLATFORM_INPUT_ENDED once its output has closed (it ended, or closed it).
+    int read(char* buf, int size, int timeout_ms);
+    // Closes both pipes: the program reads the end of its input.
+    void close_pipes();
+    // Waits up to timeout_ms milliseconds for the program to end by itself; true when it has.
+    bool wait_exit(int64_t timeout_ms);
+    // Kills the program and what it started (its process group; on Windows the process), and
+    // waits until it has ended. Nothing happens when none runs.
+    void kill();
+    // True from a successful start until kill.
+    bool started() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

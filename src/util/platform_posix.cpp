@@ -6,15 +6,23 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "util/clock.h"
+
+extern char** environ;
 
 namespace {
 
@@ -23,6 +31,8 @@ constexpr mode_t SHARED_FILE_MODE = 0644;
 constexpr size_t WORKING_FOLDER_SIZE = 4096;
 constexpr const char* DEFAULT_TEMP_FOLDER = "/tmp";
 constexpr const char* TEMP_NAME_PATTERN = "XXXXXX";  // mkdtemp's random part
+constexpr const char* SHELL = "/bin/sh";
+constexpr int64_t EXIT_POLL_MS = 5;  // interval of the looks for a child's exit
 
 }  // namespace
 
@@ -192,5 +202,130 @@ bool platform_link_file(const std::string& target, const std::string& link) {
 bool platform_remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool platform_remove_folder(const std::string& folder) { return rmdir(folder.c_str()) == 0; }
+
+// ---- Programs this one starts --------------------------------------------------------------
+
+// The child's process (-1: none; also its process group) and this side's ends of its pipes.
+struct PlatformChild::State {
+    pid_t pid = -1;
+    int to_child = -1;
+    int from_child = -1;
+};
+
+PlatformChild::PlatformChild() : state_(std::make_unique<State>()) {}
+
+PlatformChild::~PlatformChild() { kill(); }
+
+namespace {
+
+void close_fd(int* fd) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+}
+
+}  // namespace
+
+// posix_spawn rather than fork: nothing of this (threaded) program runs in the child, and the
+// pipes, opened close-on-exec, reach no other child started at the same time.
+bool PlatformChild::start(const std::string& command) {
+    kill();
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);  // a group of its own, so that a kill reaches all of it
+    // The child starts with the default signal actions: this program may ignore SIGPIPE.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char> text(command.begin(), command.end());
+    text.push_back('\0');
+    char shell_name[] = "sh";
+    char option[] = "-c";
+    char* arguments[] = {shell_name, option, text.data(), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, SHELL, &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(in[0]);
+    close(out[1]);
+    if (failed) {
+        close(in[1]);
+        close(out[0]);
+        return false;
+    }
+    state_->pid = pid;
+    state_->to_child = in[1];
+    state_->from_child = out[0];
+    return true;
+}
+
+bool PlatformChild::write(const char* text, size_t length) {
+    while (length > 0) {
+        if (state_->to_child < 0) return false;
+        const ssize_t written = ::write(state_->to_child, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        text += written;
+        length -= size_t(written);
+    }
+    return true;
+}
+
+int PlatformChild::read(char* buf, int size, int timeout_ms) {
+    if (state_->from_child < 0) return PLATFORM_INPUT_ENDED;
+    pollfd watch = {state_->from_child, POLLIN, 0};
+    const int ready = poll(&watch, 1, timeout_ms);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
+    const ssize_t got = ready < 0 ? -1 : ::read(state_->from_child, buf, size_t(size));
+    if (got > 0) return int(got);
+    if (got < 0 && errno == EINTR) return 0;
+    close_fd(&state_->from_child);
+    return PLATFORM_INPUT_ENDED;
+}
+
+void PlatformChild::close_pipes() {
+    close_fd(&state_->to_child);
+    close_fd(&state_->from_child);
+}
+
+// The exit is looked for without reaping (WNOWAIT): while the shell is not reaped its group id
+// cannot be taken by another process, so that the kill of the group reaches only what it left.
+bool PlatformChild::wait_exit(int64_t timeout_ms) {
+    if (state_->pid < 0) return true;
+    const int64_t deadline = now_ms() + timeout_ms;
+    for (;;) {
+        siginfo_t info{};
+        const int looked = waitid(P_PID, id_t(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (looked < 0 && errno == EINTR) continue;
+        if (looked < 0 || info.si_pid == state_->pid) return true;
+        if (now_ms() >= deadline) return false;
+        usleep(useconds_t(EXIT_POLL_MS * 1000));
+    }
+}
+
+void PlatformChild::kill() {
+    close_pipes();
+    if (state_->pid < 0) return;
+    ::kill(-state_->pid, SIGKILL);
+    while (waitpid(state_->pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    state_->pid = -1;
+}
+
+bool PlatformChild::started() const { return state_->pid >= 0; }
 
 #endif  // !_WIN32

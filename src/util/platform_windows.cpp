@@ -349,4 +349,146 @@ bool platform_remove_file(const std::string& path) { return DeleteFileA(path.c_s
 
 bool platform_remove_folder(const std::string& folder) { return RemoveDirectoryA(folder.c_str()); }
 
+// ---- Programs this one starts --------------------------------------------------------------
+//
+// Anonymous pipes cannot be waited on with a timeout: a thread of the child's own reads its output
+// with blocking reads into a queue, which read() waits on. The thread owns the queue with the
+// child object and ends when the pipe breaks (the child has ended), so that a child killed while
+// the thread reads leaves nothing waiting on the object.
+
+namespace {
+
+constexpr DWORD CHILD_READ_CHUNK = 4096;
+
+struct ChildOutput {
+    HANDLE pipe = nullptr;  // this side's end of the child's output; closed by the reader
+    std::mutex lock;
+    std::condition_variable arrived;  // bytes or the end came
+    std::string bytes;                // read and not yet taken
+    bool ended = false;
+};
+
+void read_child_output(std::shared_ptr<ChildOutput> out) {
+    char chunk[CHILD_READ_CHUNK];
+    for (;;) {
+        DWORD n = 0;
+        const bool read = ReadFile(out->pipe, chunk, CHILD_READ_CHUNK, &n, nullptr);
+        std::lock_guard<std::mutex> guard(out->lock);
+        if (!read || n == 0) {
+            CloseHandle(out->pipe);
+            out->pipe = nullptr;
+            out->ended = true;
+            out->arrived.notify_all();
+            return;
+        }
+        out->bytes.append(chunk, n);
+        out->arrived.notify_all();
+    }
+}
+
+void close_handle(HANDLE* handle) {
+    if (*handle) CloseHandle(*handle);
+    *handle = nullptr;
+}
+
+}  // namespace
+
+struct PlatformChild::State {
+    HANDLE process = nullptr;
+    HANDLE to_child = nullptr;  // this side's end of the child's input
+    std::shared_ptr<ChildOutput> output;
+    bool output_closed = false;  // close_pipes: what still arrives is not read
+};
+
+PlatformChild::PlatformChild() : state_(std::make_unique<State>()) {}
+
+PlatformChild::~PlatformChild() { kill(); }
+
+bool PlatformChild::start(const std::string& command) {
+    kill();
+    // The child's ends of the pipes are inheritable from their making to the child's start: one
+    // child at a time is started, so that no other child inherits them.
+    static std::mutex start_lock;
+    std::lock_guard<std::mutex> starting(start_lock);
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE child_in = nullptr, to_child = nullptr, from_child = nullptr, child_out = nullptr;
+    if (!CreatePipe(&child_in, &to_child, &inheritable, 0)) return false;
+    if (!CreatePipe(&from_child, &child_out, &inheritable, 0)) {
+        CloseHandle(child_in);
+        CloseHandle(to_child);
+        return false;
+    }
+    SetHandleInformation(to_child, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(from_child, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_in;
+    startup.hStdOutput = child_out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    const bool ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
+    CloseHandle(child_in);
+    CloseHandle(child_out);
+    if (!ok) {
+        CloseHandle(to_child);
+        CloseHandle(from_child);
+        return false;
+    }
+    CloseHandle(started.hThread);
+    state_->process = started.hProcess;
+    state_->to_child = to_child;
+    state_->output = std::make_shared<ChildOutput>();
+    state_->output->pipe = from_child;
+    state_->output_closed = false;
+    std::thread(read_child_output, state_->output).detach();
+    return true;
+}
+
+bool PlatformChild::write(const char* text, size_t length) {
+    while (length > 0) {
+        if (!state_->to_child) return false;
+        DWORD written = 0;
+        if (!WriteFile(state_->to_child, text, DWORD(length), &written, nullptr) || written == 0) return false;
+        text += written;
+        length -= written;
+    }
+    return true;
+}
+
+int PlatformChild::read(char* buf, int size, int timeout_ms) {
+    if (!state_->output || state_->output_closed) return PLATFORM_INPUT_ENDED;
+    ChildOutput& out = *state_->output;
+    std::unique_lock<std::mutex> guard(out.lock);
+    out.arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return !out.bytes.empty() || out.ended; });
+    if (out.bytes.empty()) return out.ended ? PLATFORM_INPUT_ENDED : 0;
+    const size_t n = std::min(out.bytes.size(), size_t(size));
+    std::memcpy(buf, out.bytes.data(), n);
+    out.bytes.erase(0, n);
+    return int(n);
+}
+
+void PlatformChild::close_pipes() {
+    close_handle(&state_->to_child);
+    state_->output_closed = true;  // the reader closes its end once the child has gone
+}
+
+bool PlatformChild::wait_exit(int64_t timeout_ms) {
+    if (!state_->process) return true;
+    return WaitForSingleObject(state_->process, DWORD(std::max<int64_t>(timeout_ms, 0))) == WAIT_OBJECT_0;
+}
+
+void PlatformChild::kill() {
+    close_pipes();
+    if (!state_->process) return;
+    if (WaitForSingleObject(state_->process, 0) != WAIT_OBJECT_0) TerminateProcess(state_->process, 1);
+    WaitForSingleObject(state_->process, INFINITE);
+    close_handle(&state_->process);
+    state_->output.reset();
+}
+
+bool PlatformChild::started() const { return state_->process != nullptr; }
+
 #endif  // _WIN32

@@ -1,0 +1,34 @@
+#include "uci/net_arguments.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "nnue/active_net.h"
+
+bool take_net_arguments(const char* command, int* argc, char** argv, NetArguments* net) {
+    int kept = 0;
+    for (int i = 0; i < *argc; i++) {
+        if (std::strcmp(argv[i], "--nnue") == 0) {
+            net->use_nnue = true;
+        } else if (std::strcmp(argv[i], "--net") == 0) {
+            if (i + 1 >= *argc) {
+                std::fprintf(stderr, "%s: --net needs a net file\n", command);
+                return false;
+            }
+            net->use_nnue = true;
+            net->net_file = argv[++i];
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    return true;
+}
+
+bool load_net_arguments(const char* command, const NetArguments& net) {
+    if (net.net_file.empty()) return true;
+    std::string error;
+    if (nnue_load_net_file(net.net_file, &error)) return true;
+    std::fprintf(stderr, "%s: the net %s was refused (%s)\n", command, net.net_file.c_str(), error.c_str());
+    return false;
+}
