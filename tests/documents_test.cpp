@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "search/tuned_params.h"
 #include "source_tree_support.h"
 #include "tb/syzygy.h"
 #include "tool_run_support.h"
@@ -88,14 +89,18 @@ struct UciOption {
     std::string min, max, default_value;
 };
 
-// The options of the "uci" reply, in its order.
+// The options of the "uci" reply, in its order; a tuning build's own (the net's parameter set,
+// which no player meets) left out.
 std::vector<UciOption> uci_options() {
     const ToolRun run = run_program(CORVINET_ENGINE_PATH, "uci quit");
     const std::regex line(R"(^option name (.+?) type (\w+)(?: min (-?\d+) max (-?\d+))?(?: default ?(.*))?$)");
     std::vector<UciOption> options;
     for (const std::string& text : run.lines) {
         std::smatch m;
-        if (std::regex_match(text, m, line)) options.push_back({m[1], m[2], m[3], m[4], m[5]});
+        if (!std::regex_match(text, m, line)) continue;
+        const std::string name = m[1];
+        if (TUNING_IN_BUILD && find_tuned_param(name.c_str())) continue;
+        options.push_back({name, m[2], m[3], m[4], m[5]});
     }
     return options;
 }
