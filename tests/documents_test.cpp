@@ -1,7 +1,8 @@
 // The documents stay true to the programs and the tree: the README's set-up commands are the ones
 // CI runs, its option table and the engine guide's hold the "uci" reply's options and defaults,
-// the tools guide carries each command's "--help" word for word, and the paths the documents name
-// exist. (The layers and folders of the developers' guide are checked by the layering test.)
+// the tools guide carries each command's "--help" word for word, the paths the documents name
+// exist and every script is named. (The layers and folders of the developers' guide are checked
+// by the layering test, the bench totals they quote by BenchTotals.*.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,6 +333,21 @@ TEST(Documents, EveryPathTheDocumentsNameExists) {
         }
     }
     EXPECT_GT(checked, 50);
+}
+
+// Every script of scripts/ is named by a document, so that none is left for a reader to find.
+TEST(Documents, EveryScriptIsDescribed) {
+    std::string texts;
+    for (const std::string& document : documents()) texts += source_file_text(document);
+    texts += source_file_text("nets/HISTORY.md");
+    int scripts = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SOURCE_ROOT / "scripts")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = "scripts/" + entry.path().filename().string();
+        scripts++;
+        EXPECT_NE(texts.find(path), std::string::npos) << "no document names " << path;
+    }
+    EXPECT_GT(scripts, 10);
 }
 
 }  // namespace
