@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -77,10 +78,13 @@ int fuzz_option_left_out(const char* text) {
     if (!name || !value) return 0;
     name += 5;
     value += 6;
-    if (std::strncmp(name, "Hash", 4) == 0 || std::strncmp(name, "Pawn Hash", 9) == 0)
+    // The engine reads option names and check values in any case, after any blanks.
+    while (*name == ' ' || *name == '\t') name++;
+    while (*value == ' ' || *value == '\t') value++;
+    if (strncasecmp(name, "Hash", 4) == 0 || strncasecmp(name, "Pawn Hash", 9) == 0)
         return std::strtoll(value, nullptr, 10) > FUZZ_HASH_CAP_MB;
-    if (std::strncmp(name, "Threads", 7) == 0) return std::strtoll(value, nullptr, 10) > FUZZ_THREADS_CAP;
-    return std::strncmp(name, "Log Files", 9) == 0 && std::strcmp(value, "true") == 0;
+    if (strncasecmp(name, "Threads", 7) == 0) return std::strtoll(value, nullptr, 10) > FUZZ_THREADS_CAP;
+    return strncasecmp(name, "Log Files", 9) == 0 && strncasecmp(value, "true", 4) == 0;
 }
 
 std::string fuzz_text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
