@@ -125,7 +125,7 @@ done
     --seed "$NET_SEED" >"$work/train.log" 2>&1 || { tail -n 20 "$work"/*.log; fail "a net of its own could not be trained"; finish; }
 make_engine "$work/corvinet-own" NNUE=1 EVALFILE="$work/own.nnue"
 own_id=$(uci_reply "$reference_engine" "setoption name EvalFile value $work/own.nnue" |
-         sed -n 's/^info string EvalFile: .* (net \([0-9a-f]*\))$/\1/p')
+         sed -n 's/^info string EvalFile: .* (net \([0-9a-f]*\)[,)].*$/\1/p')
 default_id=$(uci_reply "$reference_engine" "setoption name EvalFile value <built-in>" |
              sed -n 's/^info string EvalFile: built-in net \([0-9a-f]*\)$/\1/p')
 built_in_id=$(uci_reply "$work/corvinet-own" "setoption name EvalFile value <built-in>" |

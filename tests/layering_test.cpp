@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +120,29 @@ std::vector<std::string> wrong_way_includes(const fs::path& src) {
 }
 
 const fs::path SOURCE_ROOT = fs::path(CORVINET_SOURCE_DIR) / "src";
+const fs::path DEVELOPERS_GUIDE = fs::path(CORVINET_SOURCE_DIR) / "doc" / "development.md";
+
+// The lines of the developers' guide; none when it cannot be read.
+std::vector<std::string> guide_lines() {
+    std::ifstream in(DEVELOPERS_GUIDE);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A folder as the guide names it: the program entry, the "" folder, is "main.cpp".
+std::string guide_name(const char* folder) { return *folder ? folder : "main.cpp"; }
+
+// A library as the guide names it.
+std::string guide_name(Library library) {
+    switch (library) {
+    case CORE: return "`corvinet_core`";
+    case LEARNING: return "`corvinet_learn`";
+    case SELFPLAY: return "`corvinet_selfplay`";
+    case ENGINE_PROGRAM: return "the engine program";
+    }
+    return "";
+}
 
 TEST(Layering, RuleOrdersTheFolders) {
     struct Case {
@@ -176,6 +202,63 @@ TEST(Layering, NoIncludePointsUpOrSideways) {
     ASSERT_TRUE(fs::is_directory(SOURCE_ROOT)) << SOURCE_ROOT;
     for (const std::string& arrow : wrong_way_includes(SOURCE_ROOT))
         ADD_FAILURE() << "include points up or sideways: " << arrow;
+}
+
+// The guide's table of the layers, "| <rank> | `<folder>` | <library> |" a row, holds LAYERS in
+// its order, and its one-line diagram puts each rank's folders at that rank.
+TEST(Layering, TheDevelopersGuideDrawsTheLayers) {
+    const std::vector<std::string> lines = guide_lines();
+    ASSERT_FALSE(lines.empty()) << DEVELOPERS_GUIDE;
+    const std::regex row(R"(^\| (\d+) \| `([^`]+)` \| (.+) \|$)");
+    std::vector<std::string> drawn;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, row)) drawn.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+    }
+    std::vector<std::string> stated;
+    for (const Layer& layer : LAYERS)
+        stated.push_back(std::to_string(layer.rank) + " " + guide_name(layer.folder) + " " + guide_name(layer.library));
+    EXPECT_EQ(drawn, stated) << "doc/development.md's table of the layers";
+
+    const auto diagram = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.rfind("    util < ", 0) == 0; });
+    ASSERT_NE(diagram, lines.end()) << "doc/development.md has no diagram line '    util < ...'";
+    std::vector<std::set<std::string>> ranks;
+    std::istringstream steps(diagram->substr(4) + " <");
+    std::set<std::string> rank;
+    for (std::string word; steps >> word;) {
+        if (word == "<") {
+            ranks.push_back(rank);
+            rank.clear();
+            continue;
+        }
+        word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '{' || c == '}' || c == ','; }),
+                   word.end());
+        if (word != "tools/") rank.insert(word);  // the tools sit on top, outside src/
+    }
+    std::vector<std::set<std::string>> expected;
+    for (const Layer& layer : LAYERS) {
+        if (size_t(layer.rank) >= expected.size()) expected.resize(size_t(layer.rank) + 1);
+        expected[size_t(layer.rank)].insert(guide_name(layer.folder));
+    }
+    EXPECT_EQ(ranks, expected) << "doc/development.md's diagram: " << *diagram;
+}
+
+// The guide describes every folder under src/ under a heading of its own, "### `src/<folder>`",
+// and no folder that is gone.
+TEST(Layering, TheDevelopersGuideDescribesEveryFolder) {
+    const std::vector<std::string> lines = guide_lines();
+    ASSERT_FALSE(lines.empty()) << DEVELOPERS_GUIDE;
+    const std::regex heading(R"(^### `src/([^`]+)`$)");
+    std::set<std::string> described;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, heading)) described.insert(m[1]);
+    }
+    std::set<std::string> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SOURCE_ROOT))
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+    EXPECT_EQ(described, folders) << "doc/development.md's headings '### `src/<folder>`'";
 }
 
 }  // namespace

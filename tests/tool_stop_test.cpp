@@ -49,7 +49,9 @@ protected:
                          const std::string& file = "") {
         const std::string out = path("stop.out"), err = path("stop.err"), code = path("stop.code");
         std::ostringstream script;
+        // The output of an earlier run must not satisfy the wait before this run has started.
         script << "cd '" << folder.path << "'\n"
+               << "rm -f '" << out << "' '" << err << "' '" << code << "'\n"
                << tools() << " " << arguments << " >'" << out << "' 2>'" << err << "' &\n"
                << "runner=$!\nloops=0\n";
         if (file.empty())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,31 @@ TEST(ToolsCommandLine, EachCommandAnswersHelp) {
         const ToolRun run = run_tools(c.arguments);
         EXPECT_EQ(run.exit_code, 0) << c.arguments << ": " << run.errors;
         EXPECT_EQ(run.output.rfind(c.start, 0), 0u) << c.arguments << ": " << run.output;
+    }
+}
+
+// The commands whose help is their usage line say, after it, what each argument of the usage is
+// (each flag and each lower-case name, on a line of its own) and what the command prints.
+TEST(ToolsCommandLine, HelpDescribesEachArgumentOfTheUsage) {
+    std::vector<std::string> commands = {"key", "fen", "perft", "eval", "bench", "evalbench"};
+    if (SYZYGY_IN_BUILD) commands.push_back("tb");
+    const std::regex argument(R"((--[a-z0-9-]+)|\b([a-z]+)\b)");
+    for (const std::string& command : commands) {
+        const ToolRun run = run_tools(command + " --help");
+        ASSERT_EQ(run.exit_code, 0) << command;
+        ASSERT_GE(run.lines.size(), 2u) << command << " --help has only its usage line";
+        const std::string usage_prefix = "usage: corvinet-tools " + command;
+        ASSERT_EQ(run.lines[0].rfind(usage_prefix, 0), 0u) << run.lines[0];
+        // The usage proper ends at its last bracket; the summary of the command follows.
+        const std::string usage = run.lines[0].substr(0, run.lines[0].find_last_of("]>") + 1).substr(usage_prefix.size());
+        for (std::sregex_iterator m(usage.begin(), usage.end(), argument), end; m != end; ++m) {
+            const std::string name = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+            bool described = false;
+            for (size_t i = 1; i < run.lines.size(); i++)
+                described = described || run.lines[i].rfind("  " + name + " ", 0) == 0;
+            EXPECT_TRUE(described) << command << " --help does not describe " << name;
+        }
+        EXPECT_NE(run.output.find("  prints "), std::string::npos) << command << " --help does not say what it prints";
     }
 }
 
