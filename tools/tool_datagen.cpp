@@ -167,12 +167,7 @@ int run_games(const DatagenArgs& args, std::FILE* file, const DatagenTally& star
 }  // namespace
 
 int tool_datagen(int argc, char** argv) {
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(datagen_help().c_str(), stdout);
-            return 0;
-        }
-    }
+    if (print_help_if_asked(argc, argv, datagen_help())) return 0;
     DatagenArgs args;
     if (!parse_args(argc, argv, &args)) {
         std::fputs(DATAGEN_USAGE, stderr);
