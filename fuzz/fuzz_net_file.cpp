@@ -1,5 +1,5 @@
-// A net file as the EvalFile option reads it: the data is written to a file and loaded through
-// nnue_load_net_file. A refused file must say why and leave the net in use as it was; a loaded
+// A net file as the EvalFile option reads it: the data is written to a file and loaded into an
+// engine's net (ActiveNet::load_file). A refused file must say why and leave the net in use as it was; a loaded
 // one must be the net in use and evaluate, with the accumulators the search's move steps keep,
 // exactly as the plain reference computes it, in a few positions and after each of their legal
 // moves. Every input is loaded a second time with its last eight bytes replaced by the checksum
@@ -50,11 +50,17 @@ void check_evaluation(SearchThread* t) {
     if (nnue_evaluate(*t->net, &t->nnue, &t->pos) != nnue_reference_evaluate(*t->net, &t->pos)) std::abort();
 }
 
+// The net the file is loaded into, as an engine holds it (the built-in one between inputs).
+ActiveNet& loaded_net() {
+    static ActiveNet* net = new ActiveNet();
+    return *net;
+}
+
 // The net in use, evaluated incrementally along every legal move of the positions, against the
 // reference.
 void check_net_in_use() {
     SearchThread& t = eval_thread();
-    t.net = &nnue_active_net();
+    t.net = &loaded_net().parameters();
     for (int index : EVAL_POSITIONS) {
         if (!read_fen(&t.pos, FUZZ_POSITIONS[index])) std::abort();
         t.line.made = 0;
@@ -74,18 +80,19 @@ void check_net_in_use() {
 
 // Loads the net file at path and checks what the loader did with it.
 void load_and_check(const std::string& path) {
-    const std::string name_before = nnue_active_net_name();
-    const NetParameters* net_before = &nnue_active_net();
+    ActiveNet& net = loaded_net();
+    const std::string name_before = net.name();
+    const NetParameters* net_before = &net.parameters();
     std::string error;
-    if (!nnue_load_net_file(path, &error)) {
+    if (!net.load_file(path, &error)) {
         if (error.empty()) std::abort();
-        if (nnue_active_net_name() != name_before || &nnue_active_net() != net_before) std::abort();
+        if (net.name() != name_before || &net.parameters() != net_before) std::abort();
         return;
     }
     if (!error.empty()) std::abort();
-    if (nnue_active_net_name().rfind(path, 0) != 0) std::abort();
+    if (net.name().rfind(path, 0) != 0) std::abort();
     check_net_in_use();
-    nnue_use_built_in_net();
+    net.use_built_in();
 }
 
 // Writes the bytes as a net file, loads and checks it, and removes the file.

@@ -28,10 +28,11 @@ int bench_command(int argc, char** argv) {
     if (!take_net_arguments("bench", &argc, argv, &net)) return EXIT_USAGE;
     int depth = 0;
     if (!bench_depth_from_args(argc, argv, &depth)) return EXIT_USAGE;
-    if (!load_net_arguments("bench", net)) return EXIT_USAGE;
+    ActiveNet net_in_use;
+    if (!load_net_arguments("bench", net, &net_in_use)) return EXIT_USAGE;
     build_static_tables();
     // A build whose default evaluation is the net (NNUE=1) benches with the net.
-    const BenchResult result = run_bench(depth, 1, 1, net.use_nnue || option_defaults().use_nnue);
+    const BenchResult result = run_bench(depth, 1, 1, net.use_nnue || option_defaults().use_nnue, net_in_use);
     std::printf("%llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "nnue/reference.h"
 #include "position_test_helpers.h"
 #include "search/move_step.h"
+#include "search/param_set.h"
 #include "search/static_eval.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -85,10 +86,10 @@ TEST(LearnedEvalSearch, MoveStepsKeepTheAccumulatorsOfTheLine) {
     SearchThread& t = test_thread();
     // The built-in net, and one whose views follow the king (mirrored, eight king buckets).
     const auto bucketed = random_net({512, NnueFeatureSet::MIRRORED_KING8}, 8);
-    for (const NetParameters* net : {&nnue_active_net(), static_cast<const NetParameters*>(bucketed.get())}) {
+    for (const NetParameters* net : {&nnue_built_in_net(), static_cast<const NetParameters*>(bucketed.get())}) {
         SCOPED_TRACE(nnue_shape_name(net->shape));
         t.net = net;
-        t.params = &param_set_for(true);
+        t.params = &net_param_set();
         t.eval = EvalContext{};
         t.eval.draw_score[WHITE] = -7;
         t.eval.draw_score[BLACK] = 7;
@@ -108,7 +109,7 @@ TEST(LearnedEvalSearch, MoveStepsKeepTheAccumulatorsOfTheLine) {
         EXPECT_GT(checks, 500);
     }
     t.net = nullptr;
-    t.params = &param_set_for(false);
+    t.params = &hand_param_set();
 }
 
 TEST(LearnedEvalSearch, WithoutANetTheSearchEvaluatesByHand) {

@@ -1,6 +1,6 @@
 // The search's parameter sets: the hand-tuned set's tables are the formulas it was tuned with,
-// a search takes the net's set with the net, the net's set can be changed and rebuilt without
-// touching the other, the time plan follows the set, and the net's score fades toward the draw
+// a search takes its engine's net set with the net, one engine's net set can be changed and
+// rebuilt without touching the other sets or other engines', the time plan follows the set, and the net's score fades toward the draw
 // score as the fifty-move counter grows.
 #include <gtest/gtest.h>
 
@@ -9,20 +9,20 @@
 #include <string>
 
 #include "board/fen.h"
+#include "engine/engine.h"
 #include "nnue/active_net.h"
 #include "nnue/reference.h"
 #include "position_test_helpers.h"
 #include "search/param_set.h"
 #include "search/static_eval.h"
 #include "search/thread.h"
+#include "uci/bench.h"
 #include "uci/go.h"
+#include "uci/uci.h"
 
 namespace {
 
-// Puts the net's set back as it starts, whatever a test did to it.
-struct NetParamsRestored {
-    ~NetParamsRestored() { set_net_params(NET_PARAMS); }
-};
+constexpr uint64_t ENGINE_HASH_MB = TT_MIN_MB;  // the smallest table: the tests search little
 
 // The reduction formulas the hand-tuned search was tuned with, written out in full.
 int tuned_reduction(bool pv, int depth, int move_number) {
@@ -47,30 +47,44 @@ TEST(ParamSets, HandTunedTablesAreTheTunedFormulas) {
     EXPECT_TRUE(static_cast<const SearchParams&>(hand) == HAND_TUNED_PARAMS);
 }
 
+// A search of an engine reads the net's set and the engine's net with "Use NNUE", the hand-tuned
+// set and no net without; every thread of the search the same.
 TEST(ParamSets, ASearchTakesTheNetsSetWithTheNet) {
-    ensure_tables();
-    static SearchThread thread;  // too large for the stack
+    build_static_tables();
     Position pos;
     ASSERT_TRUE(read_fen(&pos, START_FEN, false));
     for (bool use_nnue : {false, true}) {
-        SearchControl control;
-        control.limits.options.use_nnue = use_nnue;
-        start_thread(&thread, &control, &pos, EvalContext{}, INT64_MAX);
+        EngineOptions options = bench_options(ENGINE_HASH_MB);
+        options.use_nnue = use_nnue;
+        Engine engine(options);
+        GoParams params{};
+        params.depth = 1;
+        prepare_search(engine, &pos, &params, "");
+        const SearchThread& thread = engine.main_thread();
         EXPECT_EQ(thread.params, use_nnue ? &net_param_set() : &hand_param_set()) << use_nnue;
-        EXPECT_EQ(thread.net != nullptr, use_nnue);
+        EXPECT_EQ(thread.params, &engine.param_set(use_nnue)) << use_nnue;
+        EXPECT_EQ(thread.net, use_nnue ? &engine.net().parameters() : nullptr) << use_nnue;
+        EXPECT_EQ(engine.control().limits.params, thread.params) << "the helpers take the limits' set";
     }
 }
 
-TEST(ParamSets, ChangingTheNetsSetRebuildsItsTablesAndLeavesTheHandTunedSet) {
-    NetParamsRestored restored;
+// A tuning option changes one engine's net set and rebuilds its tables: the hand-tuned set, the
+// shared starting set and every other engine's stay as they were.
+TEST(ParamSets, ChangingAnEnginesNetSetRebuildsItsTablesAndLeavesTheOthers) {
+    build_static_tables();
+    Engine tuned(bench_options(ENGINE_HASH_MB));
+    const Engine other(bench_options(ENGINE_HASH_MB));
+    EXPECT_EQ(&tuned.param_set(true), &net_param_set()) << "the shared set until a value is set";
     SearchParams changed = NET_PARAMS;
     changed.lmr_zw_divisor = 250;
     changed.lmr_pv_offset = -50;
     changed.futility_margin_base = 100;
     changed.singular_margin = 44;
-    set_net_params(changed);
-    const ParamSet& net = net_param_set();
-    const ParamSet& hand = hand_param_set();
+    tuned.set_net_params(changed);
+    const ParamSet& net = tuned.param_set(true);
+    const ParamSet& hand = tuned.param_set(false);
+    EXPECT_EQ(&hand, &hand_param_set());
+    EXPECT_NE(&net, &net_param_set());
     EXPECT_EQ(net.singular_margin, 44);
     EXPECT_EQ(hand.singular_margin, HAND_TUNED_PARAMS.singular_margin);
     // log(63) * log(63) / 2.5 + 1.57 = 8.4 against the hand-tuned 6.
@@ -81,9 +95,23 @@ TEST(ParamSets, ChangingTheNetsSetRebuildsItsTablesAndLeavesTheHandTunedSet) {
     EXPECT_EQ(hand.lmr_pv[63][63], 2);
     EXPECT_EQ(net.futility[0][0], 100);
     EXPECT_EQ(hand.futility[0][0], 20);
-    set_net_params(NET_PARAMS);
+    for (const ParamSet* unchanged : {&other.param_set(true), &net_param_set()}) {
+        EXPECT_TRUE(static_cast<const SearchParams&>(*unchanged) == NET_PARAMS);
+        EXPECT_EQ(unchanged->lmr_zw[63][63], 6);
+    }
+    tuned.set_net_params(NET_PARAMS);
     EXPECT_EQ(std::memcmp(net.lmr_zw, hand.lmr_zw, sizeof(ReductionTable)), 0)
         << "the net's set starts as the hand-tuned values";
+
+    // An engine that evaluates as the tuned one (genfens' own) takes a copy of its set.
+    tuned.set_net_params(changed);
+    Engine follower(bench_options(ENGINE_HASH_MB));
+    follower.evaluate_as(tuned);
+    EXPECT_NE(&follower.param_set(true), &tuned.param_set(true));
+    EXPECT_TRUE(static_cast<const SearchParams&>(follower.param_set(true)) == changed);
+    EXPECT_EQ(follower.param_set(true).lmr_zw[63][63], 8);
+    follower.evaluate_as(other);
+    EXPECT_EQ(&follower.param_set(true), &net_param_set());
 }
 
 TEST(FiftyMoveFade, MovesTheScoreTowardTheDrawScore) {
@@ -109,13 +137,15 @@ TEST(FiftyMoveFade, MovesTheScoreTowardTheDrawScore) {
 
 TEST(FiftyMoveFade, TheNetsScoreFadesByTheSetsValue) {
     ensure_tables();
-    NetParamsRestored restored;
     static SearchThread thread;
+    static ParamSet set;  // too large for the stack, with the thread
     Position pos;
     ASSERT_TRUE(read_fen(&pos, "4k3/8/8/8/8/8/3QK3/8 w - - 80 120", false));
     SearchControl control;
     control.limits.options.use_nnue = true;
-    const int net_score = nnue_reference_evaluate(nnue_active_net(), &pos);
+    control.limits.net = &nnue_built_in_net();
+    control.limits.params = &set;
+    const int net_score = nnue_reference_evaluate(nnue_built_in_net(), &pos);
     const int whole = std::max(-EVAL_LIMIT, std::min(EVAL_LIMIT, net_score));
     ASSERT_GT(std::abs(whole), 100) << "a queen up: far from the draw score";
     EvalContext eval;
@@ -124,7 +154,7 @@ TEST(FiftyMoveFade, TheNetsScoreFadesByTheSetsValue) {
     for (int fade : {0, 50, 100}) {
         SearchParams values = NET_PARAMS;
         values.fifty_move_fade = fade;
-        set_net_params(values);
+        build_param_set(&set, values);
         start_thread(&thread, &control, &pos, eval, INT64_MAX);
         EXPECT_EQ(static_eval(&thread), fade_toward_draw(whole, -5, 80, fade)) << fade;
     }

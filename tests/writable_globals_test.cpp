@@ -1,6 +1,11 @@
 // No search state at namespace scope: every writable variable of the core library (its .data,
 // .bss and thread-local sections, as the library's symbol table lists them) is one of the kinds
-// below. Of these a search writes only the tablebases' lock. A new global in the core library fails here
+// below, and each kind is a resource of the process, not of a search: tables filled once and only
+// read after (the board's and the evaluation's, the two parameter sets as they start, the built-in
+// net), the logger, standard input, the tablebase files loaded. What a search reads that can change
+// (the net EvalFile chose, a tuning build's net parameter set, the table, the options) is an
+// Engine's; what it writes is its thread records'. Of these kinds a search writes only the
+// tablebases' lock and its own thread's logger flags. A new global in the core library fails here
 // until it is given a kind, or better, an owner (an Engine, a thread record).
 //
 // The same list by hand:
@@ -27,17 +32,19 @@ const GlobalKind GLOBAL_KINDS[] = {
      {"between", "bishop_magics", "castle_key", "castle_mask", "direction", "edge_bonus", "ep_key", "king_attacks",
       "king_danger", "king_shield", "king_zone", "knight_attacks", "material_table",
       "own_half", "passed_mask", "pawn_attacks", "pawn_double_push", "pawn_push", "piece_key", "psq_table", "ray",
-      "rook_magics", "slider_attacks", "trap_region", "dump_text_writer"}},
-    {"the search's parameter sets and their tables, built at start-up (a tuning build's options set the net's "
-     "between searches)",
-     {"hand_param_set::set", "net_set::set"}},
+      "rook_magics", "slider_attacks", "trap_region"}},
+    {"the search's parameter sets as they start and their tables, built once at start-up and only read after "
+     "(an engine whose tuning options change its net set holds a set of its own)",
+     {"hand_param_set::set", "net_param_set::set"}},
+    {"the board dump's writer, installed once at start-up by the front end", {"dump_text_writer"}},
     {"the logger: one console and one set of log files per process",
      {"console_on", "files_on", "log_files", "thread_console", "thread_quiet"}},
     {"the command input: standard input, read by the front end", {"command_input", "input"}},
     {"the tablebases loaded (SyzygyPath): Fathom's tables are the process's", {"largest_pieces", "link_folder",
                                                                                 "root_probe_mutex"}},
-    {"the learned evaluation's net in use (EvalFile), changed only between searches, and the built-in net's shape",
-     {"active::net", "built_in_shape::shape"}},
+    {"the built-in net, read once at its first use and only read after (the net an EvalFile names is its "
+     "engine's)",
+     {"built_in::net"}},
     {"the compiler's own", {"DW.ref.__gxx_personality_v0"}},
 };
 
@@ -122,8 +129,8 @@ TEST(WritableGlobals, NamesAreReducedToTheirKindsNames) {
     } cases[] = {
         {"ray", "ray"},
         {"(anonymous namespace)::input", "input"},
-        {"(anonymous namespace)::active()::net", "active::net"},
-        {"guard variable for (anonymous namespace)::active()::net", "active::net"},
+        {"(anonymous namespace)::built_in()::net", "built_in::net"},
+        {"guard variable for (anonymous namespace)::built_in()::net", "built_in::net"},
         {"dump_text(Position const*, NetParameters const*)::text", "dump_text::text"},
         {"write_fen(Position const*)::buffer", "write_fen::buffer"},
     };

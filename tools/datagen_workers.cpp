@@ -7,9 +7,10 @@
 #include "engine/engine.h"
 #include "util/log.h"
 
-DatagenWorkers::DatagenWorkers(int count, const EngineOptions& options, const SelfPlaySettings& settings,
-                               uint64_t first, uint64_t end, OrderedGameWriter* writer, std::atomic<bool>* stop)
-    : options_(options), settings_(settings), end_(end), writer_(writer), stop_(stop), next_game_(first) {
+DatagenWorkers::DatagenWorkers(int count, const EngineOptions& options, const ActiveNet& net,
+                               const SelfPlaySettings& settings, uint64_t first, uint64_t end,
+                               OrderedGameWriter* writer, std::atomic<bool>* stop)
+    : options_(options), net_(net), settings_(settings), end_(end), writer_(writer), stop_(stop), next_game_(first) {
     running_ = count;
     for (int i = 0; i < count; i++) threads_.emplace_back(&DatagenWorkers::work, this);
 }
@@ -22,7 +23,7 @@ DatagenWorkers::~DatagenWorkers() {
 void DatagenWorkers::work() {
     log_quiet_thread();  // the searches print nothing
     try {
-        const auto engine = std::make_unique<Engine>(options_);
+        const auto engine = std::make_unique<Engine>(options_, net_);
         GameRecord game;
         while (!stop_->load()) {
             const uint64_t index = next_game_.fetch_add(1);

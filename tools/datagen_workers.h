@@ -13,17 +13,19 @@
 #include <vector>
 
 #include "engine/options.h"
+#include "nnue/active_net.h"
 #include "selfplay/selfplay.h"
 #include "tools/datagen_writer.h"
 
 class DatagenWorkers {
 public:
     // Starts count threads playing the games first, first + 1, ... (below end, unless end is 0)
-    // of the run the settings describe, each on an engine of the options, until the games run out
+    // of the run the settings describe, each on an engine of the options and the net (which they
+    // share, read-only), until the games run out
     // or stop is raised; a game in progress then is given up (it is played again on resume). A
     // worker that fails (a write, or no memory for its engine) raises stop itself.
-    DatagenWorkers(int count, const EngineOptions& options, const SelfPlaySettings& settings, uint64_t first,
-                   uint64_t end, OrderedGameWriter* writer, std::atomic<bool>* stop);
+    DatagenWorkers(int count, const EngineOptions& options, const ActiveNet& net, const SelfPlaySettings& settings,
+                   uint64_t first, uint64_t end, OrderedGameWriter* writer, std::atomic<bool>* stop);
     // Raises stop and waits for every thread.
     ~DatagenWorkers();
     DatagenWorkers(const DatagenWorkers&) = delete;
@@ -40,6 +42,7 @@ private:
     void fail(const std::string& why);
 
     EngineOptions options_;
+    ActiveNet net_;
     SelfPlaySettings settings_;
     uint64_t end_;
     OrderedGameWriter* writer_;

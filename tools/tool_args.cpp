@@ -7,6 +7,15 @@
 #include <cstring>
 #include <string>
 
+bool print_help_if_asked(int argc, char** argv, const std::string& help) {
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(help.c_str(), stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool positional_count(const char* tool, const char* what, const char* text, int64_t low, int64_t high,
                       int64_t* value) {

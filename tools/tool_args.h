@@ -9,6 +9,9 @@
 // for anything else, with "<tool>: <what> must be <low>..<high>, not '<text>'" on standard error.
 bool positional_count(const char* tool, const char* what, const char* text, int64_t low, int64_t high,
                       int64_t* value);
+// For a command with help of its own: when any argument is "--help" or "-h", prints help on
+// standard output and returns true (the command then ends, with exit code 0).
+bool print_help_if_asked(int argc, char** argv, const std::string& help);
 // Reports an argument the tool does not take: "<tool>: unexpected argument '<text>'".
 void unexpected_argument(const char* tool, const char* text);
 

@@ -26,9 +26,11 @@ int tool_bench(int argc, char** argv) {
     if (argc > 1 && !positional_count("bench", "lines (MultiPV)", argv[1], 1, MAX_MULTI_PV, &lines)) return 2;
     int64_t threads = 1;
     if (argc > 2 && !positional_count("bench", "threads", argv[2], 1, MAX_SEARCH_THREADS, &threads)) return 2;
-    if (!load_net_arguments("bench", net)) return 1;
+    ActiveNet net_in_use;
+    if (!load_net_arguments("bench", net, &net_in_use)) return 1;
     // A build whose default evaluation is the net (NNUE=1) benches with the net.
-    const BenchResult result = run_bench(depth, int(lines), int(threads), net.use_nnue || option_defaults().use_nnue);
+    const BenchResult result =
+        run_bench(depth, int(lines), int(threads), net.use_nnue || option_defaults().use_nnue, net_in_use);
     std::printf("bench %llu nodes %llu nps\n", (unsigned long long)result.nodes, (unsigned long long)result.nps);
     return 0;
 }

@@ -36,6 +36,7 @@ struct DatagenArgs {
     int hash_mb = DATAGEN_DEFAULT_HASH_MB;
     std::string book;
     NetArguments net;  // --nnue, --net FILE
+    ActiveNet net_in_use;  // the built-in net, or the file's of --net
     SelfPlaySettings play;
 };
 
@@ -71,7 +72,7 @@ bool parse_args(int argc, char** argv, DatagenArgs* args) {
     }
     if (reader.failed()) return false;
     if (args->out.empty()) return fail("--out FILE is needed");
-    if (!load_net_arguments("datagen", args->net)) return false;
+    if (!load_net_arguments("datagen", args->net, &args->net_in_use)) return false;
     return args->book.empty() || load_book(args);
 }
 
@@ -82,7 +83,7 @@ std::string settings_line(const DatagenArgs& args) {
                   args.play.seed, args.play.nodes, args.play.random_plies,
                   args.book.empty() ? "-" : args.book.c_str(), args.play.chess960 ? 1 : 0);
     // The hand-tuned evaluation's runs keep the line they always had.
-    if (args.net.use_nnue) return std::string(line) + " eval net " + nnue_net_id(nnue_active_net());
+    if (args.net.use_nnue) return std::string(line) + " eval net " + nnue_net_id(args.net_in_use.parameters());
     return line;
 }
 
@@ -130,8 +131,8 @@ int run_games(const DatagenArgs& args, std::FILE* file, const DatagenTally& star
     print_datagen_progress(start, args.games, now_ms());
     std::string failure;
     {
-        DatagenWorkers workers(args.workers, selfplay_options(args.hash_mb, args.net.use_nnue), args.play,
-                               start.games_before, args.games, &writer, &stop);
+        DatagenWorkers workers(args.workers, selfplay_options(args.hash_mb, args.net.use_nnue), args.net_in_use,
+                               args.play, start.games_before, args.games, &writer, &stop);
         int64_t last_progress = now_ms();
         bool first_game_reported = false;
         while (!workers.wait(WAIT_SLICE_MS)) {
@@ -166,12 +167,7 @@ int run_games(const DatagenArgs& args, std::FILE* file, const DatagenTally& star
 }  // namespace
 
 int tool_datagen(int argc, char** argv) {
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(datagen_help().c_str(), stdout);
-            return 0;
-        }
-    }
+    if (print_help_if_asked(argc, argv, datagen_help())) return 0;
     DatagenArgs args;
     if (!parse_args(argc, argv, &args)) {
         std::fputs(DATAGEN_USAGE, stderr);

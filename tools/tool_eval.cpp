@@ -15,7 +15,8 @@
 int tool_eval(int argc, char** argv) {
     NetArguments net_arguments;
     if (!take_net_arguments("eval", &argc, argv, &net_arguments)) return 2;
-    if (!load_net_arguments("eval", net_arguments)) return 1;
+    ActiveNet net_in_use;
+    if (!load_net_arguments("eval", net_arguments, &net_in_use)) return 1;
     if (argc < 1) {
         std::fprintf(stderr, "eval: a FEN is needed\nusage: corvinet-tools eval [--nnue | --net FILE] <FEN>\n");
         return 2;
@@ -27,8 +28,8 @@ int tool_eval(int argc, char** argv) {
     }
     std::printf("eval %d\n", evaluate(&pos));
     // The dump shows the net's score too.
-    const NetParameters* net = net_arguments.use_nnue ? &nnue_active_net() : nullptr;
-    if (net) std::printf("nnue %d (%s)\n", nnue_reference_evaluate(*net, &pos), nnue_active_net_name().c_str());
+    const NetParameters* net = net_arguments.use_nnue ? &net_in_use.parameters() : nullptr;
+    if (net) std::printf("nnue %d (%s)\n", nnue_reference_evaluate(*net, &pos), net_in_use.name().c_str());
     std::fputs(dump_text(&pos, net).text, stdout);
     return 0;
 }

@@ -266,12 +266,7 @@ private:
 }  // namespace
 
 int tool_match(int argc, char** argv) {
-    for (int i = 0; i < argc; i++) {
-        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-            std::fputs(MATCH_USAGE, stdout);
-            return 0;
-        }
-    }
+    if (print_help_if_asked(argc, argv, MATCH_USAGE)) return 0;
     MatchArgs args;
     if (!parse_args(argc, argv, &args)) {
         std::fputs(MATCH_USAGE, stderr);

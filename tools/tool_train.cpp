@@ -243,10 +243,7 @@ void print_history(const Trainer& trainer, size_t train_positions) {
 }  // namespace
 
 int tool_train(int argc, char** argv) {
-    if (argc >= 1 && std::string(argv[0]) == "--help") {
-        std::fputs(TRAIN_USAGE, stdout);
-        return 0;
-    }
+    if (print_help_if_asked(argc, argv, TRAIN_USAGE)) return 0;
     TrainArgs args;
     if (!parse_args(argc, argv, &args)) {
         std::fputs(TRAIN_USAGE, stderr);

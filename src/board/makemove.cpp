@@ -89,6 +89,15 @@ void push_key_history(Position* pos) {
 
 namespace {
 
+// A move of a man of type TYPE from one square to another, with its key, its sums and its report.
+// The type is a constant, so relocate_piece reduces to the updates that type needs.
+template <int TYPE, typename Report>
+[[gnu::always_inline]] inline void move_plain(Position* pos, int side, int from, int to, uint64_t* key,
+                                              const Report& report) {
+    relocate_piece(pos, side, TYPE, from, to, key);
+    report(side, TYPE, from, to);
+}
+
 // make_move's steps; with REPORT, each man's change is also appended to *change (the constant
 // leaves make_move without a report as it was).
 template <bool REPORT>
@@ -149,8 +158,7 @@ template <bool REPORT>
     switch (move_kind(move)) {
         case KIND_PAWN:
         case KIND_DOUBLE_PUSH:
-            relocate_piece(pos, side, PAWN, from, to, &key);
-            report(side, PAWN, from, to);
+            move_plain<PAWN>(pos, side, from, to, &key, report);
             pos->fifty = 0;
             if (move & MOVE_DOUBLE_PUSH) {
                 // The passed-over square counts only when an enemy pawn can take on it.
@@ -168,26 +176,11 @@ template <bool REPORT>
             report(side, move_promoted(move), OFF_BOARD, to);
             pos->fifty = 0;
             break;
-        case KNIGHT:
-            relocate_piece(pos, side, KNIGHT, from, to, &key);
-            report(side, KNIGHT, from, to);
-            break;
-        case BISHOP:
-            relocate_piece(pos, side, BISHOP, from, to, &key);
-            report(side, BISHOP, from, to);
-            break;
-        case ROOK:
-            relocate_piece(pos, side, ROOK, from, to, &key);
-            report(side, ROOK, from, to);
-            break;
-        case QUEEN:
-            relocate_piece(pos, side, QUEEN, from, to, &key);
-            report(side, QUEEN, from, to);
-            break;
-        case KING:
-            relocate_piece(pos, side, KING, from, to, &key);
-            report(side, KING, from, to);
-            break;
+        case KNIGHT: move_plain<KNIGHT>(pos, side, from, to, &key, report); break;
+        case BISHOP: move_plain<BISHOP>(pos, side, from, to, &key, report); break;
+        case ROOK: move_plain<ROOK>(pos, side, from, to, &key, report); break;
+        case QUEEN: move_plain<QUEEN>(pos, side, from, to, &key, report); break;
+        case KING: move_plain<KING>(pos, side, from, to, &key, report); break;
         case KIND_CASTLE: {
             const CastleSquares squares = castle_squares(pos->castling, side, move);
             castle_pieces(pos, side, squares, &key);

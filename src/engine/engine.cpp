@@ -3,7 +3,7 @@
 
 #include "search/root.h"
 
-Engine::Engine(const EngineOptions& options) : options_(options), pool_(&table_) {
+Engine::Engine(const EngineOptions& options, const ActiveNet& net) : options_(options), net_(net), pool_(&table_) {
     control_.book = &book_;
     open_book(options_.book_file);
     tt_allocate(&table_, uint64_t(options_.hash_mb));
@@ -26,7 +26,28 @@ void Engine::clear_tables() {
     pool_.clear_tables();
 }
 
+const ParamSet& Engine::param_set(bool with_net) const {
+    if (!with_net) return hand_param_set();
+    return own_net_params_ ? *own_net_params_ : net_param_set();
+}
+
+void Engine::set_net_params(const SearchParams& values) {
+    if (!own_net_params_) own_net_params_ = std::make_unique<ParamSet>();
+    build_param_set(own_net_params_.get(), values);
+}
+
+void Engine::evaluate_as(const Engine& other) {
+    net_ = other.net_;
+    if (other.own_net_params_)
+        own_net_params_ = std::make_unique<ParamSet>(*other.own_net_params_);
+    else
+        own_net_params_.reset();
+}
+
 void Engine::start_search(const Position* pos, const EvalContext& eval, int64_t poll_interval) {
+    SearchLimits& limits = control_.limits;
+    limits.net = limits.options.use_nnue ? &net_.parameters() : nullptr;
+    limits.params = &param_set(limits.options.use_nnue);
     start_thread(&pool_.main(), &control_, pos, eval, poll_interval);
 }
 

@@ -280,6 +280,25 @@ void quiets(const Position* pos, const Reaches& pieces, MoveSink& sink) {
     add_piece_moves<KIND, false>(pos, pieces, empty, sink);
 }
 
+// The passes asked for (CAPTURES, QUIETS or both) into the sink, by its rules; returns the number
+// of moves.
+template <int KIND, bool CAPTURES, bool QUIETS>
+[[gnu::always_inline]] inline int generate_passes(const Position* pos, MoveSink& sink) {
+    Reaches pieces;
+    collect_reaches<KIND>(pos, sink, &pieces);
+    if constexpr (CAPTURES) captures<KIND>(pos, pieces, sink);
+    if constexpr (QUIETS) quiets<KIND>(pos, pieces, sink);
+    return sink.count;
+}
+
+// The pseudo-legal list of the passes asked for.
+template <bool CAPTURES, bool QUIETS>
+[[gnu::always_inline]] inline void list_moves(const Position* pos, MoveList* list) {
+    MoveSink sink{};
+    sink.list = list;
+    list->count = generate_passes<ALL_MOVES, CAPTURES, QUIETS>(pos, sink);
+}
+
 // The legal list (LEGAL_MOVES) or count (COUNT_LEGAL, list null) of a side not in check: both
 // passes; returns the number of moves.
 template <int KIND>
@@ -290,11 +309,7 @@ int legal_moves(const Position* pos, MoveList* list, Bitboard pinned, int underp
     sink.pinned = pinned;
     sink.watched = pinned | square_bit[pos->king_sq[pos->side]];
     sink.underpromotions = underpromotions;
-    Reaches pieces;
-    collect_reaches<KIND>(pos, sink, &pieces);
-    captures<KIND>(pos, pieces, sink);
-    quiets<KIND>(pos, pieces, sink);
-    return sink.count;
+    return generate_passes<KIND, true, true>(pos, sink);
 }
 
 }  // namespace
@@ -317,33 +332,16 @@ Move castle_move(const Position* pos, int queen_side) {
     return pos->castling.move[castle_index(pos->side, queen_side)];
 }
 
-void gen_captures(const Position* pos, MoveList* list) {
-    MoveSink sink{};
-    sink.list = list;
-    Reaches pieces;
-    collect_reaches<ALL_MOVES>(pos, sink, &pieces);
-    captures<ALL_MOVES>(pos, pieces, sink);
-    list->count = sink.count;
-}
+void gen_captures(const Position* pos, MoveList* list) { list_moves<true, false>(pos, list); }
 
-void gen_quiets(const Position* pos, MoveList* list) {
-    MoveSink sink{};
-    sink.list = list;
-    Reaches pieces;
-    collect_reaches<ALL_MOVES>(pos, sink, &pieces);
-    quiets<ALL_MOVES>(pos, pieces, sink);
-    list->count = sink.count;
-}
+void gen_quiets(const Position* pos, MoveList* list) { list_moves<false, true>(pos, list); }
 
 void gen_quiets_above(const Position* pos, MoveList* list, const int32_t* gains, int threshold) {
     MoveSink sink{};
     sink.list = list;
     sink.gains = gains;
     sink.threshold = threshold;
-    Reaches pieces;
-    collect_reaches<ABOVE_GAIN>(pos, sink, &pieces);
-    quiets<ABOVE_GAIN>(pos, pieces, sink);
-    list->count = sink.count;
+    list->count = generate_passes<ABOVE_GAIN, false, true>(pos, sink);
 }
 
 void gen_legal_not_in_check(const Position* pos, MoveList* list, Bitboard pinned,

@@ -73,10 +73,8 @@ bool prepare_stage(const Position* pos, MoveList* list, Stage code) {
         }
         return true;
     case STAGE_GOOD_CAPTURES:
-        list->bad_index = BAD_STORE_TOP;
-        gen_captures(pos, list);
-        score_mvv_lva(list);
-        return true;
+        list->bad_index = BAD_STORE_TOP;  // the store of losing captures starts empty
+        [[fallthrough]];
     case STAGE_CAPTURES:
     case STAGE_QS_CAPTURES:
         gen_captures(pos, list);

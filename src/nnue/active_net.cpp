@@ -5,50 +5,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <vector>
 
 #include "nnue/embedded_net.h"
 
 namespace {
 
-struct ActiveNet {
-    std::unique_ptr<NetParameters> parameters;
+// The built-in net and its name, read once.
+struct BuiltInNet {
+    NetParameters parameters;
     std::string name;
 };
 
-// Reads the built-in net; the build embeds a net that the loader accepts, which the tests check.
-ActiveNet built_in_net() {
-    ActiveNet net{std::make_unique<NetParameters>(), ""};
+BuiltInNet read_built_in() {
+    BuiltInNet net;
     std::string error;
-    if (!nnue_read(NNUE_EMBEDDED_NET, NNUE_EMBEDDED_NET_SIZE, net.parameters.get(), &error)) {
+    if (!nnue_read(NNUE_EMBEDDED_NET, NNUE_EMBEDDED_NET_SIZE, &net.parameters, &error)) {
         std::fprintf(stderr, "the built-in net is damaged (%s)\n", error.c_str());
         std::abort();
     }
-    net.name = "built-in net " + nnue_net_id(*net.parameters);
+    net.name = "built-in net " + nnue_net_id(net.parameters);
     return net;
 }
 
-// The built-in net's shape: a file's net is named with its shape where that differs.
-NetShape built_in_shape() {
-    static const NetShape shape = built_in_net().parameters->shape;
-    return shape;
-}
-
-ActiveNet& active() {
-    static ActiveNet net = built_in_net();
+const BuiltInNet& built_in() {
+    static const BuiltInNet net = read_built_in();
     return net;
 }
 
-}  // namespace
-
-const NetParameters& nnue_active_net() { return *active().parameters; }
-
-const std::string& nnue_active_net_name() { return active().name; }
-
-void nnue_use_built_in_net() { active() = built_in_net(); }
-
-bool nnue_load_net_file(const std::string& path, std::string* error) {
+// The bytes of the net file at path; false with the reason when it is no file a net can be read
+// from or is larger than a net of any shape.
+bool read_net_bytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
     std::error_code code;
     if (!std::filesystem::exists(path, code)) {
         *error = "no such file";
@@ -68,18 +55,34 @@ bool nnue_load_net_file(const std::string& path, std::string* error) {
         *error = text;
         return false;
     }
-    std::vector<uint8_t> bytes(size);
+    bytes->resize(size);
     std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+    if (!file.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()))) {
         *error = "cannot be read";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+const NetParameters& nnue_built_in_net() { return built_in().parameters; }
+
+const std::string& ActiveNet::name() const { return file_net_ ? file_name_ : built_in().name; }
+
+void ActiveNet::use_built_in() {
+    file_net_.reset();
+    file_name_.clear();
+}
+
+bool ActiveNet::load_file(const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!read_net_bytes(path, &bytes, error)) return false;
     auto parameters = std::make_unique<NetParameters>();
     if (!nnue_read(bytes.data(), bytes.size(), parameters.get(), error)) return false;
-    ActiveNet& net = active();
-    net.name = path + " (net " + nnue_net_id(*parameters);
-    if (!(parameters->shape == built_in_shape())) net.name += ", " + nnue_shape_name(parameters->shape);
-    net.name += ")";
-    net.parameters = std::move(parameters);
+    file_name_ = path + " (net " + nnue_net_id(*parameters);
+    if (!(parameters->shape == nnue_built_in_net().shape)) file_name_ += ", " + nnue_shape_name(parameters->shape);
+    file_name_ += ")";
+    file_net_ = std::move(parameters);
     return true;
 }

@@ -1,8 +1,11 @@
-// Setting up a search node's move list for the staged picker, and reading a stored move.
+// Setting up a search node's move list for the staged picker, taking its moves in turn, and
+// reading a stored move.
 #pragma once
 
 #include "board/types.h"
+#include "movegen/attacks.h"
 #include "movegen/picker.h"
+#include "search/move_step.h"
 #include "search/static_eval.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -25,6 +28,34 @@ inline void start_node_list(MoveList* list, const SearchThread* t, int sequence,
     list->bad_index = BAD_STORE_TOP;
     list->pinned = pinned;
     list->ordering = &t->ordering;
+}
+
+// A move of a full-width node's loop, as next_node_move gives it.
+struct NodeMove {
+    Move move;
+    int number;    // 1 for the node's first move
+    bool repeats;  // it repeats a position: a draw, whose score is given, and nothing to search
+    bool check;    // it gives check (unless it repeats)
+    int depth;     // the depth it is searched to, unless it repeats: one less than the node's, the
+                   // node's own for the singular first move
+};
+
+// Takes the next move of list into *next (zeroed before the first), with candidates the side to
+// move's discovered-check candidates and singular the node's singular extension; false at the
+// end. A repeating move's score is put in *score and child is emptied (repeats_as_draw).
+[[gnu::always_inline]] inline bool next_node_move(SearchThread* t, MoveList* list, Bitboard candidates,
+                                                  bool singular, int depth, NodeMove* next, int* score,
+                                                  PvLine* child) {
+    const MoveItem* item = next_move(&t->pos, list);
+    if (!item) return false;
+    next->move = item->move;
+    next->number++;
+    next->repeats = repeats_as_draw(t, next->move, score, child);
+    if (!next->repeats) {
+        next->check = gives_check(&t->pos, next->move, candidates);
+        next->depth = (singular && next->number == 1) ? depth : depth - 1;
+    }
+    return true;
 }
 
 // What a node takes from its transposition entry before searching: the stored move, the depth

@@ -3,13 +3,9 @@
 
 namespace {
 
-// The net's set, which the tuning build's options may change between searches.
-ParamSet& net_set() {
-    static ParamSet set = [] {
-        ParamSet built;
-        build_param_set(&built, NET_PARAMS);
-        return built;
-    }();
+ParamSet built_param_set(const SearchParams& values) {
+    ParamSet set;
+    build_param_set(&set, values);
     return set;
 }
 
@@ -23,19 +19,16 @@ void build_param_set(ParamSet* set, const SearchParams& values) {
 }
 
 const ParamSet& hand_param_set() {
-    static const ParamSet set = [] {
-        ParamSet built;
-        build_param_set(&built, HAND_TUNED_PARAMS);
-        return built;
-    }();
+    static const ParamSet set = built_param_set(HAND_TUNED_PARAMS);
     return set;
 }
 
-const ParamSet& net_param_set() { return net_set(); }
+const ParamSet& net_param_set() {
+    static const ParamSet set = built_param_set(NET_PARAMS);
+    return set;
+}
 
 void build_param_sets() {
     hand_param_set();
     net_param_set();
 }
-
-void set_net_params(const SearchParams& values) { build_param_set(&net_set(), values); }

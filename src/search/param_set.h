@@ -1,6 +1,6 @@
 // The search's two parameter sets, each with the tables built from its values: the hand-tuned
-// evaluation's and the learned evaluation's net's. A search reads the one it was started with
-// through its thread record (SearchThread::params), chosen with the net.
+// evaluation's and the learned evaluation's net's. A search reads the one its engine started it
+// with through its thread record (SearchThread::params), chosen with the net.
 #pragma once
 
 #include "search/margins.h"
@@ -17,17 +17,12 @@ struct ParamSet : SearchParams {
 // Sets *set to values and builds its tables from them.
 void build_param_set(ParamSet* set, const SearchParams& values);
 
-// The hand-tuned evaluation's set (HAND_TUNED_PARAMS), built on first use.
+// The hand-tuned evaluation's set (HAND_TUNED_PARAMS), built on first use and only read after.
 const ParamSet& hand_param_set();
-// The net's set: NET_PARAMS, built on first use, unless set_net_params has changed it.
+// The net's set as it starts (NET_PARAMS), built on first use and only read after: the set of
+// every engine whose net set no tuning option has changed (Engine::set_net_params).
 const ParamSet& net_param_set();
-// The net's set with a net, the hand-tuned evaluation's otherwise.
-inline const ParamSet& param_set_for(bool with_net) { return with_net ? net_param_set() : hand_param_set(); }
 
 // Builds both sets now rather than at their first use (start-up calls it through
 // init_search_tables).
 void build_param_sets();
-
-// Gives the net's set these values (the tuning build's options) and rebuilds its tables. Never
-// while a search runs.
-void set_net_params(const SearchParams& values);

@@ -105,37 +105,13 @@ constexpr SearchParams HAND_TUNED_PARAMS = {
     .fifty_move_fade = 0,
 };
 
-// The set the search with the learned evaluation's net reads. It starts as the hand-tuned
-// values; values tuned for the net replace them once a match confirms them.
-constexpr SearchParams NET_PARAMS = {
-    .singular_depth = 8,
-    .singular_margin = 20,
-    .static_margin_per_depth2 = 25,
-    .razor_extra_margin = 100,
-    .null_min_depth = 2,
-    .null_base_reduction = 4,
-    .null_depth_divisor = 5,
-    .null_extra_margin = 100,
-    .null_verify_reduction = 6,
-    .late_move_base = 3,
-    .futility_max_depth = 7,
-    .bad_capture_reduction_spared = 2,
-    .futility_margin_per_depth2 = 20,
-    .futility_margin_base = 20,
-    .lmr_pv_divisor = 758,
-    .lmr_pv_offset = 57,
-    .lmr_zw_divisor = 387,
-    .lmr_zw_offset = 157,
-    .aspiration_min_depth = 6,
-    .aspiration_half_width = 16,
-    .aspiration_step = 24,
-    .easy_move_time_divisor = 8,
-    .easy_move_wide_margin = 150,
-    .easy_move_narrow_margin = 60,
-    .moves_to_go = 30,
-    .hard_limit_percent = 40,
-    .fifty_move_fade = 0,
-};
+// The set the search with the learned evaluation's net reads: the hand-tuned values, but for
+// those tuned for the net, each set here on a line of its own (none yet: a match confirms a value
+// before it replaces the hand-tuned one).
+constexpr SearchParams NET_PARAMS = [] {
+    SearchParams net = HAND_TUNED_PARAMS;
+    return net;
+}();
 
 // ---- Tables built from a set (search/param_set.h): the futility margins have rows for the
 // reduced depths and columns for the move numbers; the reductions have depths and move numbers

@@ -59,21 +59,20 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
     MoveList list;
     start_node_list(&list, t, in_check ? SEQ_EVASIONS : SEQ_MAIN, hash_move, alpha, depth, pinned);
     int row = lmr_index(depth);
-    int n = 0;
+    NodeMove next{};
     PvLine child;
-    while (MoveItem* item = next_move(pos, &list)) {
-        Move m = item->move;
-        n++;
-        int score;
-        if (!repeats_as_draw(t, m, &score, &child)) {
-            bool check = gives_check(pos, m, candidates);
-            int new_depth = (singular && n == 1) ? depth : depth - 1;
+    int score;
+    while (next_node_move(t, &list, candidates, singular, depth, &next, &score, &child)) {
+        if (!next.repeats) {
+            const int new_depth = next.depth;
+            const bool check = next.check;
             bool reducible = new_depth < depth && !check && stage_code(&list) == STAGE_QUIETS;
-            do_move(t, m);
+            do_move(t, next.move);
             if (best == -SCORE_INF) {
                 score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
             } else {
-                int search_depth = reducible ? new_depth - t->params->lmr_pv[row][lmr_index(n)] : new_depth;
+                int search_depth =
+                    reducible ? new_depth - t->params->lmr_pv[row][lmr_index(next.number)] : new_depth;
                 score = -search_zw(t, -alpha, search_depth, check, &child, false);
                 bool done = false;
                 if (search_depth < new_depth) {
@@ -84,13 +83,13 @@ int pv_search(SearchThread* t, int alpha, int beta, int depth, bool in_check, Pv
                 }
                 if (!done && score > alpha) score = -search_pv(t, -beta, -alpha, new_depth, check, &child);
             }
-            undo_move(t, m);
+            undo_move(t, next.move);
         }
         if (score > best) {
             best = score;
-            build_pv(m, line, &child);
+            build_pv(next.move, line, &child);
             if (score > alpha) {
-                best_move = m;
+                best_move = next.move;
                 if (score >= beta) break;
                 alpha = score;
             }

@@ -96,6 +96,31 @@ void store_quiescence(TransTable* tt, const Position* pos, Move best_move, int b
     tt_store_quiescence(tt, pos->key, best_move, lower, upper);
 }
 
+// The moves of a quiescence node from its move sequence, searched with best the score so far (the
+// stand pat; in check -SCORE_INF, so that a node without a move is mated), and its result stored
+// for the window alpha0..beta it was entered with. Returns its score, 0 when the search was
+// aborted.
+template <bool IN_CHECK>
+[[gnu::always_inline]] inline int search_quiescence_node(SearchThread* t, int sequence, Move hash_move, int alpha,
+                                                         int alpha0, int beta, int q, PvLine* line, bool is_pv,
+                                                         int best) {
+    Position* pos = &t->pos;
+    int us = pos->side;
+    Bitboard pinned = pinned_pieces(pos, us);
+    Bitboard candidates = discovered_candidates(pos, us);
+    MoveList list;
+    start_node_list(&list, t, sequence, hash_move, alpha, q, pinned);
+
+    Move best_move;
+    best = search_moves_quiescence(t, &list, alpha, beta, q, line, is_pv, candidates, best, &best_move);
+    if constexpr (IN_CHECK) {
+        if (best == -SCORE_INF) best = mated_score(pos->ply);
+    }
+    if (search_aborted(t)) return 0;
+    store_quiescence(t->tt, pos, best_move, best, alpha0, beta);
+    return best;
+}
+
 }  // namespace
 
 bool cornered_lone_king(const Position* pos) {
@@ -131,42 +156,17 @@ int qsearch(SearchThread* t, int alpha, int beta, int q, PvLine* line, bool is_p
         alpha = eval;
     }
 
-    int us = pos->side;
-    Bitboard pinned = pinned_pieces(pos, us);
-    Bitboard candidates = discovered_candidates(pos, us);
     int stage;
     if (is_pv)
         stage = q >= -1 ? SEQ_QS_PV_CHECKS : SEQ_QS_PV;
     else
         stage = q >= 0 ? SEQ_QS_CHECKS : SEQ_QS;
-    MoveList list;
-    start_node_list(&list, t, stage, hash_move, alpha, q, pinned);
-
-    Move best_move;
-    best = search_moves_quiescence(t, &list, alpha, beta, q, line, is_pv, candidates, best, &best_move);
-    if (search_aborted(t)) return 0;
-    store_quiescence(t->tt, pos, best_move, best, alpha0, beta);
-    return best;
+    return search_quiescence_node<false>(t, stage, hash_move, alpha, alpha0, beta, q, line, is_pv, best);
 }
 
 int qsearch_check(SearchThread* t, int alpha, int beta, int q, PvLine* line, bool is_pv) {
-    Position* pos = &t->pos;
-    int alpha0 = alpha;
     Move hash_move;
     int cut;
     if (enter_quiescence(t, alpha, beta, is_pv, line, &hash_move, &cut)) return cut;
-
-    int us = pos->side;
-    Bitboard pinned = pinned_pieces(pos, us);
-    Bitboard candidates = discovered_candidates(pos, us);
-    MoveList list;
-    start_node_list(&list, t, SEQ_EVASIONS, hash_move, alpha, q, pinned);
-
-    Move best_move;
-    int best = search_moves_quiescence(t, &list, alpha, beta, q, line, is_pv, candidates, -SCORE_INF,
-                                       &best_move);
-    if (best == -SCORE_INF) best = mated_score(pos->ply);
-    if (search_aborted(t)) return 0;
-    store_quiescence(t->tt, pos, best_move, best, alpha0, beta);
-    return best;
+    return search_quiescence_node<true>(t, SEQ_EVASIONS, hash_move, alpha, alpha, beta, q, line, is_pv, -SCORE_INF);
 }

@@ -41,6 +41,9 @@ struct SearchOptions {
     bool operator==(const SearchOptions&) const = default;
 };
 
+struct NetParameters;
+struct ParamSet;
+
 // What one "go" asked for; set before the search starts and only read while it runs.
 struct SearchLimits {
     bool depth_limited;
@@ -56,6 +59,11 @@ struct SearchLimits {
     int64_t start_time;  // the clock time of "go"
     SearchOptions options;  // the options at "go"
     int32_t table_pieces;   // positions with up to this many pieces are probed (tb_probe_pieces)
+    // What the search evaluates with, its engine's for options.use_nnue (Engine::start_search):
+    // the net (null: the hand-tuned evaluation) and the parameter set that goes with it
+    // (search/param_set.h). Every thread of the search reads the same.
+    const NetParameters* net;
+    const ParamSet* params;
 };
 
 // The root's results and the state of the stop rules, written by the searching thread and read

@@ -1,7 +1,6 @@
 // The search thread's record.
 #include "search/thread.h"
 
-#include "nnue/active_net.h"
 #include "search/tt.h"
 
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
@@ -19,8 +18,8 @@ void start_thread(SearchThread* t, SearchControl* control, const Position* pos, 
     t->eval.tables = &t->eval_tables;
     t->pos = *pos;
     t->line.made = 0;
-    t->net = control->limits.options.use_nnue ? &nnue_active_net() : nullptr;
-    t->params = &param_set_for(t->net != nullptr);
+    t->net = control->limits.net;
+    t->params = control->limits.params;
     nnue_reset(&t->nnue);
     clear_move_ordering(&t->ordering);
     t->ordering.stored_lock = StoredLockReader{tt_stored_lock, t->tt};

@@ -121,7 +121,7 @@ inline bool search_aborted(const SearchThread* t) {
 
 // Readies the thread to search control's "go" from pos: the position copied, the counters and
 // the move-ordering data cleared, the draw scores and the tick interval as given, the thread's
-// own evaluation caches in use, the net and the parameter set of the "Use NNUE" option at "go";
-// a main thread (not a helper) that reports to nobody. t->tt must be set: the thread's table.
+// own evaluation caches in use, the net and the parameter set of control's limits; a main thread
+// (not a helper) that reports to nobody. t->tt must be set: the thread's table.
 void start_thread(SearchThread* t, SearchControl* control, const Position* pos, const EvalContext& eval,
                   int64_t poll_interval);

@@ -194,15 +194,15 @@ int zero_window_node(SearchThread* t, int beta, int depth, PvLine* line, bool no
     const int32_t* gain = t->ordering.gain[us];
 
     Move cutoff = 0;
-    int n = 0;
+    NodeMove next{};
     PvLine child;
-    while (MoveItem* item = next_move(pos, &list)) {
-        Move m = item->move;
-        n++;
-        int score;
-        if (!repeats_as_draw(t, m, &score, &child)) {
-            bool check = gives_check(pos, m, candidates);
-            int new_depth = (singular && n == 1) ? depth : depth - 1;
+    int score;
+    while (next_node_move(t, &list, candidates, singular, depth, &next, &score, &child)) {
+        const Move m = next.move;
+        const int n = next.number;
+        if (!next.repeats) {
+            const bool check = next.check;
+            int new_depth = next.depth;
             // Evasions are neither late quiet moves nor losing captures of the main sequence.
             Stage code = stage_code(&list);
             bool late_quiet = !InCheck && new_depth < depth && !check && code == STAGE_QUIETS;

@@ -36,7 +36,7 @@ class Engine;
 
 // The options of an engine that plays self-play games: the bench's (bench_options of uci/bench.h)
 // with a transposition table of hash_mb megabytes; with use_nnue the games are searched with the
-// learned evaluation's net in use (nnue/active_net.h).
+// learned evaluation, the net of the engine that plays them (Engine::net).
 EngineOptions selfplay_options(int hash_mb, bool use_nnue = false);
 
 // Plays game number `index` of the run the settings describe with engine (of selfplay_options),

@@ -99,14 +99,14 @@ int bench_depth_from_args(int argc, char** argv, int* depth) {
     return 1;
 }
 
-BenchResult run_bench(int depth, int lines, int threads, bool use_nnue) {
+BenchResult run_bench(int depth, int lines, int threads, bool use_nnue, const ActiveNet& net) {
     // The default options, but for the lines, the threads and the evaluation, and tables of fixed
     // sizes.
     EngineOptions options = bench_options(BENCH_HASH_MB);
     options.multi_pv = lines;
     options.use_nnue = use_nnue;
     options.threads = threads;
-    Engine engine(options);
+    Engine engine(options, net);
 
     BenchResult result = {0, 0, 0};
     int number = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/options.h"
+#include "nnue/active_net.h"
 #include "search/state.h"
 
 constexpr int BENCH_DEFAULT_DEPTH = 10;
@@ -36,6 +37,6 @@ int bench_depth_from_args(int argc, char** argv, int* depth);
 // of its own (bench_options), gone at the end.
 // With threads above 1 the search runs on that many threads, and the node counts are those of
 // every thread.
-// With use_nnue the searches evaluate with the learned evaluation's net in use (EvalFile), as
-// "Use NNUE" does: a node total of its own.
-BenchResult run_bench(int depth, int lines = 1, int threads = 1, bool use_nnue = false);
+// With use_nnue the searches evaluate with the learned evaluation's net (net: the built-in one by
+// default, or a file's, as EvalFile sets it), as "Use NNUE" does: a node total of its own.
+BenchResult run_bench(int depth, int lines = 1, int threads = 1, bool use_nnue = false, const ActiveNet& net = ActiveNet());

@@ -123,7 +123,8 @@ std::string genfens_fen(const Position* pos, int plies) {
     return write_fen_with_counters(pos, move_number).text;
 }
 
-void genfens_command(const EngineOptions& options, const char* text) {
+void genfens_command(const Engine& from, const char* text) {
+    const EngineOptions& options = from.options();
     GenfensRequest request;
     std::string error;
     if (!parse_genfens(text, &request, &error)) {
@@ -140,6 +141,7 @@ void genfens_command(const EngineOptions& options, const char* text) {
     recipe.random_plies = book.empty() ? GENFENS_RANDOM_PLIES : GENFENS_BOOK_RANDOM_PLIES;
     recipe.check_nodes = GENFENS_CHECK_NODES;
     Engine engine(genfens_options(options));  // new tables: the same openings whatever was searched before
+    engine.evaluate_as(from);
     for (uint64_t i = 0; i < request.count; i++) {
         GameRandom random(request.seed, i);
         Opening opening;

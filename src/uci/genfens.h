@@ -20,6 +20,8 @@
 #include "board/types.h"
 #include "engine/options.h"
 
+class Engine;
+
 constexpr uint64_t GENFENS_MAX_COUNT = 1000000;
 constexpr int GENFENS_RANDOM_PLIES = 8;
 // A book's lines are openings already: fewer random plies give each line many openings and keep
@@ -42,8 +44,8 @@ bool parse_genfens(const char* text, GenfensRequest* request, std::string* error
 // at the start position or the book's line after `plies` plies), as genfens prints it.
 std::string genfens_fen(const Position* pos, int plies);
 
-// Handles a genfens line (text: the words after "genfens") run from an engine of these options
-// (UCI_Chess960 reads the book's FENs, Hash sizes genfens' own engine). Bad arguments, a book that
-// cannot be read or holds no usable position are reported as "info string genfens: ..." and
-// nothing else happens.
-void genfens_command(const EngineOptions& options, const char* text);
+// Handles a genfens line (text: the words after "genfens") run from this engine: its options
+// (UCI_Chess960 reads the book's FENs, Hash sizes genfens' own engine), its net and its net's
+// parameter set are those of genfens' own engine. Bad arguments, a book that cannot be read or
+// holds no usable position are reported as "info string genfens: ..." and nothing else happens.
+void genfens_command(const Engine& from, const char* text);

@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "eval/evaluate.h"
 #include "movegen/legal.h"
-#include "search/param_set.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/supervise.h"
@@ -163,7 +162,7 @@ void prepare_search(Engine& engine, const Position* pos, const GoParams* p, cons
     if (pos->side == WHITE ? p->has_wtime : p->has_btime) {
         limits.time_limited = true;
         TimePlan plan = plan_time(time, increment, p->movestogo, p->ponder, options.time_buffer,
-                                  param_set_for(options.use_nnue));
+                                  engine.param_set(options.use_nnue));
         log_printf(LOG_FILE, "info string Time is limited: ");
         log_printf(LOG_FILE, "max = %d, ", int(plan.target));
         log_printf(LOG_FILE, "abs = %d\n", int(plan.hard));

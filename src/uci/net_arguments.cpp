@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "nnue/active_net.h"
 
 bool take_net_arguments(const char* command, int* argc, char** argv, NetArguments* net) {
     int kept = 0;
@@ -25,10 +24,10 @@ bool take_net_arguments(const char* command, int* argc, char** argv, NetArgument
     return true;
 }
 
-bool load_net_arguments(const char* command, const NetArguments& net) {
-    if (net.net_file.empty()) return true;
+bool load_net_arguments(const char* command, const NetArguments& arguments, ActiveNet* net) {
+    if (arguments.net_file.empty()) return true;
     std::string error;
-    if (nnue_load_net_file(net.net_file, &error)) return true;
-    std::fprintf(stderr, "%s: the net %s was refused (%s)\n", command, net.net_file.c_str(), error.c_str());
+    if (net->load_file(arguments.net_file, &error)) return true;
+    std::fprintf(stderr, "%s: the net %s was refused (%s)\n", command, arguments.net_file.c_str(), error.c_str());
     return false;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "nnue/active_net.h"
+
 struct NetArguments {
     bool use_nnue = false;  // the learned evaluation
     std::string net_file;   // its net file; empty: the built-in net
@@ -15,6 +17,7 @@ struct NetArguments {
 // the arguments, with "<command>: --net needs a net file" on standard error.
 bool take_net_arguments(const char* command, int* argc, char** argv, NetArguments* net);
 
-// Makes the net file of net the net in use (nnue/active_net.h) when it names one. False, with
-// "<command>: the net FILE was refused (<reason>)" on standard error, when the file is not a net.
-bool load_net_arguments(const char* command, const NetArguments& net);
+// Makes the net file of arguments the net in *net when it names one (*net is left as it was
+// otherwise: the built-in net of a new ActiveNet). False, with "<command>: the net FILE was
+// refused (<reason>)" on standard error, when the file is not a net.
+bool load_net_arguments(const char* command, const NetArguments& arguments, ActiveNet* net);

@@ -7,8 +7,8 @@
 
 #include "book/book.h"
 #include "eval/pawns.h"
-#include "nnue/active_net.h"
 #include "engine/engine.h"
+#include "nnue/active_net.h"
 #include "search/pool.h"
 #include "search/strength.h"
 #include "search/thread.h"
@@ -170,26 +170,28 @@ bool apply_syzygy_path(Engine& engine) {
 // Turning the learned evaluation on says which net it uses.
 bool apply_use_nnue(Engine& engine) {
     if (engine.options().use_nnue)
-        log_printf(LOG_CONSOLE | LOG_FILE, "info string Learned evaluation on: %s\n", nnue_active_net_name().c_str());
+        log_printf(LOG_CONSOLE | LOG_FILE, "info string Learned evaluation on: %s\n",
+                   engine.net().name().c_str());
     return true;
 }
 
-// Reads the net file named (or, for "" and "<built-in>", takes the built-in net again). A file
-// that is missing or not a net is refused with the reason, and the net in use stays. The net is
-// the process's: every engine of it evaluates with the same one.
+// Reads the net file named (or, for "" and "<built-in>", takes the built-in net again) into the
+// engine's net. A file that is missing or not a net is refused with the reason, and the net in use
+// stays. The net is the engine's own: other engines of the process keep theirs.
 bool apply_eval_file(Engine& engine) {
+    ActiveNet& net = engine.net();
     const std::string& path = engine.options().eval_file;
     if (path.empty() || path == NNUE_BUILT_IN_NAME) {
-        nnue_use_built_in_net();
+        net.use_built_in();
     } else {
         std::string error;
-        if (!nnue_load_net_file(path, &error)) {
+        if (!net.load_file(path, &error)) {
             log_printf(LOG_CONSOLE | LOG_FILE, "info string EvalFile %s refused (%s): using %s\n", path.c_str(),
-                       error.c_str(), nnue_active_net_name().c_str());
+                       error.c_str(), net.name().c_str());
             return false;
         }
     }
-    log_printf(LOG_CONSOLE | LOG_FILE, "info string EvalFile: %s\n", nnue_active_net_name().c_str());
+    log_printf(LOG_CONSOLE | LOG_FILE, "info string EvalFile: %s\n", net.name().c_str());
     return true;
 }
 
@@ -390,6 +392,6 @@ void setoption_command(Engine& engine, const char* text) {
         set_option(engine, option, value);
         return;
     }
-    if (TUNING_IN_BUILD && tune_setoption(name, value)) return;
+    if (TUNING_IN_BUILD && tune_setoption(engine, name, value)) return;
     // Any other name is ignored.
 }

@@ -24,5 +24,5 @@ void print_options();
 // (a check option's "true" or "false" also in any case) and is put into effect. An unknown name is
 // ignored, and so is a line without a value for an option that needs one. A value the option
 // cannot take is answered with an "info string" and changes nothing. A tuning build then tries the
-// values of the net's parameter set (tune_setoption).
+// values of the engine's net parameter set (tune_setoption).
 void setoption_command(Engine& engine, const char* text);

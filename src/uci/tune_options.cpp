@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "search/param_set.h"
+#include "engine/engine.h"
 #include "search/tuned_params.h"
 #include "util/log.h"
 
@@ -49,11 +49,11 @@ void print_tune_options() {
     }
 }
 
-bool tune_setoption(const char* name, const char* value) {
+bool tune_setoption(Engine& engine, const char* name, const char* value) {
     const TunedParam* param = find_tuned_param(option_name(name).c_str());
     if (!param) return false;
     if (!value) return true;
-    SearchParams values = net_param_set();
+    SearchParams values = engine.param_set(true);
     int32_t number = 0;
     if (!read_whole_number(value, &number) || number < param->min || number > param->max) {
         log_printf(LOG_CONSOLE | LOG_FILE, "info string %s must be %d to %d: it stays %d\n", param->name,
@@ -61,12 +61,12 @@ bool tune_setoption(const char* name, const char* value) {
         return true;
     }
     values.*param->field = number;
-    set_net_params(values);
+    engine.set_net_params(values);
     return true;
 }
 
-void spsa_command() {
-    const SearchParams& values = net_param_set();
+void spsa_command(const Engine& engine) {
+    const SearchParams& values = engine.param_set(true);
     for (size_t i = 0; i < TUNED_PARAM_COUNT; i++)
         if (TUNED_PARAMS[i].spsa) log_printf(LOG_CONSOLE, "%s\n", spsa_line(TUNED_PARAMS[i], values).c_str());
 }

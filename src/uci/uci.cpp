@@ -87,9 +87,9 @@ const CommandHandler command_handlers[] = {
     {"testloop", run_nothing},
     {"stop", run_nothing},  // a stop outside a search has no effect
     {"quit", [](UciSession& s, const char*) { s.quit_requested = true; }},
-    {"genfens", [](UciSession& s, const char* l) { genfens_command(s.engine.options(), argument_after(l, 7)); }},
+    {"genfens", [](UciSession& s, const char* l) { genfens_command(s.engine, argument_after(l, 7)); }},
     // The tuning build's SPSA input lines; any other build does not know the command.
-    {"spsa", TUNING_IN_BUILD ? [](UciSession&, const char*) { spsa_command(); } : run_unknown},
+    {"spsa", TUNING_IN_BUILD ? [](UciSession& s, const char*) { spsa_command(s.engine); } : run_unknown},
     {nullptr, run_unknown},
 };
 
