@@ -156,7 +156,7 @@ TEST(SpsaScript, OneShortIterationMovesThePrintedStateAndResumes) {
     EXPECT_NE(second.output.find("iteration 2/2: plus "), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("final set:"), std::string::npos) << second.output;
     for (const TunedParam* p : values)
-        EXPECT_TRUE(std::regex_search(second.output, std::regex("\n" + std::string(p->name) + ", int, -?\\d+, ")))
+        EXPECT_TRUE(std::regex_search(second.output, std::regex(std::string("\n") + p->name + ", int, -?\\d+, ")))
             << p->name;
     EXPECT_EQ(lines_of(file_text(state + ".history")).size(), 2u);
     EXPECT_TRUE(std::regex_search(file_text(state), std::regex(R"("completed": \[\s*0,\s*1\s*\])")));
