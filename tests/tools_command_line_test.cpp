@@ -30,7 +30,8 @@ TEST(ToolsCommandLine, HelpListsEveryCommandAndSucceeds) {
     EXPECT_EQ(none.errors.rfind("usage: corvinet-tools <command> [arguments]\n", 0), 0u);
 }
 
-// Every command answers "--help": with its usage line, or (datagen, data, train, match) its own text.
+// Every command answers "--help" and "-h": with its usage line, or (datagen, data, train, match) its own
+// text.
 TEST(ToolsCommandLine, EachCommandAnswersHelp) {
     struct Case {
         const char* arguments;
@@ -47,6 +48,11 @@ TEST(ToolsCommandLine, EachCommandAnswersHelp) {
         {"data --help", "usage: corvinet-tools data"},
         {"train --help", "usage: corvinet-tools train"},
         {"match --help", "usage: corvinet-tools match --engine CMD"},
+        {"key -h", "usage: corvinet-tools key <FEN>"},
+        {"datagen -h", "usage: corvinet-tools datagen --out FILE"},
+        {"data -h", "usage: corvinet-tools data"},
+        {"train -h", "usage: corvinet-tools train"},
+        {"match -h", "usage: corvinet-tools match --engine CMD"},
     };
     for (const Case& c : cases) {
         const ToolRun run = run_tools(c.arguments);

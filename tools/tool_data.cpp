@@ -364,7 +364,7 @@ int usage_fault(const char* message) {
 
 int tool_data(int argc, char** argv) {
     if (argc < 1) return usage_fault("data: a command is needed (count, validate, print, merge, shuffle, from-pgn)");
-    if (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0) {
+    if (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0 || std::strcmp(argv[0], "help") == 0) {
         std::fputs(DATA_USAGE, stdout);
         return 0;
     }

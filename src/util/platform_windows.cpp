@@ -31,21 +31,75 @@ namespace {
 
 HANDLE handle_of(PlatformFile file) { return reinterpret_cast<HANDLE>(file); }
 
+// ---- Queues of bytes a reader thread fills -------------------------------------------------
+//
+// Windows cannot wait with a timeout on every kind of handle a program reads (a console, an
+// anonymous pipe): a thread of its own reads the handle with blocking reads into a queue, and
+// the program's reads wait on the queue with a timeout.
+
+constexpr DWORD READ_CHUNK = 4096;
+constexpr size_t NO_QUEUE_LIMIT = SIZE_MAX;  // the reader reads on however much is not taken
+
+struct ByteQueue {
+    std::mutex lock;
+    std::condition_variable arrived;  // bytes or the end came
+    std::condition_variable taken;    // bytes were taken: room in the queue
+    std::string bytes;                // read and not yet taken
+    bool ended = false;
+};
+
+// Reads handle in chunks into q until a read fails or meets the end (a closed pipe, the end of a
+// file, Ctrl+Z; a missing handle ends at once): then marks the end, calls at_end with q's lock
+// held, wakes the waiting readers and returns. Before each read it waits while `limit` bytes are
+// not taken.
+template <typename AtEnd>
+void fill_byte_queue(ByteQueue* q, HANDLE handle, size_t limit, AtEnd at_end) {
+    char chunk[READ_CHUNK];
+    for (;;) {
+        if (limit != NO_QUEUE_LIMIT) {
+            std::unique_lock<std::mutex> guard(q->lock);
+            q->taken.wait(guard, [q, limit] { return q->bytes.size() < limit; });
+        }
+        DWORD n = 0;
+        const bool read = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+                          ReadFile(handle, chunk, READ_CHUNK, &n, nullptr);
+        std::lock_guard<std::mutex> guard(q->lock);
+        if (!read || n == 0) {
+            q->ended = true;
+            at_end();
+            q->arrived.notify_all();
+            return;
+        }
+        q->bytes.append(chunk, n);
+        q->arrived.notify_all();
+    }
+}
+
+// With q's lock held (guard): waits up to timeout_ms milliseconds (0: not at all,
+// PLATFORM_WAIT_FOREVER) for bytes or the end, then moves up to size bytes into buf. Returns
+// their number (> 0), 0 when nothing came in time, or PLATFORM_INPUT_ENDED.
+int take_from_byte_queue(ByteQueue* q, std::unique_lock<std::mutex>& guard, char* buf, int size, int timeout_ms) {
+    const auto ready = [q] { return !q->bytes.empty() || q->ended; };
+    if (timeout_ms == PLATFORM_WAIT_FOREVER)
+        q->arrived.wait(guard, ready);
+    else
+        q->arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms), ready);
+    if (q->bytes.empty()) return q->ended ? PLATFORM_INPUT_ENDED : 0;
+    const size_t n = std::min(size_t(size), q->bytes.size());
+    std::memcpy(buf, q->bytes.data(), n);
+    q->bytes.erase(0, n);
+    q->taken.notify_all();
+    return int(n);
+}
+
 // ---- Standard input ------------------------------------------------------------------------
 //
 // Windows has no poll(2) for every kind of standard input (a console, a pipe from a GUI, a file):
-// a thread of its own reads it with blocking reads and hands the bytes over, and the engine's
-// reads wait on that thread with a timeout.
+// it is read through a queue of bytes (above).
 
-constexpr DWORD INPUT_CHUNK = 4096;
 constexpr size_t INPUT_QUEUE_LIMIT = 1 << 16;  // the reader waits while this much is not taken
 
-struct InputQueue {
-    std::mutex lock;
-    std::condition_variable arrived;  // bytes or the end came
-    std::condition_variable taken;    // room in the queue
-    std::string bytes;                // read and not yet taken
-    bool ended = false;
+struct InputQueue : ByteQueue {
     bool reading = false;  // the reader thread runs
 };
 
@@ -56,25 +110,7 @@ InputQueue& input_queue() {
 }
 
 void read_standard_input(InputQueue* q) {
-    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    char chunk[INPUT_CHUNK];
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> guard(q->lock);
-            q->taken.wait(guard, [q] { return q->bytes.size() < INPUT_QUEUE_LIMIT; });
-        }
-        DWORD n = 0;
-        const bool read = in != nullptr && in != INVALID_HANDLE_VALUE && ReadFile(in, chunk, INPUT_CHUNK, &n, nullptr);
-        std::lock_guard<std::mutex> guard(q->lock);
-        if (!read || n == 0) {  // the end (a closed pipe, the end of a file, Ctrl+Z) or an error
-            q->ended = true;
-            q->reading = false;
-            q->arrived.notify_all();
-            return;
-        }
-        q->bytes.append(chunk, n);
-        q->arrived.notify_all();
-    }
+    fill_byte_queue(q, GetStdHandle(STD_INPUT_HANDLE), INPUT_QUEUE_LIMIT, [q] { q->reading = false; });
 }
 
 // Starts the reader the first time input is asked for (the queue's lock held).
@@ -137,19 +173,7 @@ int platform_read_input(char* buf, int size, int timeout_ms) {
     InputQueue& q = input_queue();
     std::unique_lock<std::mutex> guard(q.lock);
     start_reader(&q);
-    const auto ready = [&q] { return !q.bytes.empty() || q.ended; };
-    if (timeout_ms < 0)
-        q.arrived.wait(guard, ready);
-    else
-        q.arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms), ready);
-    if (!q.bytes.empty()) {
-        const size_t n = std::min(size_t(size), q.bytes.size());
-        std::memcpy(buf, q.bytes.data(), n);
-        q.bytes.erase(0, n);
-        q.taken.notify_all();
-        return int(n);
-    }
-    return q.ended ? PLATFORM_INPUT_ENDED : 0;
+    return take_from_byte_queue(&q, guard, buf, size, timeout_ms);
 }
 
 int platform_input_waiting() {
@@ -351,39 +375,21 @@ bool platform_remove_folder(const std::string& folder) { return RemoveDirectoryA
 
 // ---- Programs this one starts --------------------------------------------------------------
 //
-// Anonymous pipes cannot be waited on with a timeout: a thread of the child's own reads its output
-// with blocking reads into a queue, which read() waits on. The thread owns the queue with the
-// child object and ends when the pipe breaks (the child has ended), so that a child killed while
-// the thread reads leaves nothing waiting on the object.
+// The child's output is read through a queue of bytes (above). The reader thread owns the queue
+// with the child object and ends when the pipe breaks (the child has ended), so that a child
+// killed while the thread reads leaves nothing waiting on the object.
 
 namespace {
 
-constexpr DWORD CHILD_READ_CHUNK = 4096;
-
-struct ChildOutput {
+struct ChildOutput : ByteQueue {
     HANDLE pipe = nullptr;  // this side's end of the child's output; closed by the reader
-    std::mutex lock;
-    std::condition_variable arrived;  // bytes or the end came
-    std::string bytes;                // read and not yet taken
-    bool ended = false;
 };
 
 void read_child_output(std::shared_ptr<ChildOutput> out) {
-    char chunk[CHILD_READ_CHUNK];
-    for (;;) {
-        DWORD n = 0;
-        const bool read = ReadFile(out->pipe, chunk, CHILD_READ_CHUNK, &n, nullptr);
-        std::lock_guard<std::mutex> guard(out->lock);
-        if (!read || n == 0) {
-            CloseHandle(out->pipe);
-            out->pipe = nullptr;
-            out->ended = true;
-            out->arrived.notify_all();
-            return;
-        }
-        out->bytes.append(chunk, n);
-        out->arrived.notify_all();
-    }
+    fill_byte_queue(out.get(), out->pipe, NO_QUEUE_LIMIT, [&out] {
+        CloseHandle(out->pipe);
+        out->pipe = nullptr;
+    });
 }
 
 void close_handle(HANDLE* handle) {
@@ -462,12 +468,7 @@ int PlatformChild::read(char* buf, int size, int timeout_ms) {
     if (!state_->output || state_->output_closed) return PLATFORM_INPUT_ENDED;
     ChildOutput& out = *state_->output;
     std::unique_lock<std::mutex> guard(out.lock);
-    out.arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return !out.bytes.empty() || out.ended; });
-    if (out.bytes.empty()) return out.ended ? PLATFORM_INPUT_ENDED : 0;
-    const size_t n = std::min(out.bytes.size(), size_t(size));
-    std::memcpy(buf, out.bytes.data(), n);
-    out.bytes.erase(0, n);
-    return int(n);
+    return take_from_byte_queue(&out, guard, buf, size, timeout_ms);
 }
 
 void PlatformChild::close_pipes() {
