@@ -501,7 +501,9 @@ def command_sprt(args):
     if not test:
         raise SpsaError("sprt: nothing to test: give --state or --test NAME=VALUE")
     fastchess = checked_program(args.fastchess, "fastchess")
-    match = {"fastchess": fastchess, "engine": engine, "hash": args.hash, "options": option_pairs(args.option, "--option"),
+    # A run's SPRT plays with the options the run tuned with (its net), and any given here.
+    options = (state["options"] if args.state else []) + option_pairs(args.option, "--option")
+    match = {"fastchess": fastchess, "engine": engine, "hash": args.hash, "options": options,
              "nodes": None, "tc": args.tc, "openings": os.path.abspath(args.openings), "max_moves": None,
              "adjudicate": not args.no_adjudication}
     work = tempfile.mkdtemp(prefix="spsa-sprt-")

@@ -118,7 +118,7 @@ TEST(SpsaScript, OneShortIterationMovesThePrintedStateAndResumes) {
     const ToolRun first = run_program(
         SCRIPT, "start --state '" + state + "' --engine '" + CORVINET_ENGINE_PATH + "' --iterations " +
                     std::to_string(ITERATIONS) + " --nodes " + std::to_string(NODES) +
-                    " --hash 8 --seed 11 --stop-after 1" + common);
+                    " --hash 8 --seed 11 --stop-after 1 --option Contempt=0" + common);
     ASSERT_EQ(first.exit_code, 0) << first.output << first.errors;
     const std::string text = first.output;
     EXPECT_NE(text.find("iteration 1/2: plus "), std::string::npos) << text;
@@ -160,6 +160,12 @@ TEST(SpsaScript, OneShortIterationMovesThePrintedStateAndResumes) {
             << p->name;
     EXPECT_EQ(lines_of(file_text(state + ".history")).size(), 2u);
     EXPECT_TRUE(std::regex_search(file_text(state), std::regex(R"("completed": \[\s*0,\s*1\s*\])")));
+
+    // The run's SPRT plays the final values against the start ones with the run's own options.
+    const ToolRun sprt = run_program(SCRIPT, "sprt --state '" + state + "' --print-only" + common);
+    ASSERT_EQ(sprt.exit_code, 0) << sprt.output << sprt.errors;
+    EXPECT_NE(sprt.output.find("option.Contempt=0"), std::string::npos) << sprt.output;
+    EXPECT_NE(sprt.output.find("-sprt elo0=0 elo1=3"), std::string::npos) << sprt.output;
 
     // A finished run has nothing left to play; a state file is never started twice.
     const ToolRun again = run_program(SCRIPT, "resume --state '" + state + "'");
